@@ -1,0 +1,93 @@
+#include "web/endpoints.h"
+
+#include "web/percent_encoding.h"
+
+namespace netdisk {
+namespace {
+
+constexpr std::string_view kSessionTail = "&channel=chunlei&web=1&app_id=";
+
+std::string withSession(std::string url, std::string_view appId, std::string_view bdstoken) {
+  url.append(appId).append("&bdstoken=").append(bdstoken).append("&clienttype=0");
+  return url;
+}
+
+std::string encodeValue(std::string_view text) {
+  return percentEncode(text, /*keepSafe=*/true, /*asUtf8=*/true);
+}
+
+}  // namespace
+
+std::string homePageUrl(const ServiceHosts& hosts) {
+  return hosts.web + "/disk/home#list/path=%2F";
+}
+
+std::string loginPageUrl(const ServiceHosts& hosts) { return hosts.web + "/"; }
+
+std::string prefetchScriptUrl(const ServiceHosts& hosts) {
+  return hosts.staticContent + "/box-static/disk-system-cdn/js/prefetch_5b01cf1.js";
+}
+
+std::string reportUrl(const ServiceHosts& hosts, std::string_view appId,
+                      std::string_view bdstoken) {
+  return withSession(hosts.web + "/api/report/user?channel=chunlei&web=1&app_id=", appId, bdstoken);
+}
+
+std::string reportBody(std::string_view timestamp) {
+  return "timestamp=" + std::string(timestamp) + "&action=fm_not_proved";
+}
+
+std::string searchUrl(const ServiceHosts& hosts, int page, std::string_view encodedKey,
+                      std::string_view appId, std::string_view bdstoken) {
+  std::string url = hosts.web + "/api/search?recursion=1&order=time&desc=1&showempty=0&web=1&page=";
+  url.append(std::to_string(page)).append("&num=100&key=").append(encodedKey).append(kSessionTail);
+  return withSession(std::move(url), appId, bdstoken);
+}
+
+std::string fileManagerUrl(const ServiceHosts& hosts, std::string_view operation,
+                           std::string_view appId, std::string_view bdstoken) {
+  std::string url = hosts.web + "/api/filemanager?opera=";
+  url.append(operation).append("&async=2").append(kSessionTail);
+  return withSession(std::move(url), appId, bdstoken);
+}
+
+std::string taskQueryUrl(const ServiceHosts& hosts, std::string_view taskId, std::string_view appId,
+                         std::string_view bdstoken) {
+  std::string url = hosts.web + "/share/taskquery?taskid=";
+  url.append(taskId).append(kSessionTail);
+  return withSession(std::move(url), appId, bdstoken);
+}
+
+Text jsonEscape(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  Text out;
+  out.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {  // a double-byte character: copy both bytes as they are
+      out += text[i];
+      if (i + 1 < text.size()) out += text[++i];
+    } else if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += text[i];
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string renameBody(std::string_view path, std::string_view newName) {
+  return "filelist=%5B%7B%22path%22%3A%22" + encodeValue(jsonEscape(path)) +
+         "%22%2C%22newname%22%3A%22" + encodeValue(jsonEscape(newName)) + "%22%7D%5D";
+}
+
+std::string deleteBody(std::string_view listText) {
+  return "filelist=%5B%22" + encodeValue(listText) + "%22%5D";
+}
+
+}  // namespace netdisk

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace netdisk {
+
+/// The service's two origins (scheme://host[:port], no trailing slash).
+struct ServiceHosts {
+  std::string web = "https://pan.baidu.com";
+  std::string staticContent = "https://nd-static.bdstatic.com";
+};
+
+std::string homePageUrl(const ServiceHosts& hosts);
+std::string loginPageUrl(const ServiceHosts& hosts);
+std::string prefetchScriptUrl(const ServiceHosts& hosts);
+std::string reportUrl(const ServiceHosts& hosts, std::string_view appId, std::string_view bdstoken);
+/// "timestamp=" + the ten-digit timestamp + "&action=fm_not_proved".
+std::string reportBody(std::string_view timestamp);
+/// One page of the search; `encodedKey` is already encoded.
+std::string searchUrl(const ServiceHosts& hosts, int page, std::string_view encodedKey,
+                      std::string_view appId, std::string_view bdstoken);
+std::string fileManagerUrl(const ServiceHosts& hosts, std::string_view operation,
+                           std::string_view appId, std::string_view bdstoken);
+std::string taskQueryUrl(const ServiceHosts& hosts, std::string_view taskId, std::string_view appId,
+                         std::string_view bdstoken);
+
+/// Escapes `"`, `\` and control bytes of a GBK text as a JSON string needs; a double-byte
+/// character is copied whole, so its trail byte is never taken for a backslash.
+Text jsonEscape(std::string_view text);
+/// The rename body for one file; path and new name are JSON-escaped, then percent-encoded.
+std::string renameBody(std::string_view path, std::string_view newName);
+/// The delete body around a list text (paths already escaped and joined by `","`).
+std::string deleteBody(std::string_view listText);
+
+}  // namespace netdisk
