@@ -1,13 +1,27 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-// Conversions between code page 936 (GBK), UTF-16 and UTF-8 over iconv, with the substitutions
-// the Windows conversion functions make: a character that the target cannot hold becomes "?".
+// Conversions between code page 936 (GBK), UTF-16 and UTF-8, with the substitutions the Windows
+// conversion functions make: a character that the target cannot hold becomes "?".
+//
+// GBK characters follow the text model: a byte below 0x80 is one character, a byte 0x80 or above
+// starts a two-byte character with the byte after it. gbkToUtf16 turns every such character into
+// exactly one UTF-16 code unit ("?" when it has no mapping, also for a lead byte that ends the
+// text), so that character offsets in the UTF-16 form map back to byte offsets in the GBK form.
 namespace netdisk::codepage {
 
-/// GBK to UTF-16; an invalid or cut-off byte sequence becomes "?".
+/// One UTF-16 code unit in GBK: one or two bytes; `size` 0 when the unit has no GBK form.
+struct GbkChar {
+  char bytes[2];
+  uint8_t size;
+};
+
+/// The GBK form of one code unit (table lookup; a lone surrogate has none).
+GbkChar unitToGbk(char16_t unit);
+/// GBK to UTF-16, one code unit per GBK character (see above).
 std::u16string gbkToUtf16(std::string_view gbk);
 /// UTF-16 to GBK; a code unit without a GBK form (a lone surrogate too) becomes "?".
 std::string utf16ToGbk(std::u16string_view text, bool* lossless = nullptr);
