@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+
+#include "ports/http_client.h"
+
+namespace netdisk {
+
+class CookieStore;
+class Shell;
+
+/// The HTTP client over libcurl: fixed request header lines, the shared cookie store,
+/// redirects followed, the proxy from the environment, time limits, empty result on failure.
+/// Each request runs on a worker thread while the shell keeps the UI alive.
+class CurlHttpClient : public HttpClient {
+ public:
+  static constexpr long kDefaultLimitMs = 90000;
+
+  CurlHttpClient(CookieStore& cookies, Shell& shell);
+
+  std::string get(const std::string& url) override;
+  std::string send(const std::string& url, std::string_view method, std::string_view body) override;
+
+  /// Connect limit and the longest time without progress while sending or receiving.
+  void setTimeLimits(long connectMs, long idleMs);
+  /// Ends a running request at once and makes every later one fail (the program is closing).
+  void abortAll();
+
+ private:
+  CookieStore& m_cookies;
+  Shell& m_shell;
+  long m_connectMs = kDefaultLimitMs;
+  long m_idleMs = kDefaultLimitMs;
+  std::atomic<bool> m_aborted{false};
+};
+
+}  // namespace netdisk
