@@ -1,0 +1,143 @@
+#include "text/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace netdisk::codepage {
+namespace {
+
+// "中文" in GBK and in UTF-8.
+const std::string kZhongWenGbk = "\xD6\xD0\xCE\xC4";
+const std::string kZhongWenUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";
+
+TEST(CodepageTest, UnitToGbkGivesOneOrTwoBytesOrNothing) {
+  struct Case {
+    char16_t unit;
+    std::string gbk;  // empty: no GBK form
+  };
+  const Case cases[] = {
+      {u'a', "a"},          {0x0000, std::string(1, '\0')},
+      {0x4E2D, "\xD6\xD0"},  // 中
+      {0x3000, "\xA1\xA1"},  // ideographic space
+      {0x2019, "\xA1\xAF"},  // right single quotation mark
+      {0x20AC, "\x80"},      // euro sign: the single byte of code page 936
+      {0x00E9, "\xA8\xA6"},  // é
+      {0xD800, ""},          // lone surrogates
+      {0xDFFF, ""},         {0xFFFD, ""},
+      {0x0E01, ""},  // Thai: not in GBK
+  };
+  for (const Case& c : cases) {
+    const GbkChar g = unitToGbk(c.unit);
+    EXPECT_EQ(std::string(g.bytes, g.size), c.gbk) << "unit " << std::hex << int(c.unit);
+  }
+}
+
+// Every unit with a GBK form comes back from gbkToUtf16 as itself; the double-byte forms are
+// exactly one character long in the text model.
+TEST(CodepageTest, EveryMappableUnitRoundTrips) {
+  int mapped = 0;
+  for (unsigned u = 1; u < 0x10000; ++u) {
+    const GbkChar g = unitToGbk(static_cast<char16_t>(u));
+    if (g.size == 0 || u == 0x20AC) continue;  // the euro's single byte 0x80 is checked below
+    ++mapped;
+    ASSERT_EQ(g.size, u < 0x80 ? 1 : 2) << std::hex << u;
+    const std::u16string back = gbkToUtf16(std::string_view(g.bytes, g.size));
+    ASSERT_EQ(back, std::u16string(1, static_cast<char16_t>(u))) << std::hex << u;
+    ASSERT_EQ(gbkToUtf8(std::string_view(g.bytes, g.size)),
+              utf16ToUtf8(std::u16string(1, static_cast<char16_t>(u))))
+        << std::hex << u;
+  }
+  EXPECT_GT(mapped, 21000);  // GBK holds some 21 886 characters
+}
+
+TEST(CodepageTest, GbkToUtf16GivesOneUnitPerCharacter) {
+  struct Case {
+    std::string gbk;
+    std::u16string utf16;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"a" + kZhongWenGbk + "b", u"a中文b"},
+      {"a\xD6", u"a?"},         // lead byte that ends the text
+      {"\xD6\x22x", u"?x"},     // a lead byte takes the byte after it, whatever it is
+      {"\xFF\xFFz", u"?z"},     // no such double-byte code
+      {"\x80\x41", u"?"},       // 0x80 starts a character too; 80 41 has no mapping
+      {"\xA1\xAF", u"\u2019"},  // ’
+  };
+  for (const Case& c : cases) EXPECT_EQ(gbkToUtf16(c.gbk), c.utf16) << c.gbk;
+}
+
+TEST(CodepageTest, GbkToUtf8ReadsLikeWindows) {
+  struct Case {
+    std::string gbk;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a " + kZhongWenGbk, "a " + kZhongWenUtf8},
+      {"\x80"
+       "100",
+       "\xE2\x82\xAC"
+       "100"},                // the euro sign is one byte
+      {"\xD6\x22x", "?\"x"},  // lead byte without a trail byte: "?", then the byte
+      {"\xD6", "?"},
+      {"\xFF"
+       "a",
+       "?a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gbkToUtf8(c.gbk), c.utf8) << c.gbk;
+}
+
+TEST(CodepageTest, Utf8ToGbkSubstitutesQuestionMarks) {
+  struct Case {
+    std::string utf8;
+    std::string gbk;
+    bool lossless;
+  };
+  const Case cases[] = {
+      {"", "", true},
+      {"x/" + kZhongWenUtf8, "x/" + kZhongWenGbk, true},
+      {"\xE2\x82\xAC", "\x80", true},  // euro
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       "a?b", false},                  // beyond the BMP: one "?"
+      {"\xE0\xB8\x81", "?", false},    // Thai
+      {"\xC3", "?", false},            // cut off
+      {"\xE4\xB8", "?", false},        // cut off after two bytes
+      {"\xC0\xAF", "??", false},       // overlong
+      {"\xED\xA0\x80", "???", false},  // encoded surrogate
+      {"\xFF"
+       "a",
+       "?a", false},
+  };
+  for (const Case& c : cases) {
+    bool lossless = !c.lossless;
+    EXPECT_EQ(utf8ToGbk(c.utf8, &lossless), c.gbk) << c.utf8;
+    EXPECT_EQ(lossless, c.lossless) << c.utf8;
+  }
+}
+
+TEST(CodepageTest, Utf16ToGbkSubstitutesQuestionMarks) {
+  bool lossless = false;
+  EXPECT_EQ(utf16ToGbk(u"a中文", &lossless), "a" + kZhongWenGbk);
+  EXPECT_TRUE(lossless);
+  EXPECT_EQ(utf16ToGbk(u"a\U0001F600b", &lossless), "a?b");
+  EXPECT_FALSE(lossless);
+  EXPECT_EQ(utf16ToGbk(std::u16string{u'a', 0xDC00, 0xD800, u'b'}, &lossless), "a??b");
+  EXPECT_FALSE(lossless);
+}
+
+TEST(CodepageTest, Utf8AndUtf16ConvertBothWays) {
+  const std::u16string text = u"a\u00E9\u4E2D\U0001F600\uFFFF";
+  const std::string utf8 = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xEF\xBF\xBF";
+  EXPECT_EQ(utf16ToUtf8(text), utf8);
+  EXPECT_EQ(utf8ToUtf16(utf8), text);
+  // Lone surrogates and invalid bytes become U+FFFD.
+  EXPECT_EQ(utf16ToUtf8(std::u16string{0xD800, u'x', 0xDC00}), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+  EXPECT_EQ(utf8ToUtf16("\x80x\xF4\x90\x80\x80"), u"\uFFFDx\uFFFD\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(utf8ToUtf16("\xF0\x9F\x98"), u"\uFFFD");
+}
+
+}  // namespace
+}  // namespace netdisk::codepage
