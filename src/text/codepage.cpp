@@ -3,8 +3,6 @@
 #include <iconv.h>
 
 #include <array>
-#include <memory>
-#include <mutex>
 
 namespace netdisk::codepage {
 namespace {
@@ -91,13 +89,14 @@ void buildTables(Tables& t) {
   }
 }
 
+// Built on first use; the initialisation of a function-local static is thread-safe and, once
+// done, costs a single load, which matters for the per-character lookups.
 const Tables& tables() {
-  static std::once_flag once;
-  static std::unique_ptr<Tables> instance;
-  std::call_once(once, [] {
-    instance = std::make_unique<Tables>();
-    buildTables(*instance);
-  });
+  static const Tables* const instance = [] {
+    auto* t = new Tables();
+    buildTables(*t);
+    return t;
+  }();
   return *instance;
 }
 
