@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+
+namespace netdisk {
+
+/// Bounds and pauses of the batch commands; tests shorten them.
+struct BatchSettings {
+  /// A rename task not ended after this much polling counts as failed.
+  std::chrono::milliseconds renamePollBound = std::chrono::seconds(120);
+  /// A delete task not ended after this much polling counts as failed.
+  std::chrono::milliseconds deletePollBound = std::chrono::minutes(10);
+  /// Pause before each further query of a delete task.
+  int deleteQueryPauseMs = 6000;
+  /// Random pause after each row that sent a request.
+  int rowPauseLowMs = 1000;
+  int rowPauseHighMs = 3000;
+  /// How often an unknown outcome is looked up in the account before the row counts as failed.
+  int lookupAttempts = 6;
+  /// Pause between two lookups of the same outcome.
+  int lookupPauseMs = 1000;
+};
+
+}  // namespace netdisk

@@ -1,0 +1,97 @@
+#include "batch/delete_command.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "batch/account_lookup.h"
+#include "batch/batch_texts.h"
+#include "batch/file_task.h"
+#include "batch/row_check.h"
+#include "session/login_command.h"
+
+namespace netdisk {
+namespace {
+
+constexpr std::string_view kSeparator = "\",\"";
+constexpr std::string_view kClosing = "\"\"\"";
+constexpr std::string_view kSeparatorAndClosing = "\",\"\"\"\"";
+
+Text nameAt(const AppState& state, size_t i) {
+  return i < state.foundNames.size() ? state.foundNames[i] : Text();
+}
+
+// Builds the list text in 编辑框删除 from the JSON-escaped paths of `rows`, joined by `","`.
+Text buildListText(CommandContext& ctx, const std::vector<size_t>& rows) {
+  MainView& view = ctx.view;
+  for (size_t i : rows) {
+    view.setText(Field::DeleteBuffer, view.text(Field::DeleteBuffer) +
+                                          jsonEscape(ctx.state.foundPaths[i]) + Text(kSeparator));
+  }
+  view.setText(Field::DeleteBuffer, view.text(Field::DeleteBuffer) + Text(kClosing));
+  view.setText(Field::DeleteBuffer,
+               replacePairs(view.text(Field::DeleteBuffer), {{kSeparatorAndClosing, ""}}));
+  return view.text(Field::DeleteBuffer);
+}
+
+}  // namespace
+
+void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
+  AppState& state = ctx.state;
+  MainView& view = ctx.view;
+  if (state.loggedIn != 1) {
+    loginCommand(ctx);
+    return;
+  }
+
+  std::vector<size_t> listed, unsendable;
+  for (size_t i = 0; i < state.foundPaths.size(); ++i) {
+    (rowIsSendable(nameAt(state, i), state.foundPaths[i]) ? listed : unsendable).push_back(i);
+  }
+  auto report = [&](size_t i, const Text& status, const Text& answer) {
+    view.setCell(static_cast<int>(i), kStatusColumn, status);
+    if (options.onRow) {
+      options.onRow({static_cast<int>(i), nameAt(state, i), nameAt(state, i), state.foundPaths[i],
+                     status, answer});
+    }
+  };
+
+  if (listed.empty()) {
+    for (size_t i : unsendable) report(i, batch_text::failure(), {});
+    view.setText(Field::Status, batch_text::nothingToDelete());
+    return;
+  }
+  if (!ctx.shell.confirm(batch_text::deleteQuestion(static_cast<int>(listed.size())),
+                         batch_text::deleteCaption())) {
+    view.setText(Field::Status, batch_text::deleteCancelled());
+    return;
+  }
+
+  view.setText(Field::DeleteBuffer, "");
+  state.modeDelete = 1;
+  state.modeReplace = state.modeInsert = state.modeAffix = 0;
+  view.setText(Field::Status, batch_text::deleting());
+  state.operation = "delete";
+  const Text listText = buildListText(ctx, listed);
+
+  int successCount = 0;
+  const TaskResult result =
+      runDeleteTask(ctx, deleteBody(listText), successCount, options.settings);
+
+  int succeeded = 0, failed = 0;
+  for (size_t i = 0; i < state.foundPaths.size(); ++i) {
+    bool deleted = false;
+    if (std::find(listed.begin(), listed.end(), i) != listed.end()) {
+      if (result.end == TaskEnd::Succeeded) {
+        deleted = true;
+      } else {
+        // A failed, unfinished or unanswered task may still have deleted some of the files.
+        deleted = wasDeleted(ctx, state.foundPaths[i], options.settings) == true;
+      }
+    }
+    report(i, deleted ? batch_text::success() : batch_text::failure(), result.answer);
+    ++(deleted ? succeeded : failed);
+  }
+  view.setText(Field::Status, batch_text::deleteFinished(succeeded, failed));
+}
+
+}  // namespace netdisk
