@@ -31,8 +31,12 @@ class CurlHttpClient : public HttpClient {
  private:
   CookieStore& m_cookies;
   Shell& m_shell;
-  long m_connectMs = kDefaultLimitMs;
-  long m_idleMs = kDefaultLimitMs;
+  /// Runs one exchange on the calling thread; false on any failure or when given up.
+  bool transfer(const std::string& url, const std::string& verb, std::string_view body,
+                std::string& answer);
+
+  std::atomic<long> m_connectMs{kDefaultLimitMs};
+  std::atomic<long> m_idleMs{kDefaultLimitMs};
   std::atomic<bool> m_aborted{false};
 };
 
