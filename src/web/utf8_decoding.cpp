@@ -9,16 +9,26 @@ namespace netdisk {
 namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
+constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
 
-// True when one of the eight bytes of `v` is zero.
-constexpr bool hasZeroByte(uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; }
+// 0x80 in each byte of `v` that is zero, 0x00 in every other byte (exact, no carries between
+// bytes).
+constexpr uint64_t zeroBytes(uint64_t v) { return ~(((v & kLows) + kLows) | v | kLows); }
 
-// True when one of the eight bytes needs more than a copy: a NUL, a slash or a byte 0xE0+.
-bool needsWork(uint64_t v) {
-  return hasZeroByte(v) || hasZeroByte(v ^ (kOnes * '/')) ||
-         hasZeroByte((v & (kOnes * 0xE0)) ^ (kOnes * 0xE0));
+// True when one of the eight bytes cannot be copied as it is: a NUL or a byte 0xE0+.
+constexpr bool needsWork(uint64_t v) {
+  return (zeroBytes(v) | zeroBytes((v & (kOnes * 0xE0)) ^ (kOnes * 0xE0))) != 0;
 }
+
+// The eight bytes with every slash turned into a backslash (0x2F + 0x2D = 0x5C, no carry).
+constexpr uint64_t slashesToBackslashes(uint64_t v) {
+  return v + (zeroBytes(v ^ (kOnes * '/')) >> 7) * ('\\' - '/');
+}
+
+static_assert(slashesToBackslashes(kOnes * '/') == kOnes * '\\');
+static_assert(slashesToBackslashes(0x2F302E2F00E02F01ULL) == 0x5C302E5C00E05C01ULL);
+static_assert(needsWork(0x4141414141414100ULL) && needsWork(0x41414141E0414141ULL));
+static_assert(!needsWork(kOnes * 0xDF) && !needsWork(kOnes * '/'));
 
 // The GBK form of the three-byte sequence b1 b2 b3, written at `out`; returns the bytes written.
 // The code unit is the standard three-byte value cut to 16 bits, whatever the bytes are; a unit
@@ -49,7 +59,8 @@ Text decodeUtf8(std::string_view answer) {
       uint64_t chunk;
       std::memcpy(&chunk, p, 8);
       if (needsWork(chunk)) break;
-      std::memcpy(o, p, 8);
+      chunk = slashesToBackslashes(chunk);
+      std::memcpy(o, &chunk, 8);
       o += 8;
       p += 8;
     }
