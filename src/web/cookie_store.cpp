@@ -4,65 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <fstream>
+
+#include "web/cookie_lines.h"
 
 namespace netdisk {
 namespace {
 
 bool hasLineBreakOrNul(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool equalsNoCase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < lower.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
-/// True when one of the `;`-separated attributes of a Set-Cookie value is named `name`.
-bool hasAttribute(std::string_view value, std::string_view name) {
-  size_t pos = value.find(';');
-  while (pos != std::string_view::npos) {
-    std::string_view rest = value.substr(pos + 1);
-    size_t end = rest.find(';');
-    std::string_view attribute = rest.substr(0, end);
-    if (equalsNoCase(trimmed(attribute.substr(0, attribute.find('='))), name)) return true;
-    pos = end == std::string_view::npos ? end : pos + 1 + end;
-  }
-  return false;
-}
-
-/// Host and default cookie path of a URL (the path up to its last "/", "/" at least).
-bool hostAndDefaultPath(std::string_view url, std::string& host, std::string& path) {
-  CURLU* parsed = curl_url();
-  bool ok = curl_url_set(parsed, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK;
-  char* part = nullptr;
-  if (ok && curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
-    host = part;
-    curl_free(part);
-  } else {
-    ok = false;
-  }
-  path = "/";
-  if (ok && curl_url_get(parsed, CURLUPART_PATH, &part, 0) == CURLUE_OK) {
-    std::string_view full(part);
-    size_t slash = full.rfind('/');
-    if (!full.empty() && full.front() == '/' && slash != 0 && slash != std::string_view::npos)
-      path = std::string(full.substr(0, slash));
-    curl_free(part);
-  }
-  curl_url_cleanup(parsed);
-  return ok;
 }
 
 }  // namespace
@@ -95,7 +46,10 @@ struct CookieStore::Impl {
     if (!easy) return result;
     curl_slist* list = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
-      for (curl_slist* item = list; item; item = item->next) result.emplace_back(item->data);
+      // libcurl drops expired cookies only when it next sends some; they are gone already.
+      const std::time_t now = std::time(nullptr);
+      for (curl_slist* item = list; item; item = item->next)
+        if (!isExpiredNetscapeLine(item->data, now)) result.emplace_back(item->data);
       curl_slist_free_all(list);
     }
     curl_easy_cleanup(easy);
@@ -139,17 +93,9 @@ CookieStore::~CookieStore() {
 void* CookieStore::share() const { return m_impl->share; }
 
 void CookieStore::addSetCookie(std::string_view url, std::string_view setCookieValue) {
-  if (hasLineBreakOrNul(setCookieValue) || hasLineBreakOrNul(url)) return;
-  std::string line = "Set-Cookie: " + std::string(trimmed(setCookieValue));
-  // libcurl learns the origin of a cookie from the answering URL only; an imported one needs
-  // the URL's host and default path spelled out.
-  if (!hasAttribute(setCookieValue, "domain") || !hasAttribute(setCookieValue, "path")) {
-    std::string host, path;
-    if (!hostAndDefaultPath(url, host, path)) return;
-    if (!hasAttribute(setCookieValue, "domain")) line += "; domain=" + host;
-    if (!hasAttribute(setCookieValue, "path")) line += "; path=" + path;
-  }
-  m_impl->import(line);
+  if (hasLineBreakOrNul(url)) return;
+  const std::string line = cookieImportLine(url, setCookieValue);
+  if (!line.empty()) m_impl->import(line);
 }
 
 void CookieStore::addNetscapeLine(std::string_view line) {
