@@ -29,10 +29,11 @@ class RegexMatcher {
  private:
   struct Engine;
   struct Matches;
-  std::shared_ptr<Engine> m_engine;    // the last execute's compiled pattern and options
-  std::shared_ptr<Matches> m_matches;  // the last execute's matches; empty after a failed one
-  std::shared_ptr<const std::u16string> m_subject;  // the subject of the last execute, as UTF-16
-  Text m_localSubject;                              // the same subject as given (GBK)
+  struct Subject;
+  Text spanText(int match, int group, int* position) const;  // group 0: the whole match
+  std::shared_ptr<const Engine> m_engine;    // the last execute's pattern and compiled code
+  std::shared_ptr<const Matches> m_matches;  // the last execute's matches; empty after a failed one
+  std::shared_ptr<const Subject> m_subject;  // the subject of the last execute (GBK and UTF-16)
 };
 
 }  // namespace netdisk

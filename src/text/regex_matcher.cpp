@@ -1,0 +1,201 @@
+#include "text/regex_matcher.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "text/codepage.h"
+#include "text/compiled_pattern.h"
+
+namespace netdisk {
+
+// The pattern as set (after the quote-marker substitution) and its compiled form, null when the
+// pattern does not compile.
+struct RegexMatcher::Engine {
+  Text pattern;
+  std::shared_ptr<const CompiledPattern> compiled;
+};
+
+// The matches of one execute: per match the start and end of the whole match and of every
+// group, as UTF-16 offsets into the subject (kUnsetOffset for a group that took no part).
+struct RegexMatcher::Matches {
+  size_t count = 0;
+  size_t groups = 0;
+  std::vector<size_t> spans;  // count * (groups + 1) pairs
+
+  const size_t* match(int n) const {
+    return spans.data() + static_cast<size_t>(n - 1) * (groups + 1) * 2;
+  }
+};
+
+// The subject as given and as UTF-16, one unit per GBK character (the codepage contract), with
+// a lazily built table that maps unit offsets back to byte offsets.
+struct RegexMatcher::Subject {
+  Text local;
+  std::u16string units;
+
+  int byteOffset(size_t unit) const {
+    std::call_once(m_checkpointsBuilt, [this] { buildCheckpoints(); });
+    size_t byte = m_checkpoints[unit / kStride];
+    for (size_t u = unit / kStride * kStride; u < unit; ++u)
+      byte += static_cast<unsigned char>(local[byte]) >= 0x80 && byte + 1 < local.size() ? 2 : 1;
+    return static_cast<int>(byte);
+  }
+
+ private:
+  static constexpr size_t kStride = 64;
+
+  void buildCheckpoints() const {
+    m_checkpoints.reserve(units.size() / kStride + 1);
+    size_t byte = 0;
+    for (size_t u = 0; u <= units.size(); ++u) {
+      if (u % kStride == 0) m_checkpoints.push_back(byte);
+      if (byte < local.size())
+        byte += static_cast<unsigned char>(local[byte]) >= 0x80 && byte + 1 < local.size() ? 2 : 1;
+    }
+  }
+
+  mutable std::once_flag m_checkpointsBuilt;
+  mutable std::vector<size_t> m_checkpoints;
+};
+
+namespace {
+
+constexpr std::string_view kQuoteMarker = "#\xD2\xFD\xBA\xC5";  // #引号 in GBK
+
+// Appends one replacement in the script replacement syntax: $$, $&, $` and $', and $n or $nn
+// for a group that exists (an unset group gives nothing); any other "$" stands for itself.
+void expandReplacement(std::u16string_view with, std::u16string_view subject, const size_t* spans,
+                       size_t groups, std::u16string& out) {
+  const auto appendSpan = [&](size_t begin, size_t end) {
+    if (begin != kUnsetOffset) out.append(subject.substr(begin, end - begin));
+  };
+  const auto digit = [&](size_t i) {
+    return i < with.size() && with[i] >= u'0' && with[i] <= u'9';
+  };
+  for (size_t i = 0; i < with.size(); ++i) {
+    if (with[i] != u'$' || i + 1 == with.size()) {
+      out += with[i];
+      continue;
+    }
+    const char16_t next = with[i + 1];
+    if (next == u'$') {
+      out += u'$';
+      ++i;
+    } else if (next == u'&') {
+      appendSpan(spans[0], spans[1]);
+      ++i;
+    } else if (next == u'`') {
+      appendSpan(0, spans[0]);
+      ++i;
+    } else if (next == u'\'') {
+      appendSpan(spans[1], subject.size());
+      ++i;
+    } else if (digit(i + 1)) {
+      const size_t one = with[i + 1] - u'0';
+      const size_t two = digit(i + 2) ? one * 10 + (with[i + 2] - u'0') : 0;
+      if (two >= 1 && two <= groups) {
+        appendSpan(spans[two * 2], spans[two * 2 + 1]);
+        i += 2;
+      } else if (one >= 1 && one <= groups) {
+        appendSpan(spans[one * 2], spans[one * 2 + 1]);
+        ++i;
+      } else {
+        out += u'$';
+      }
+    } else {
+      out += u'$';
+    }
+  }
+}
+
+}  // namespace
+
+RegexMatcher::RegexMatcher() = default;
+RegexMatcher::~RegexMatcher() = default;
+RegexMatcher::RegexMatcher(const RegexMatcher&) = default;
+RegexMatcher& RegexMatcher::operator=(const RegexMatcher&) = default;
+
+bool RegexMatcher::execute(std::string_view pattern, std::string_view subject,
+                           std::optional<bool> caseSensitive, std::optional<bool> multiline,
+                           std::optional<bool> global, std::optional<bool> quoteMarker) {
+  m_engine.reset();
+  m_matches.reset();
+
+  auto engine = std::make_shared<Engine>();
+  engine->pattern = quoteMarker.value_or(false)
+                        ? replaceText(pattern, kQuoteMarker, "\"", std::nullopt, std::nullopt, true)
+                        : Text(pattern);
+  PatternOptions options;
+  options.ignoreCase = !caseSensitive.value_or(false);
+  options.multiline = multiline.value_or(true);
+  engine->compiled = compilePattern(codepage::gbkToUtf16(engine->pattern), options);
+  m_engine = engine;
+
+  auto stored = std::make_shared<Subject>();
+  stored->local.assign(subject);
+  stored->units = codepage::gbkToUtf16(subject);
+  m_subject = stored;
+
+  if (!engine->compiled) return false;
+
+  auto matches = std::make_shared<Matches>();
+  matches->groups = engine->compiled->groupCount();
+  matches->count =
+      engine->compiled->findMatches(stored->units, global.value_or(true), matches->spans);
+  m_matches = matches;
+  return true;
+}
+
+Text RegexMatcher::pattern() const { return m_engine ? m_engine->pattern : Text(); }
+
+int RegexMatcher::matchCount() const { return m_matches ? static_cast<int>(m_matches->count) : 0; }
+
+int RegexMatcher::subMatchCount() const {
+  return m_matches && m_matches->count > 0 ? static_cast<int>(m_matches->groups) : 0;
+}
+
+Text RegexMatcher::matchText(int match, int* position) const {
+  return spanText(match, 0, position);
+}
+
+Text RegexMatcher::subMatchText(int match, int group, int* position) const {
+  return spanText(match, group < 1 ? -1 : group, position);
+}
+
+Text RegexMatcher::spanText(int match, int group, int* position) const {
+  // A missing match or group, or a group that took no part, gives an empty text at -1.
+  if (!m_matches || match < 1 || static_cast<size_t>(match) > m_matches->count || group < 0 ||
+      static_cast<size_t>(group) > m_matches->groups) {
+    if (position) *position = -1;
+    return Text();
+  }
+  const size_t* span = m_matches->match(match) + static_cast<size_t>(group) * 2;
+  if (span[0] == kUnsetOffset) {
+    if (position) *position = -1;
+    return Text();
+  }
+  if (position) *position = m_subject->byteOffset(span[0]);
+  return codepage::utf16ToGbk(
+      std::u16string_view(m_subject->units).substr(span[0], span[1] - span[0]));
+}
+
+Text RegexMatcher::replace(std::optional<std::string_view> replacement) const {
+  if (!m_matches) return Text();
+  const std::u16string with = codepage::gbkToUtf16(replacement.value_or(std::string_view()));
+  const std::u16string_view units = m_subject->units;
+  const size_t groups = m_matches->groups;
+  std::u16string out;
+  out.reserve(units.size());
+  size_t copied = 0;
+  for (size_t m = 1; m <= m_matches->count; ++m) {
+    const size_t* spans = m_matches->match(static_cast<int>(m));
+    out.append(units.substr(copied, spans[0] - copied));
+    expandReplacement(with, units, spans, groups, out);
+    copied = spans[1];
+  }
+  out.append(units.substr(copied));
+  return codepage::utf16ToGbk(out);
+}
+
+}  // namespace netdisk

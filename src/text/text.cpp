@@ -1,0 +1,133 @@
+#include "text/text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace netdisk {
+namespace {
+
+bool isLead(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+
+// Finds a needle in a GBK text, stepping whole characters from where the scan starts, so that
+// an occurrence never begins on the second byte of a two-byte character. With case folding only
+// A-Z outside two-byte characters fold; both bytes of a two-byte character compare exactly.
+//
+// Folding is applied to both sides with their own character structure. A window that starts on
+// a character boundary matches under these rules exactly when the folded bytes are equal (a
+// byte 0x80+ never folds, so a two-byte character on one side meets one on the other). The
+// folded needle is searched with Knuth-Morris-Pratt, which keeps every scan linear.
+class Finder {
+ public:
+  Finder(std::string_view needle, bool ignoreCase) : m_ignoreCase(ignoreCase) {
+    m_needle.assign(needle);
+    if (ignoreCase) foldCharacters(m_needle.data(), m_needle.size());
+    m_fail.assign(m_needle.size(), 0);
+    for (size_t i = 1, k = 0; i < m_needle.size(); ++i) {
+      while (k > 0 && m_needle[i] != m_needle[k]) k = m_fail[k - 1];
+      if (m_needle[i] == m_needle[k]) ++k;
+      m_fail[i] = k;
+    }
+  }
+
+  /// Offset of the first occurrence at or after `from` (a character boundary by definition:
+  /// stepping starts there), or npos. The needle must not be empty.
+  size_t next(std::string_view text, size_t from) const {
+    const size_t m = m_needle.size();
+    size_t k = 0;                     // needle bytes matched so far
+    size_t boundary = from;           // next character start of the folding walk
+    size_t candidateBoundary = from;  // character walk that checks where occurrences begin
+    for (size_t i = from; i < text.size(); ++i) {
+      char c = text[i];
+      if (i == boundary) {
+        boundary += isLead(c) ? 2 : 1;
+        if (m_ignoreCase) c = foldAscii(c);
+      }
+      while (k > 0 && c != m_needle[k]) k = m_fail[k - 1];
+      if (c == m_needle[k]) ++k;
+      if (k == m) {
+        const size_t start = i + 1 - m;
+        while (candidateBoundary < start)
+          candidateBoundary += isLead(text[candidateBoundary]) ? 2 : 1;
+        if (candidateBoundary == start) return start;
+        k = m_fail[k - 1];
+      }
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  static void foldCharacters(char* p, size_t n) {
+    for (size_t i = 0; i < n; i += isLead(p[i]) ? 2 : 1) p[i] = foldAscii(p[i]);
+  }
+
+  bool m_ignoreCase;
+  std::string m_needle;
+  std::vector<size_t> m_fail;
+};
+
+size_t startOffset(std::optional<int> start) {
+  return start ? static_cast<size_t>(std::max(*start - 1, 0)) : 0;
+}
+
+}  // namespace
+
+int findText(std::string_view text, std::string_view search, std::optional<int> start,
+             bool ignoreCase) {
+  const size_t from = startOffset(start);
+  if (from >= text.size()) return -1;
+  if (search.empty()) return 1;
+  if (search.size() > text.size() - from) return -1;
+  const size_t found = Finder(search, ignoreCase).next(text, from);
+  return found == std::string_view::npos ? -1 : static_cast<int>(found + 1);
+}
+
+Text replaceText(std::string_view text, std::string_view find,
+                 std::optional<std::string_view> replacement, std::optional<int> start,
+                 std::optional<int> count, bool caseSensitive) {
+  const size_t from = startOffset(start);
+  if (text.empty() || find.empty() || from >= text.size() || (count && *count == 0))
+    return Text(text);
+  const std::string_view with = replacement.value_or(std::string_view());
+  long long left = count && *count > 0 ? *count : -1;  // -1: every occurrence
+  const Finder finder(find, !caseSensitive);
+  Text out;
+  out.reserve(text.size());
+  size_t pos = from;
+  out.append(text.substr(0, from));
+  while (left != 0) {
+    const size_t found = finder.next(text, pos);
+    if (found == std::string_view::npos) break;
+    out.append(text.substr(pos, found - pos));
+    out.append(with);
+    pos = found + find.size();
+    if (left > 0) --left;
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+Text textBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker) {
+  const int p = findText(text, startMarker);
+  if (p < 0) return Text();
+  const std::string_view tail = text.substr(static_cast<size_t>(p - 1) + startMarker.size());
+  const int q = findText(tail, endMarker);
+  if (q <= 1) return Text();
+  return Text(tail.substr(0, static_cast<size_t>(q - 1)));
+}
+
+Text replacePairs(std::string_view text,
+                  std::initializer_list<std::pair<std::string_view, std::string_view>> pairs,
+                  std::optional<int> count, std::optional<int> start,
+                  std::optional<bool> caseSensitive) {
+  if (start && *start == 0) start = 1;
+  Text current(text);
+  for (const auto& [find, replacement] : pairs) {
+    if (find.empty()) continue;
+    current = replaceText(current, find, replacement, start, count, caseSensitive.value_or(false));
+  }
+  return current;
+}
+
+}  // namespace netdisk

@@ -1,0 +1,223 @@
+#include "text/regex_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/codepage.h"
+
+namespace netdisk {
+namespace {
+
+Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
+
+// The search command's pattern over its answers.
+constexpr std::string_view kSearchPattern = R"re(path":"(.+?)","server_filename":"(.+?)")re";
+
+TEST(RegexMatcher, DefaultsIgnoreCaseMultilineGlobalAndDotStopsAtLineBreaks) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute("^b.", "B1\nb2\r\nb\nbx"));
+  ASSERT_EQ(m.matchCount(), 3);
+  EXPECT_EQ(m.matchText(1), "B1");
+  EXPECT_EQ(m.matchText(2), "b2");
+  EXPECT_EQ(m.matchText(3), "bx");  // "b" alone at a line end: "." takes no line break
+
+  ASSERT_TRUE(m.execute("a.c", "a\rc a\nc abc"));
+  ASSERT_EQ(m.matchCount(), 1);
+  EXPECT_EQ(m.matchText(1), "abc");
+}
+
+TEST(RegexMatcher, OptionsWhenGiven) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute("b", "ABab", true));
+  EXPECT_EQ(m.matchCount(), 1);
+  ASSERT_TRUE(m.execute("^b", "a\nb", std::nullopt, false));
+  EXPECT_EQ(m.matchCount(), 0);
+  ASSERT_TRUE(m.execute("b$", "ab\n", std::nullopt, false));  // "$" only at the very end
+  EXPECT_EQ(m.matchCount(), 0);
+  ASSERT_TRUE(m.execute("b", "bbb", std::nullopt, std::nullopt, false));
+  EXPECT_EQ(m.matchCount(), 1);
+}
+
+TEST(RegexMatcher, NoMatchIsSuccessWithZeroMatches) {
+  RegexMatcher m;
+  EXPECT_TRUE(m.execute("x", "abc"));
+  EXPECT_EQ(m.matchCount(), 0);
+  EXPECT_EQ(m.subMatchCount(), 0);
+  EXPECT_EQ(m.replace("y"), "abc");
+}
+
+TEST(RegexMatcher, InvalidPatternFails) {
+  RegexMatcher m;
+  EXPECT_EQ(m.pattern(), "");
+  EXPECT_EQ(m.replace("x"), "");
+  ASSERT_TRUE(m.execute("(a)", "a"));
+  for (const char* bad : {"(", "a)", "[b", "a{2,1}", "(?<n>a)(?<n>b)", "\\"}) {
+    EXPECT_FALSE(m.execute(bad, "a(b)")) << bad;
+    EXPECT_EQ(m.pattern(), bad);
+    EXPECT_EQ(m.matchCount(), 0);
+    EXPECT_EQ(m.subMatchCount(), 0);
+    EXPECT_EQ(m.matchText(1), "");
+    EXPECT_EQ(m.subMatchText(1, 1), "");
+    EXPECT_EQ(m.replace("x"), "");
+  }
+}
+
+TEST(RegexMatcher, QuoteMarkerOnlyWhenAsked) {
+  const Text pattern = "a" + gbk("#引号") + "b";
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute(pattern, "a\"b", std::nullopt, std::nullopt, std::nullopt, true));
+  EXPECT_EQ(m.matchCount(), 1);
+  EXPECT_EQ(m.pattern(), "a\"b");
+  ASSERT_TRUE(m.execute(pattern, "a\"b " + pattern));
+  ASSERT_EQ(m.matchCount(), 1);
+  EXPECT_EQ(m.matchText(1), pattern);
+  EXPECT_EQ(m.pattern(), pattern);
+  ASSERT_TRUE(m.execute(pattern, "a\"b", std::nullopt, std::nullopt, std::nullopt, false));
+  EXPECT_EQ(m.matchCount(), 0);
+}
+
+TEST(RegexMatcher, MatchesAndGroupsAreOneBased) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute("(a)|(b)", "ab"));
+  ASSERT_EQ(m.matchCount(), 2);
+  EXPECT_EQ(m.subMatchCount(), 2);
+  EXPECT_EQ(m.subMatchText(1, 1), "a");
+  EXPECT_EQ(m.subMatchText(1, 2), "");  // took no part in the match
+  EXPECT_EQ(m.subMatchText(2, 2), "b");
+  for (const auto& [match, group] : {std::pair{0, 1}, {3, 1}, {-1, 1}, {1, 0}, {1, 3}, {1, -1}})
+    EXPECT_EQ(m.subMatchText(match, group), "") << match << "," << group;
+  EXPECT_EQ(m.matchText(0), "");
+  EXPECT_EQ(m.matchText(3), "");
+}
+
+TEST(RegexMatcher, ChineseCharactersAreWholeCharacters) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute("^.$", gbk("中")));
+  ASSERT_EQ(m.matchCount(), 1);
+  EXPECT_EQ(m.matchText(1), gbk("中"));
+  ASSERT_TRUE(m.execute("(.)(.)", gbk("中文a")));
+  ASSERT_EQ(m.matchCount(), 1);
+  EXPECT_EQ(m.subMatchText(1, 1), gbk("中"));
+  EXPECT_EQ(m.subMatchText(1, 2), gbk("文"));
+  ASSERT_TRUE(m.execute(gbk("文(.+?)件"), gbk("中文名称文件")));
+  EXPECT_EQ(m.subMatchText(1, 1), gbk("名称文"));
+}
+
+TEST(RegexMatcher, PositionsAreByteOffsetsIntoTheLocalText) {
+  RegexMatcher m;
+  const Text subject = gbk("中文ab,c中d 中文c中d");
+  ASSERT_TRUE(m.execute("c(.)d", subject));
+  ASSERT_EQ(m.matchCount(), 2);
+  int position = 99;
+  EXPECT_EQ(m.matchText(1, &position), "c" + gbk("中") + "d");
+  EXPECT_EQ(position, 7);
+  EXPECT_EQ(m.subMatchText(1, 1, &position), gbk("中"));
+  EXPECT_EQ(position, 8);
+  EXPECT_EQ(m.subMatchText(2, 1, &position), gbk("中"));
+  EXPECT_EQ(position, 17);
+  EXPECT_EQ(subject.substr(17, 2), gbk("中"));
+  position = 99;
+  m.matchText(1);  // no position asked: nothing written
+  EXPECT_EQ(position, 99);
+  m.matchText(5, &position);
+  EXPECT_EQ(position, -1);
+}
+
+TEST(RegexMatcher, ReplaceUsesScriptReplacementSyntax) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute("(\\w)(\\d)?-", "a1-b-c"));
+  EXPECT_EQ(m.replace("[$2$1]"), "[1a][b]c");
+  EXPECT_EQ(m.replace("$&$&"), "a1-a1-b-b-c");
+  EXPECT_EQ(m.replace("$$1"), "$1$1c");
+  EXPECT_EQ(m.replace("<$`>"), "<><a1->c");
+  EXPECT_EQ(m.replace("<$'>"), "<b-c><c>c");
+  EXPECT_EQ(m.replace("$10$3$"), "a0$3$b0$3$c");  // no group 10: group 1 and a 0
+  EXPECT_EQ(m.replace(), "c");
+  EXPECT_EQ(m.replace(gbk("中")), gbk("中中c"));
+
+  ASSERT_TRUE(m.execute("x*", "axb"));  // empty matches step one character on
+  EXPECT_EQ(m.matchCount(), 4);
+  EXPECT_EQ(m.replace("-"), "-a--b-");
+
+  ASSERT_TRUE(m.execute("b", "abcb", std::nullopt, std::nullopt, false));
+  EXPECT_EQ(m.replace("X"), "aXcb");
+}
+
+TEST(RegexMatcher, ScriptEscapesInPatterns) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute("\\u0041\\x42", "zAB"));
+  EXPECT_EQ(m.matchCount(), 1);
+  ASSERT_TRUE(m.execute("(a)|\\1b", "b"));  // an unset back reference matches empty
+  EXPECT_EQ(m.matchCount(), 1);
+  ASSERT_TRUE(m.execute("a[^]b", "a\nb"));
+  EXPECT_EQ(m.matchCount(), 1);
+}
+
+TEST(RegexMatcher, CopiesShareTheLastExecute) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute("(b)", "abcb"));
+  RegexMatcher copy(m);
+  EXPECT_EQ(copy.matchCount(), 2);
+  EXPECT_EQ(copy.subMatchText(2, 1), "b");
+  EXPECT_EQ(copy.pattern(), "(b)");
+  ASSERT_TRUE(m.execute("c", "c"));
+  EXPECT_EQ(copy.matchCount(), 2);  // the copy keeps what it shared
+  copy = m;
+  EXPECT_EQ(copy.matchCount(), 1);
+}
+
+TEST(RegexMatcher, InvalidGbkSubjectDoesNotBreakMatching) {
+  RegexMatcher m;
+  const Text subject =
+      "a\xFF\x30"
+      "b\x80\x81"
+      "b\xFF";
+  ASSERT_TRUE(m.execute("b.?", subject));
+  ASSERT_EQ(m.matchCount(), 2);
+  int position = 0;
+  EXPECT_EQ(m.matchText(1, &position), "b?");
+  EXPECT_EQ(position, 3);
+  EXPECT_EQ(m.matchText(2, &position), "b?");
+  EXPECT_EQ(position, 6);
+  ASSERT_TRUE(m.execute(".", "\x81"));
+  EXPECT_EQ(m.matchCount(), 1);
+}
+
+TEST(RegexMatcher, SearchPatternOverAnAnswer) {
+  const Text answer = gbk(R"({"list":[{"path":"\\我的\\a.txt","server_filename":"a.txt","size":1},)"
+                          R"({"PATH":"\\b \\c.txt","SERVER_FILENAME":"c.txt"}]})");
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute(kSearchPattern, answer));
+  ASSERT_EQ(m.matchCount(), 2);
+  EXPECT_EQ(m.subMatchText(1, 1), gbk(R"(\\我的\\a.txt)"));
+  EXPECT_EQ(m.subMatchText(1, 2), "a.txt");
+  EXPECT_EQ(m.subMatchText(2, 1), R"(\\b \\c.txt)");
+  EXPECT_EQ(m.subMatchText(2, 2), "c.txt");
+}
+
+TEST(RegexMatcher, FiftyThousandMatchesInFiveMebibytes) {
+  Text subject;
+  subject.reserve(5u << 20);
+  const Text folder = gbk(R"(\\我的资源\\)");
+  for (int i = 0; i < 50000; ++i) {
+    const std::string n = std::to_string(i);
+    subject += R"({"fs_id":)" + n + R"(,"path":")" + folder + "file_" + n +
+               R"(.txt","server_filename":"file_)" + n + R"(.txt","size":1024,"isdir":0},)";
+  }
+  subject += std::string((5u << 20) - std::min<size_t>(subject.size(), 5u << 20), ' ');
+  ASSERT_GE(subject.size(), 5u << 20);
+
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute(kSearchPattern, subject));
+  ASSERT_EQ(m.matchCount(), 50000);
+  EXPECT_EQ(m.subMatchCount(), 2);
+  EXPECT_EQ(m.subMatchText(1, 1), folder + "file_0.txt");
+  int position = 0;
+  EXPECT_EQ(m.subMatchText(50000, 2, &position), "file_49999.txt");
+  EXPECT_EQ(subject.substr(static_cast<size_t>(position), 14), "file_49999.txt");
+  EXPECT_EQ(subject.rfind("file_49999.txt"), static_cast<size_t>(position));
+}
+
+}  // namespace
+}  // namespace netdisk
