@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QNetworkCookie>
+#include <QObject>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+class QWebEngineCookieStore;
+
+namespace netdisk {
+
+class CookieStore;
+
+/// Keeps the browser profile's cookies and the core's cookie store in step: every cookie the
+/// browser holds or adds goes to the core, every cookie an answer sets goes to the browser.
+class CookieBridge : public QObject {
+  Q_OBJECT
+
+ public:
+  CookieBridge(QWebEngineCookieStore& browser, CookieStore& core, QObject* parent = nullptr);
+  ~CookieBridge() override;
+
+  /// A browser cookie as one Netscape cookie-file line (HttpOnly ones with "#HttpOnly_").
+  static std::string netscapeLine(const QNetworkCookie& cookie);
+  /// The cookie of a Netscape line; nothing for a line that is not one.
+  static std::optional<QNetworkCookie> cookieFromLine(std::string_view line);
+  /// How many browser cookies have reached the core store.
+  int copiedToCore() const { return m_copiedToCore; }
+
+ signals:
+  void copiedToBrowser(int count);
+
+ private:
+  void onBrowserCookieAdded(const QNetworkCookie& cookie);
+  void onBrowserCookieRemoved(const QNetworkCookie& cookie);
+  void pushAnswerCookies();
+
+  QWebEngineCookieStore& m_browser;
+  CookieStore& m_core;
+  // Identity and value of every cookie known to be in both stores, to avoid copying it back.
+  std::set<std::string> m_known;
+  int m_copiedToCore = 0;
+};
+
+}  // namespace netdisk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "app/qt_shell.h"
+#include "ports/app_state.h"
+#include "ports/command_context.h"
+#include "web/cookie_store.h"
+#include "web/curl_http_client.h"
+#include "web/endpoints.h"
+
+class QApplication;
+
+namespace netdisk {
+
+/// The program's parts wired together: state, cookies, main window, shell, HTTP client and
+/// the commands behind the buttons. A QApplication must exist.
+class DesktopApp {
+ public:
+  explicit DesktopApp(const ServiceHosts& hosts);
+  ~DesktopApp();
+
+  AppState state;
+  ServiceHosts hosts;
+  CookieStore cookies;
+  MainWindow window;
+  QtShell shell;
+  CurlHttpClient http;
+  CommandContext context;
+};
+
+/// Settings every run of the program needs before the QApplication exists.
+void prepareApplication();
+/// Names the program (its data folder follows from them) and sets a CJK font.
+void configureApplication(QApplication& app);
+
+}  // namespace netdisk

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QUrl>
+
+class QLabel;
+class QPushButton;
+class QWebEngineView;
+
+namespace netdisk {
+
+struct AppState;
+class LoginSession;
+
+/// The borderless login window: a banner to drag it by, a close button, and the browser that
+/// shows the service's login pages. Sets `loggedIn` at every finished navigation and closes
+/// itself once the logged-in file page is shown.
+class LoginWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  /// The page title that tells that the user is logged in.
+  static const QString kLoggedInTitle;
+
+  LoginWindow(AppState& state, LoginSession& session, const QUrl& startUrl, QWidget* owner);
+  ~LoginWindow() override;
+
+  QWebEngineView* browser() const { return m_browser; }
+
+ signals:
+  /// Emitted after each finished navigation, once `loggedIn` has been set from the title.
+  void navigationChecked(const QString& title);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void onLoadFinished();
+
+  AppState& m_state;
+  QUrl m_startUrl;
+  QWidget* m_banner = nullptr;
+  QLabel* m_title = nullptr;
+  QPushButton* m_close = nullptr;
+  QWebEngineView* m_browser = nullptr;
+  bool m_navigated = false;
+  bool m_dragging = false;
+  QPoint m_dragOffset;
+};
+
+}  // namespace netdisk

@@ -1,0 +1,33 @@
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "app/desktop_app.h"
+
+int main(int argc, char** argv) {
+  netdisk::prepareApplication();
+  QApplication app(argc, argv);
+  netdisk::configureApplication(app);
+
+  netdisk::ServiceHosts hosts;
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("网盘批量改名"));
+  parser.addHelpOption();
+  const QCommandLineOption webHost(QStringLiteral("web-host"),
+                                   QStringLiteral("Origin of the service's web host."),
+                                   QStringLiteral("URL"), QString::fromStdString(hosts.web));
+  const QCommandLineOption staticHost(
+      QStringLiteral("static-host"), QStringLiteral("Origin of the service's static host."),
+      QStringLiteral("URL"), QString::fromStdString(hosts.staticContent));
+  parser.addOptions({webHost, staticHost});
+  parser.process(app);
+  hosts.web = parser.value(webHost).toStdString();
+  hosts.staticContent = parser.value(staticHost).toStdString();
+  while (!hosts.web.empty() && hosts.web.back() == '/') hosts.web.pop_back();
+  while (!hosts.staticContent.empty() && hosts.staticContent.back() == '/') {
+    hosts.staticContent.pop_back();
+  }
+
+  netdisk::DesktopApp program(hosts);
+  program.window.show();
+  return app.exec();
+}
