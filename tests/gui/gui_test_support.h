@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/desktop_app.h"
+
+namespace netdisk::testing {
+
+/// Where the tests save their screenshots (the build folder's screenshots/).
+inline QString screenshotPath(const QString& name) {
+  QDir().mkpath(QStringLiteral(NETDISK_SCREENSHOT_DIR));
+  return QStringLiteral(NETDISK_SCREENSHOT_DIR "/") + name;
+}
+
+/// Runs `action` on the UI thread as soon as `ready()` holds, checking every 10 ms; gives up
+/// after `limitMs`. Used to act while a command waits inside a click.
+inline void whenReady(std::function<bool()> ready, std::function<void()> action,
+                      int limitMs = 30000) {
+  auto* timer = new QTimer;
+  auto* clock = new QElapsedTimer;
+  clock->start();
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    const bool go = ready();
+    if (!go && clock->elapsed() < limitMs) return;
+    timer->stop();
+    timer->deleteLater();
+    delete clock;
+    if (go) action();
+  });
+  timer->start(10);
+}
+
+/// Threads of this process (from /proc).
+inline int threadCount() {
+  return static_cast<int>(
+      QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+}  // namespace netdisk::testing
+
+/// A QtTest main with the program's application settings and a fresh data folder, so the
+/// browser profile of one run never leaks into the next.
+#define NETDISK_GUI_TEST_MAIN(TestClass)                \
+  int main(int argc, char** argv) {                     \
+    QTemporaryDir dataHome;                             \
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8()); \
+    netdisk::prepareApplication();                      \
+    QApplication app(argc, argv);                       \
+    netdisk::configureApplication(app);                 \
+    TestClass test;                                     \
+    return QTest::qExec(&test, argc, argv);             \
+  }

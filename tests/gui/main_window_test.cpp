@@ -1,0 +1,289 @@
+// The main window as a user first sees it, its result list, and how command buttons behave
+// while a command runs.
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "app/login_window.h"
+#include "app/result_list.h"
+#include "gui_test_support.h"
+#include "ui/answer_seam.h"
+
+using namespace netdisk;
+using netdisk::testing::screenshotPath;
+using netdisk::testing::whenReady;
+
+namespace {
+
+// Nothing listens on the discard port, so any request fails at once.
+ServiceHosts unreachableHosts() {
+  ServiceHosts hosts;
+  hosts.web = "http://127.0.0.1:9";
+  hosts.staticContent = "http://127.0.0.1:9";
+  return hosts;
+}
+
+template <typename T>
+T* control(QWidget& window, const char* name) {
+  return window.findChild<T*>(QString::fromUtf8(name));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<DesktopApp> m_app;
+
+  MainWindow& window() { return m_app->window; }
+
+ private slots:
+  void init() {
+    m_app = std::make_unique<DesktopApp>(unreachableHosts());
+    m_app->shell.setPaceScale(1.0);
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+  }
+  void cleanup() {
+    ui::clearShownBoxes();
+    m_app.reset();
+  }
+
+  void startStateOfEveryControl_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    struct Row {
+      const char *name, *kind, *text;
+      bool enabled;
+    };
+    const Row rows[] = {
+        {"分组框2", "QFrame", "", true},
+        {"登录按钮1", "QPushButton", "百度登录", true},
+        {"标签_欢迎", "QLabel", "点击上方登录", true},
+        {"分组框3", "QFrame", "", true},
+        {"标签3", "QLabel", "查找结果数量：", true},
+        {"数量编辑框3", "QLineEdit", "*", false},
+        {"标签4", "QLabel", "提示：最多2000", true},
+        {"分组框4", "QFrame", "", true},
+        {"标签7", "QLabel", "成功数量：", true},
+        {"编辑框成功数量", "QLineEdit", "*", false},
+        {"标签提示", "QLabel", "提示信息！", true},
+        {"分组框1", "QFrame", "", true},
+        {"标签1", "QLabel", "查找内容：", true},
+        {"查找编辑框", "QLineEdit", "", true},
+        {"编辑框1", "QLineEdit", "", true},
+        {"查找按钮2", "QPushButton", "1.查找", true},
+        {"标签2", "QLabel", "替换为：", true},
+        {"替换编辑框", "QLineEdit", "", true},
+        {"替换按钮3", "QPushButton", "功能一.替换", true},
+        {"分组框5", "QFrame", "", true},
+        {"标签5", "QLabel", "添加前缀：", true},
+        {"编辑框前缀", "QLineEdit", "", true},
+        {"标签6", "QLabel", "添加后缀：", true},
+        {"编辑框后缀", "QLineEdit", "", true},
+        {"按钮添加前后缀", "QPushButton", "功能二：添加", true},
+        {"编辑框前后插入", "QLineEdit", "", true},
+        {"编辑框排除", "QLineEdit", "", true},
+        {"按钮前后插入", "QPushButton", "功能三：插入", true},
+        {"按钮删除", "QPushButton", "功能四：删除查找到的文件", true},
+        {"停止按钮", "QPushButton", "停止", false},
+    };
+    for (const Row& row : rows) {
+      QTest::newRow(row.name) << QString::fromUtf8(row.name) << row.kind
+                              << QString::fromUtf8(row.text) << row.enabled;
+    }
+  }
+
+  void startStateOfEveryControl() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    auto* widget = window().findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QVERIFY(widget->inherits(kind.toLatin1()));
+    QVERIFY(widget->isVisible());
+    QCOMPARE(widget->isEnabled(), enabled);
+    if (auto* box = qobject_cast<QLineEdit*>(widget)) QCOMPARE(box->text(), text);
+    if (auto* caption = qobject_cast<QLabel*>(widget)) QCOMPARE(caption->text(), text);
+    if (auto* push = qobject_cast<QPushButton*>(widget)) QCOMPARE(push->text(), text);
+    // No control reaches outside the window.
+    const QRect place(widget->mapTo(&window(), QPoint(0, 0)), widget->size());
+    QVERIFY(window().rect().contains(place));
+  }
+
+  void windowShapeAndSpecialControls() {
+    QCOMPARE(window().size(), QSize(951, 438));
+    QCOMPARE(window().minimumSize(), window().maximumSize());
+    QCOMPARE(window().windowTitle(), MainWindow::kCaption);
+    const Qt::WindowFlags flags = window().windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+
+    auto* buffer = control<QLineEdit>(window(), "编辑框删除");
+    QVERIFY(buffer);
+    QVERIFY(!buffer->isVisible());
+
+    auto* position = control<QComboBox>(window(), "组合框前后插入");
+    QVERIFY(position);
+    QVERIFY(!position->isEditable());
+    QCOMPARE(position->count(), 2);
+    QCOMPARE(position->itemText(0), QStringLiteral("在前插入"));
+    QCOMPARE(position->itemText(1), QStringLiteral("在后插入"));
+    QCOMPARE(position->currentIndex(), 0);
+    QCOMPARE(window().insertPosition(), 0);
+
+    auto* list = control<ResultList>(window(), "超级列表框1");
+    QVERIFY(list);
+    QCOMPARE(list->size(), QSize(537, 384));
+    QCOMPARE(window().rowCount(), 0);
+    QVERIFY(list->horizontalHeader()->isVisible());
+    QVERIFY(!list->isSortingEnabled());
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(list->showGrid());
+    const int widths[] = {200, 230, 97};
+    const char* titles[] = {"文件名", "路径", "状态"};
+    for (int column = 0; column < 3; ++column) {
+      QCOMPARE(list->columnWidth(column), widths[column]);
+      QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(),
+               QString::fromUtf8(titles[column]));
+    }
+    QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_empty.png"))));
+  }
+
+  // Texts cross into the core as GBK and come back unchanged.
+  void textsAreGbkOnTheCoreSide() {
+    const std::string gbkName = "\xCE\xC4\xBC\xFE.txt";  // 文件.txt
+    window().setText(Field::Status, gbkName);
+    QCOMPARE(control<QLabel>(window(), "标签提示")->text(), QStringLiteral("文件.txt"));
+    control<QLineEdit>(window(), "查找编辑框")->setText(QStringLiteral("文件"));
+    QCOMPARE(window().text(Field::Keyword), std::string("\xCE\xC4\xBC\xFE"));
+    // A label shows markup as it is, never as rich text.
+    window().setText(Field::Welcome, "<b>demo</b>");
+    QCOMPARE(window().text(Field::Welcome), std::string("<b>demo</b>"));
+    QCOMPARE(control<QLabel>(window(), "标签_欢迎")->textFormat(), Qt::PlainText);
+    // The hidden delete buffer holds a long file list whole.
+    const std::string longList(100000, 'a');
+    window().setText(Field::DeleteBuffer, longList);
+    QCOMPARE(window().text(Field::DeleteBuffer).size(), longList.size());
+  }
+
+  void resultListOperations() {
+    QCOMPARE(window().appendRow(), 0);
+    QCOMPARE(window().appendRow(), 1);
+    window().setCell(1, kNameColumn, "a.txt");
+    window().setCell(1, kPathColumn, "/dir/a.txt");
+    window().setCell(1, kStatusColumn, "\xB5\xC8\xB4\xFD");  // 等待
+    window().setCell(5, kNameColumn, "ignored");             // no such row
+    window().setCell(0, 3, "ignored");                       // no such column
+    QCOMPARE(window().rowCount(), 2);
+    QCOMPARE(window().cell(1, kPathColumn), std::string("/dir/a.txt"));
+    QCOMPARE(window().resultList().model()->index(1, kStatusColumn).data().toString(),
+             QStringLiteral("等待"));
+    QCOMPARE(window().cell(0, kNameColumn), std::string());
+    window().scrollToRow(7);  // no such row: nothing happens
+    window().deleteAllRows();
+    QCOMPARE(window().rowCount(), 0);
+  }
+
+  void twentyThousandRows() {
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 20000; ++i) {
+      const int row = window().appendRow();
+      const std::string name = "file-" + std::to_string(i) + ".txt";
+      window().setCell(row, kNameColumn, name);
+      window().setCell(row, kPathColumn, "/docs/" + name);
+      window().setCell(row, kStatusColumn, "\xB5\xC8\xB4\xFD");
+      window().scrollToRow(row);
+    }
+    QCoreApplication::processEvents();
+    qInfo("20000 rows appended, filled and scrolled to in %lld ms", clock.elapsed());
+    QCOMPARE(window().rowCount(), 20000);
+    QCOMPARE(window().cell(19999, kNameColumn), std::string("file-19999.txt"));
+    auto* list = control<ResultList>(window(), "超级列表框1");
+    QVERIFY(list->rowAt(list->viewport()->height() - 2) >= 19990);
+    window().scrollToRow(0);
+    QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_rows.png"))));
+  }
+
+  // While a command runs every command button is off and "停止" ends its pause.
+  void buttonsWhileACommandRuns() {
+    bool sawBusyState = false;
+    qint64 ranMs = -1;
+    window().setCommand(Command::Replace, [&] {
+      QElapsedTimer clock;
+      clock.start();
+      m_app->shell.pause(20000);
+      ranMs = clock.elapsed();
+    });
+    auto* stop = control<QPushButton>(window(), "停止按钮");
+    whenReady([&] { return window().busy(); },
+              [&] {
+                sawBusyState = stop->isEnabled();
+                for (int i = 0; i < kCommandCount; ++i) {
+                  sawBusyState = sawBusyState && !window().button(Command(i))->isEnabled();
+                }
+                QTest::mouseClick(stop, Qt::LeftButton);
+              });
+    QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
+    QVERIFY(sawBusyState);
+    QVERIFY2(ranMs >= 0 && ranMs < 5000, qPrintable(QString::number(ranMs)));
+    QVERIFY(m_app->shell.stopRequested());
+    QVERIFY(!stop->isEnabled());
+    for (int i = 0; i < kCommandCount; ++i) QVERIFY(window().button(Command(i))->isEnabled());
+    // The next command starts with the stop request cleared.
+    bool stopSeen = true;
+    window().setCommand(Command::Replace, [&] { stopSeen = m_app->shell.stopRequested(); });
+    QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
+    QVERIFY(!stopSeen);
+  }
+
+  // Before a login, every batch button opens the login window and starts no batch.
+  void batchButtonsBeforeLoginOpenTheLoginWindow_data() {
+    QTest::addColumn<int>("command");
+    QTest::newRow("替换按钮3") << int(Command::Replace);
+    QTest::newRow("按钮添加前后缀") << int(Command::Affix);
+    QTest::newRow("按钮前后插入") << int(Command::Insert);
+    QTest::newRow("按钮删除") << int(Command::Delete);
+  }
+
+  void batchButtonsBeforeLoginOpenTheLoginWindow() {
+    QFETCH(int, command);
+    control<QLineEdit>(window(), "查找编辑框")->setText(QStringLiteral("报告"));
+    control<QLineEdit>(window(), "替换编辑框")->setText(QStringLiteral("总结"));
+    bool opened = false;
+    bool ownedAndModal = false;
+    whenReady([&] { return window().findChild<LoginWindow*>() != nullptr; },
+              [&] {
+                auto* login = window().findChild<LoginWindow*>();
+                opened = true;
+                ownedAndModal = login->parentWidget() == &window() && login->isModal() &&
+                                QApplication::activeModalWidget() == login;
+                QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("超级按钮_关闭")),
+                                  Qt::LeftButton);
+              });
+    QTest::mouseClick(window().button(Command(command)), Qt::LeftButton);
+    QVERIFY(opened);
+    QVERIFY(ownedAndModal);
+    const AppState& state = m_app->state;
+    QCOMPARE(state.loggedIn, 0);
+    QCOMPARE(state.modeReplace + state.modeAffix + state.modeInsert + state.modeDelete, 0);
+    QVERIFY(state.operation.empty());
+    QCOMPARE(control<QLabel>(window(), "标签提示")->text(), QStringLiteral("提示信息！"));
+    QVERIFY(ui::shownBoxes().empty());
+  }
+};
+
+NETDISK_GUI_TEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
