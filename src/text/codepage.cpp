@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstring>
 
 namespace netdisk::codepage {
 namespace {
@@ -192,26 +193,40 @@ GbkChar unitToGbk(char16_t unit) { return tables().toGbk[unit]; }
 
 std::u16string gbkToUtf16(std::string_view gbk) {
   const Tables& t = tables();
-  std::u16string out;
-  out.reserve(gbk.size());
-  for (size_t i = 0; i < gbk.size(); ++i) {
-    const auto b = static_cast<unsigned char>(gbk[i]);
+  // Every character takes at least one byte, so the size of the text bounds the units.
+  std::u16string out(gbk.size(), u'\0');
+  char16_t* o = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+  const auto* const end = p + gbk.size();
+  while (p != end) {
+    // Widen runs of ASCII eight bytes at a time.
+    while (end - p >= 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p, 8);
+      if (chunk & 0x8080808080808080ULL) break;
+      for (int k = 0; k < 8; ++k) o[k] = p[k];
+      o += 8;
+      p += 8;
+    }
+    if (p == end) break;
+    const unsigned char b = *p++;
     if (b < 0x80) {
-      out += static_cast<char16_t>(b);
-    } else if (i + 1 == gbk.size()) {
-      out += kQuestion;  // a lead byte that ends the text
+      *o++ = b;
+    } else if (p == end) {
+      *o++ = kQuestion;  // a lead byte that ends the text
     } else {
-      const char16_t unit = doubleByteUnit(t, b, static_cast<unsigned char>(gbk[++i]));
-      out += unit != kNoUnit ? unit : kQuestion;
+      const char16_t unit = doubleByteUnit(t, b, *p++);
+      *o++ = unit != kNoUnit ? unit : kQuestion;
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
 std::string utf16ToGbk(std::u16string_view text, bool* lossless) {
   const Tables& t = tables();
-  std::string out;
-  out.reserve(text.size() * 2);
+  std::string out(text.size() * 2, '\0');
+  char* o = out.data();
   bool exact = true;
   for (size_t i = 0; i < text.size(); ++i) {
     const GbkChar& c = t.toGbk[text[i]];
@@ -220,12 +235,15 @@ std::string utf16ToGbk(std::u16string_view text, bool* lossless) {
       if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
           text[i + 1] <= 0xDFFF)
         ++i;
-      out += '?';
+      *o++ = '?';
       exact = false;
     } else {
-      out.append(c.bytes, c.size);
+      o[0] = c.bytes[0];
+      o[1] = c.bytes[1];
+      o += c.size;
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   if (lossless) *lossless = exact;
   return out;
 }
