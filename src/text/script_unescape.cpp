@@ -1,4 +1,5 @@
 #include <optional>
+#include <utility>
 
 #include "text/codepage.h"
 #include "text/unicode_escape.h"
@@ -31,14 +32,31 @@ long hexRun(std::u16string_view s, size_t at, size_t count) {
   return value;
 }
 
-void appendCodePoint(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
-  } else {
-    out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-    out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+// Appends units to a buffer sized for the longest result (decoding never makes a text longer).
+class UnitWriter {
+ public:
+  explicit UnitWriter(size_t capacity) : m_out(capacity, u'\0') {}
+  UnitWriter& operator+=(char16_t unit) {
+    m_out[m_size++] = unit;
+    return *this;
   }
-}
+  void appendCodePoint(char32_t cp) {
+    if (cp < 0x10000) {
+      *this += static_cast<char16_t>(cp);
+    } else {
+      *this += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *this += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+  }
+  std::u16string take() {
+    m_out.resize(m_size);
+    return std::move(m_out);
+  }
+
+ private:
+  std::u16string m_out;
+  size_t m_size = 0;
+};
 
 bool isOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
 
@@ -46,8 +64,7 @@ bool isOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
 // valid: a raw line break or quote, a trailing lone backslash, a malformed \x or \u escape.
 // Octal escapes are read as engines read them outside strict mode (\101 is "A", \0 is NUL).
 std::optional<std::u16string> literalValue(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+  UnitWriter out(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
     if (c == u'\n' || c == u'\r' || c == u'\'') return std::nullopt;
@@ -97,7 +114,7 @@ std::optional<std::u16string> literalValue(std::u16string_view s) {
           while (j < s.size() && hexValue(s[j]) >= 0 && cp <= 0x10FFFF)
             cp = cp * 16 + hexValue(s[j++]);
           if (j == i + 2 || j >= s.size() || s[j] != u'}' || cp > 0x10FFFF) return std::nullopt;
-          appendCodePoint(out, cp);
+          out.appendCodePoint(cp);
           i = j;
         } else {
           const long v = hexRun(s, i + 1, 4);
@@ -120,13 +137,12 @@ std::optional<std::u16string> literalValue(std::u16string_view s) {
         }
     }
   }
-  return out;
+  return out.take();
 }
 
 // The script function unescape(): %XX and %uXXXX become their unit, any other "%" stays.
 std::u16string scriptUnescapeFunction(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+  UnitWriter out(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == u'%') {
       long v = i + 1 < s.size() && s[i + 1] == u'u' ? hexRun(s, i + 2, 4) : -1;
@@ -144,7 +160,7 @@ std::u16string scriptUnescapeFunction(std::u16string_view s) {
     }
     out += s[i];
   }
-  return out;
+  return out.take();
 }
 
 // The number of the fallback decoder as one character: in effect its low 16 bits as a UTF-16

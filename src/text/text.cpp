@@ -1,6 +1,8 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace netdisk {
@@ -14,57 +16,101 @@ char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x2
 // an occurrence never begins on the second byte of a two-byte character. With case folding only
 // A-Z outside two-byte characters fold; both bytes of a two-byte character compare exactly.
 //
-// Folding is applied to both sides with their own character structure. A window that starts on
-// a character boundary matches under these rules exactly when the folded bytes are equal (a
-// byte 0x80+ never folds, so a two-byte character on one side meets one on the other). The
-// folded needle is searched with Knuth-Morris-Pratt, which keeps every scan linear.
+// A window that starts on a character boundary matches under these rules exactly when its bytes
+// equal the needle's after folding both by the needle's character structure: up to the first
+// difference both sides have the same structure, since a byte 0x80+ never folds. Short needles
+// are found by scanning for their first byte and comparing; long ones with Knuth-Morris-Pratt,
+// so that every scan stays linear.
 class Finder {
  public:
-  Finder(std::string_view needle, bool ignoreCase) : m_ignoreCase(ignoreCase) {
-    m_needle.assign(needle);
-    if (ignoreCase) foldCharacters(m_needle.data(), m_needle.size());
-    m_fail.assign(m_needle.size(), 0);
-    for (size_t i = 1, k = 0; i < m_needle.size(); ++i) {
-      while (k > 0 && m_needle[i] != m_needle[k]) k = m_fail[k - 1];
-      if (m_needle[i] == m_needle[k]) ++k;
-      m_fail[i] = k;
+  Finder(std::string_view needle, bool ignoreCase) : m_needle(needle) {
+    if (ignoreCase) {
+      for (size_t i = 0; i < m_needle.size(); i += isLead(m_needle[i]) ? 2 : 1) {
+        m_needle[i] = foldAscii(m_needle[i]);
+        if (i < kShortNeedle) m_fold |= 1u << i;
+        m_anyLetter = m_anyLetter || isLetter(m_needle[i]);
+      }
     }
+    if (!m_anyLetter) m_fold = 0;
+    if (m_needle.size() > kShortNeedle || (m_anyLetter && isLetter(m_needle[0]))) buildFailure();
   }
 
   /// Offset of the first occurrence at or after `from` (a character boundary by definition:
   /// stepping starts there), or npos. The needle must not be empty.
   size_t next(std::string_view text, size_t from) const {
+    return m_failure.empty() ? nextShort(text, from) : nextLong(text, from);
+  }
+
+ private:
+  static constexpr size_t kShortNeedle = 16;
+
+  static bool isLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+  // The first needle byte never folds here (it is no letter): look for it, then compare.
+  size_t nextShort(std::string_view text, size_t from) const {
+    const size_t m = m_needle.size();
+    if (text.size() < m) return std::string_view::npos;
+    const size_t last = text.size() - m;  // last possible start
+    size_t boundary = from;               // walks character starts up to the candidates
+    for (size_t pos = from; pos <= last;) {
+      const void* hit = std::memchr(text.data() + pos, m_needle[0], last - pos + 1);
+      if (!hit) break;
+      const size_t candidate = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+      if (equalsAt(text, candidate)) {
+        while (boundary < candidate) boundary += isLead(text[boundary]) ? 2 : 1;
+        if (boundary == candidate) return candidate;
+      }
+      pos = candidate + 1;
+    }
+    return std::string_view::npos;
+  }
+
+  bool equalsAt(std::string_view text, size_t at) const {
+    for (size_t j = 1; j < m_needle.size(); ++j) {
+      const char c = (m_fold >> j & 1u) ? foldAscii(text[at + j]) : text[at + j];
+      if (c != m_needle[j]) return false;
+    }
+    return true;
+  }
+
+  size_t nextLong(std::string_view text, size_t from) const {
     const size_t m = m_needle.size();
     size_t k = 0;                     // needle bytes matched so far
     size_t boundary = from;           // next character start of the folding walk
     size_t candidateBoundary = from;  // character walk that checks where occurrences begin
+    const bool fold = m_anyLetter;
     for (size_t i = from; i < text.size(); ++i) {
       char c = text[i];
       if (i == boundary) {
         boundary += isLead(c) ? 2 : 1;
-        if (m_ignoreCase) c = foldAscii(c);
+        if (fold) c = foldAscii(c);
       }
-      while (k > 0 && c != m_needle[k]) k = m_fail[k - 1];
+      while (k > 0 && c != m_needle[k]) k = m_failure[k - 1];
       if (c == m_needle[k]) ++k;
       if (k == m) {
         const size_t start = i + 1 - m;
         while (candidateBoundary < start)
           candidateBoundary += isLead(text[candidateBoundary]) ? 2 : 1;
         if (candidateBoundary == start) return start;
-        k = m_fail[k - 1];
+        k = m_failure[k - 1];
       }
     }
     return std::string_view::npos;
   }
 
- private:
-  static void foldCharacters(char* p, size_t n) {
-    for (size_t i = 0; i < n; i += isLead(p[i]) ? 2 : 1) p[i] = foldAscii(p[i]);
+  void buildFailure() {
+    m_failure.assign(m_needle.size(), 0);
+    for (size_t i = 1, k = 0; i < m_needle.size(); ++i) {
+      while (k > 0 && m_needle[i] != m_needle[k]) k = m_failure[k - 1];
+      if (m_needle[i] == m_needle[k]) ++k;
+      m_failure[i] = k;
+    }
   }
 
-  bool m_ignoreCase;
-  std::string m_needle;
-  std::vector<size_t> m_fail;
+  std::string m_needle;      // folded where it folds
+  uint32_t m_fold = 0;       // short needles: positions whose text byte is folded first
+  bool m_anyLetter = false;  // case folding matters for this needle
+  std::vector<size_t> m_failure;
 };
 
 size_t startOffset(std::optional<int> start) {

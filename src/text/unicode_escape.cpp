@@ -112,6 +112,20 @@ long long leadingNumber(std::string_view text) {
 // The code of one "\u" sequence: its last four bytes read as hex through convertRadix, as the
 // decimal reading of the result (an error text reads as 0).
 long long escapeCode(std::string_view sequence) {
+  if (sequence.size() == 6) {  // the common case: four ASCII hex digits read directly
+    long long value = 0;
+    size_t i = 2;
+    for (; i < 6; ++i) {
+      const char c = sequence[i];
+      const int v = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+      if (v < 0) break;
+      value = value * 16 + v;
+    }
+    if (i == 6) return value;
+  }
   Text digits(sequence.substr(sequence.size() > 4 ? sequence.size() - 4 : 0));
   return leadingNumber(convertRadix(digits, 16, 10));
 }
