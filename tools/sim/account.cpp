@@ -1,0 +1,142 @@
+#include "account.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "name_rules.h"
+#include "text_folding.h"
+
+namespace netdisk::sim {
+namespace {
+
+constexpr std::uint64_t kFirstFsId = 580000000000001;
+constexpr std::int64_t kNewestTime = 1733900000;  // 2024-12-11, the newest file's time
+
+int categoryOf(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return 6;
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const std::map<std::string, int> kinds = {
+      {"mp4", 1}, {"mkv", 1},  {"avi", 1},  {"mov", 1}, {"mp3", 2}, {"flac", 2}, {"wav", 2},
+      {"jpg", 3}, {"jpeg", 3}, {"png", 3},  {"gif", 3}, {"doc", 4}, {"docx", 4}, {"pdf", 4},
+      {"txt", 4}, {"xlsx", 4}, {"pptx", 4}, {"md", 4},  {"exe", 5}, {"apk", 5},  {"torrent", 7}};
+  const auto it = kinds.find(ext);
+  return it == kinds.end() ? 6 : it->second;
+}
+
+std::string md5Of(std::uint64_t fsId) {
+  // Stable, well-formed looking digest; the content is never checked.
+  std::uint64_t a = fsId * 0x9E3779B97F4A7C15ull;
+  std::uint64_t b = (fsId ^ 0xC2B2AE3D27D4EB4Full) * 0x165667B19E3779F9ull;
+  char buf[33];
+  std::snprintf(buf, sizeof(buf), "%016llx%016llx", static_cast<unsigned long long>(a),
+                static_cast<unsigned long long>(b));
+  return buf;
+}
+
+}  // namespace
+
+void Account::addEntry(const std::string& path, bool isDir, std::int64_t mtime) {
+  if (path == "/" || entries_.count(path) != 0) return;
+  const std::string parent = parentPath(path);
+  // A folder made for its content is older than anything listed, so searches list it last.
+  if (!parent.empty() && parent != "/") addEntry(parent, true, kNewestTime - 365 * 86400);
+  FileEntry e;
+  e.fsId = nextFsId_++;
+  e.path = path;
+  e.isDir = isDir;
+  e.mtime = mtime;
+  e.ctime = mtime - 3600;
+  const std::string name = baseName(path);
+  e.category = isDir ? 6 : categoryOf(name);
+  e.size = isDir ? 0 : static_cast<std::int64_t>(1024 + (e.fsId * 7919) % 50000000);
+  if (!isDir) e.md5 = md5Of(e.fsId);
+  e.foldedName = foldCase(name);
+  entries_.emplace(path, std::move(e));
+}
+
+void Account::load(const std::vector<std::string>& paths) {
+  entries_.clear();
+  nextFsId_ = kFirstFsId;
+  std::int64_t time = kNewestTime;
+  for (const std::string& raw : paths) {
+    const bool isDir = !raw.empty() && raw.back() == '/';
+    addEntry(normalizePath(raw), isDir, time);
+    time -= 60;
+  }
+  start_ = entries_;
+}
+
+void Account::restoreStart() { entries_ = start_; }
+
+const FileEntry* Account::find(const std::string& path) const {
+  const auto it = entries_.find(path);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::vector<const FileEntry*> Account::search(std::string_view key) const {
+  const std::u32string folded = foldCase(key);
+  std::vector<const FileEntry*> found;
+  for (const auto& [path, entry] : entries_) {
+    if (entry.foldedName.find(folded) != std::u32string::npos) found.push_back(&entry);
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const FileEntry* a, const FileEntry* b) { return a->mtime > b->mtime; });
+  return found;
+}
+
+int Account::rename(const std::string& path, std::string_view newName) {
+  const auto it = entries_.find(path);
+  if (it == entries_.end()) return task_errno::kNotFound;
+  if (const int err = checkNewName(newName); err != 0) return err;
+  const std::string target = childPath(parentPath(path), newName);
+  if (target == path) return 0;
+  if (entries_.count(target) != 0) return task_errno::kExists;
+
+  // The entry and everything under it move to the new path; ids and times stay.
+  const std::string prefix = path + "/";
+  std::vector<std::string> moving{path};
+  for (auto child = entries_.lower_bound(prefix);
+       child != entries_.end() && child->first.starts_with(prefix); ++child) {
+    moving.push_back(child->first);
+  }
+  for (const std::string& from : moving) {
+    auto node = entries_.extract(from);
+    const std::string to = target + from.substr(path.size());
+    node.key() = to;
+    node.mapped().path = to;
+    if (from == path) node.mapped().foldedName = foldCase(newName);
+    entries_.insert(std::move(node));
+  }
+  return 0;
+}
+
+bool Account::remove(const std::string& path) {
+  const auto it = entries_.find(path);
+  if (it == entries_.end()) return false;
+  const std::string prefix = path + "/";
+  auto end = entries_.lower_bound(prefix);
+  while (end != entries_.end() && end->first.starts_with(prefix)) ++end;
+  entries_.erase(entries_.lower_bound(prefix), end);
+  entries_.erase(path);
+  return true;
+}
+
+nlohmann::ordered_json Account::stateJson() const {
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  nlohmann::ordered_json folders = nlohmann::ordered_json::array();
+  for (const auto& [path, e] : entries_) {
+    nlohmann::ordered_json item = {{"path", path}, {"name", baseName(path)}, {"fs_id", e.fsId}};
+    (e.isDir ? folders : files).push_back(std::move(item));
+  }
+  return {{"files", std::move(files)}, {"folders", std::move(folders)}};
+}
+
+size_t Account::fileCount() const {
+  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                           [](const auto& kv) { return !kv.second.isDir; }));
+}
+
+}  // namespace netdisk::sim

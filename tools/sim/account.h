@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace netdisk::sim {
+
+/// One file or folder of the account. Paths are UTF-8 and absolute ("/a/b.txt").
+struct FileEntry {
+  std::uint64_t fsId = 0;
+  std::string path;
+  bool isDir = false;
+  std::int64_t size = 0;
+  std::int64_t ctime = 0;  // seconds since the epoch
+  std::int64_t mtime = 0;
+  std::string md5;
+  int category = 6;
+  std::u32string foldedName;  // the name lower-cased, for searching
+};
+
+/// The files of the one simulated account. Not thread-safe: the simulator's mutex guards it.
+class Account {
+ public:
+  /// Replaces the content with these paths (UTF-8; one ending in '/' is an empty folder).
+  /// Parent folders are created as needed; the first path is the newest.
+  void load(const std::vector<std::string>& paths);
+
+  /// Back to the content of the last load().
+  void restoreStart();
+
+  const FileEntry* find(const std::string& path) const;
+
+  /// Entries whose name holds the key, ignoring case; newest first, then by path.
+  std::vector<const FileEntry*> search(std::string_view key) const;
+
+  /// Renames a file or folder (a folder's content moves with it). 0 or a task errno.
+  int rename(const std::string& path, std::string_view newName);
+
+  /// Removes an entry and everything under it; false when it does not exist.
+  bool remove(const std::string& path);
+
+  /// {"files":[{"path","name","fs_id"}...],"folders":[...]} ordered by path.
+  nlohmann::ordered_json stateJson() const;
+
+  size_t fileCount() const;
+
+ private:
+  void addEntry(const std::string& path, bool isDir, std::int64_t mtime);
+
+  std::map<std::string, FileEntry> entries_;
+  std::map<std::string, FileEntry> start_;
+  std::uint64_t nextFsId_ = 0;
+};
+
+}  // namespace netdisk::sim

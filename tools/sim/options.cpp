@@ -1,0 +1,132 @@
+#include "options.h"
+
+#include <charconv>
+
+namespace netdisk::sim {
+namespace {
+
+template <typename T>
+bool parseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool parseRate(const std::string& text, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(text, &used);
+    return used == text.size() && out >= 0 && out <= 1;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string usageText() {
+  return R"(Usage: netdisk-sim [options]
+A local simulator of the netdisk web service: login pages, search, file manager, task query.
+
+Data (combinable; none given = an empty account):
+  --demo                  built-in account of a few hundred files in nested folders
+  --data FILE             JSON list of UTF-8 paths; the first is the newest; "x/" is a folder
+  --files N               N generated files "file_000001 文档.txt", 1000 per folder
+Server:
+  --port N                port to listen on (default 8080); 0 picks a free one. The port is
+                          printed alone on the first line of standard output.
+  --host ADDR             address to bind (default 127.0.0.1)
+  --app-id ID             app id served by the prefetch script (default 250528)
+  --account USER:PASS     an extra account besides demo/demo (repeatable)
+  --quiet                 no request log on standard error
+Tasks:
+  --task-steps N          a task answers "pending" for N queries, then "running" for N queries,
+                          then its end (default 1; 0 = ends at the first query)
+  --task-step-ms M        each of those stages also lasts at least M ms (default 0)
+  --task-never-ends       tasks stay "running" for ever
+  --min-interval-ms M     a rename or delete submitted less than M ms after the previous
+                          accepted one is refused with errno 31034
+Faults (reproducible with --seed):
+  --latency-ms M          every answer waits M ms
+  --fail-rate P           share (0..1) of /api and /share requests that fail
+  --fail-kind K           500 | drop | garbage | truncate (default 500)
+  --fail-pages            faults also hit the pages and the prefetch script
+  --expire-session-after N  a login serves N requests, then counts as logged out
+  --seed S                seed of the fault generator (default 1)
+Test endpoints: GET /__state, GET /__requests, POST /__reset[?keep_sessions=1]
+  --help                  this text
+)";
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  auto fail = [&](const std::string& why) {
+    parsed.error = why;
+    return parsed;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      parsed.help = true;
+    } else if (a == "--demo") {
+      o.demo = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--task-never-ends") {
+      o.taskNeverEnds = true;
+    } else if (a == "--fail-pages") {
+      o.failPages = true;
+    } else if (a == "--data") {
+      if (!value(o.dataFile)) return fail("--data needs a file name");
+    } else if (a == "--host") {
+      if (!value(o.host)) return fail("--host needs an address");
+    } else if (a == "--app-id") {
+      if (!value(o.appId) || o.appId.empty()) return fail("--app-id needs a value");
+    } else if (a == "--account") {
+      const size_t colon = value(v) ? v.find(':') : std::string::npos;
+      if (colon == std::string::npos || colon == 0) return fail("--account needs USER:PASS");
+      o.accounts.emplace_back(v.substr(0, colon), v.substr(colon + 1));
+    } else if (a == "--fail-rate") {
+      if (!value(v) || !parseRate(v, o.failRate)) return fail("--fail-rate needs a number 0..1");
+    } else if (a == "--fail-kind") {
+      if (!value(v)) return fail("--fail-kind needs 500|drop|garbage|truncate");
+      if (v == "500") {
+        o.failKind = FailKind::Status500;
+      } else if (v == "drop") {
+        o.failKind = FailKind::Drop;
+      } else if (v == "garbage") {
+        o.failKind = FailKind::Garbage;
+      } else if (v == "truncate") {
+        o.failKind = FailKind::Truncate;
+      } else {
+        return fail("--fail-kind needs 500|drop|garbage|truncate, not " + v);
+      }
+    } else if (a == "--seed") {
+      if (!value(v) || !parseNumber(v, o.seed)) return fail("--seed needs a whole number");
+    } else {
+      int* target = a == "--port"                   ? &o.port
+                    : a == "--files"                ? &o.files
+                    : a == "--task-steps"           ? &o.taskSteps
+                    : a == "--task-step-ms"         ? &o.taskStepMs
+                    : a == "--latency-ms"           ? &o.latencyMs
+                    : a == "--expire-session-after" ? &o.expireSessionAfter
+                    : a == "--min-interval-ms"      ? &o.minIntervalMs
+                                                    : nullptr;
+      if (target == nullptr) return fail("unknown option " + a);
+      if (!value(v) || !parseNumber(v, *target) || *target < 0) {
+        return fail(a + " needs a whole number >= 0");
+      }
+      if (a == "--port" && *target > 65535) return fail("--port must be 0..65535");
+    }
+  }
+  return parsed;
+}
+
+}  // namespace netdisk::sim

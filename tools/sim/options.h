@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace netdisk::sim {
+
+enum class FailKind { Status500, Drop, Garbage, Truncate };
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  bool demo = false;
+  std::string dataFile;
+  int files = 0;
+  std::uint64_t seed = 1;
+  int taskSteps = 1;   // queries answered in each of "pending" and "running"
+  int taskStepMs = 0;  // least time each of those stages lasts
+  int latencyMs = 0;
+  double failRate = 0;
+  FailKind failKind = FailKind::Status500;
+  bool failPages = false;  // faults also hit the pages, not only /api and /share
+  bool taskNeverEnds = false;
+  int expireSessionAfter = 0;  // requests a session serves; 0 = never expires
+  int minIntervalMs = 0;
+  std::string appId = "250528";
+  std::vector<std::pair<std::string, std::string>> accounts{{"demo", "demo"}};
+  bool quiet = false;
+};
+
+/// Parses the command line. On a bad option, `error` says why; on --help, `help` is set.
+struct ParsedOptions {
+  Options options;
+  bool help = false;
+  std::string error;
+};
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+/// The --help text.
+std::string usageText();
+
+}  // namespace netdisk::sim

@@ -1,0 +1,41 @@
+#include "simulator.h"
+
+#include <cstdio>
+
+namespace netdisk::sim {
+
+Simulator::Simulator(Options opts, const std::vector<std::string>& paths)
+    : options(std::move(opts)), faults(options) {
+  account.load(paths);
+}
+
+void Simulator::reset(bool keepSessions) {
+  std::lock_guard lock(mutex);
+  account.restoreStart();
+  tasks.clear();
+  lastSubmit.reset();
+  if (!keepSessions) sessions.clear();
+  requests.clear();
+  faults.reset();
+}
+
+void Simulator::observe(const RawExchange& exchange) {
+  RequestRecord record = parseRawRequest(exchange.request);
+  const bool testEndpoint = record.path.starts_with("/__");
+  if (options.quiet && testEndpoint) return;
+  std::string line = "netdisk-sim: " + record.method + " " + record.target;
+  if (!options.quiet) {
+    const std::string& out = exchange.response;
+    const size_t sp = out.find(' ');
+    line += " -> " + (sp == std::string::npos ? std::string("?") : out.substr(sp + 1, 3));
+    if (exchange.control.cut == ExchangeControl::Cut::Drop) line += " (dropped)";
+    if (exchange.control.cut == ExchangeControl::Cut::Truncate) line += " (truncated)";
+    if (!exchange.control.note.empty()) line += " " + exchange.control.note;
+    line += "\n";
+    std::lock_guard lock(logMutex);
+    std::fputs(line.c_str(), stderr);
+  }
+  if (!testEndpoint) requests.add(std::move(record));
+}
+
+}  // namespace netdisk::sim

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "account.h"
+#include "faults.h"
+#include "options.h"
+#include "recording_server.h"
+#include "request_log.h"
+#include "sessions.h"
+#include "tasks.h"
+
+namespace netdisk::sim {
+
+/// The whole simulated service: one account, its sessions and tasks, the request log.
+/// `mutex` guards account, sessions, tasks and lastSubmit.
+struct Simulator {
+  Simulator(Options options, const std::vector<std::string>& paths);
+
+  /// Back to the start data; sessions are kept only when asked.
+  void reset(bool keepSessions);
+
+  std::uint64_t nextRequestId() { return requestCounter++; }
+
+  /// Records (unless it is a test endpoint) and logs one exchange.
+  void observe(const RawExchange& exchange);
+
+  const Options options;
+  std::mutex mutex;
+  Account account;
+  Sessions sessions;
+  TaskBook tasks;
+  std::optional<std::chrono::steady_clock::time_point> lastSubmit;
+  RequestLog requests;
+  Faults faults;
+  std::atomic<std::uint64_t> requestCounter{3560000000000001};
+  std::mutex logMutex;
+};
+
+/// Registers every route of the service and of the test endpoints.
+void installRoutes(Simulator& sim, RecordingServer& server);
+
+}  // namespace netdisk::sim

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "account.h"
+#include "options.h"
+
+namespace netdisk::sim {
+
+enum class TaskKind { Rename, Delete };
+
+/// What a task query reports.
+struct TaskAnswer {
+  bool known = false;
+  std::string status;  // "pending", "running", "success" or "failed"
+  int taskErrno = 0;
+  bool endedNow = false;  // this query ended the task
+};
+
+/// The file-manager tasks. A task advances only when it is queried; it changes the account at
+/// the query that ends it. Not thread-safe: the simulator's mutex guards it.
+class TaskBook {
+ public:
+  /// Registers a task over a checked file list; gives its id.
+  std::uint64_t submit(TaskKind kind, nlohmann::json list);
+
+  TaskAnswer query(std::uint64_t id, Account& account, const Options& options);
+
+  void clear();
+
+ private:
+  enum class Stage { Pending, Running, Ended };
+  struct Task {
+    TaskKind kind = TaskKind::Rename;
+    nlohmann::json list;
+    Stage stage = Stage::Pending;
+    int queriesInStage = 0;
+    std::chrono::steady_clock::time_point stageStart;
+    std::string status;
+    int taskErrno = 0;
+  };
+
+  static void finish(Task& task, Account& account);
+
+  std::map<std::uint64_t, Task> tasks_;
+  std::uint64_t nextId_ = 1;
+};
+
+}  // namespace netdisk::sim
