@@ -1,6 +1,5 @@
 #include "text/regex_matcher.h"
 
-#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,27 +60,6 @@ struct RegexMatcher::Subject {
 };
 
 namespace {
-
-// GBK to UTF-16 with the codepage's one-unit-per-character rule. Answers are mostly ASCII, so
-// ASCII runs are widened here and only the runs of two-byte characters go through the table.
-std::u16string toUnits(std::string_view gbk) {
-  std::u16string out(gbk.size(), u'\0');
-  size_t n = 0;
-  for (size_t i = 0; i < gbk.size();) {
-    if (static_cast<unsigned char>(gbk[i]) < 0x80) {
-      out[n++] = static_cast<char16_t>(gbk[i++]);
-      continue;
-    }
-    const size_t start = i;
-    while (i < gbk.size() && static_cast<unsigned char>(gbk[i]) >= 0x80)
-      i = std::min(i + 2, gbk.size());
-    const std::u16string run = codepage::gbkToUtf16(gbk.substr(start, i - start));
-    std::copy(run.begin(), run.end(), out.begin() + static_cast<std::ptrdiff_t>(n));
-    n += run.size();
-  }
-  out.resize(n);
-  return out;
-}
 
 constexpr std::string_view kQuoteMarker = "#\xD2\xFD\xBA\xC5";  // #引号 in GBK
 
@@ -156,7 +134,7 @@ bool RegexMatcher::execute(std::string_view pattern, std::string_view subject,
 
   auto stored = std::make_shared<Subject>();
   stored->local.assign(subject);
-  stored->units = toUnits(subject);
+  stored->units = codepage::gbkToUtf16(subject);
   m_subject = stored;
 
   if (!engine->compiled) return false;

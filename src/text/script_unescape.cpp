@@ -1,5 +1,3 @@
-#include <optional>
-#include <utility>
 
 #include "text/codepage.h"
 #include "text/unicode_escape.h"
@@ -21,7 +19,7 @@ int hexValue(char16_t c) {
 }
 
 // The value of `count` hex digits at `at`, or -1 when they are not all there.
-long hexRun(std::u16string_view s, size_t at, size_t count) {
+inline long hexRun(std::u16string_view s, size_t at, size_t count) {
   if (at + count > s.size()) return -1;
   long value = 0;
   for (size_t i = at; i < at + count; ++i) {
@@ -32,12 +30,13 @@ long hexRun(std::u16string_view s, size_t at, size_t count) {
   return value;
 }
 
-// Appends units to a buffer sized for the longest result (decoding never makes a text longer).
-class UnitWriter {
+// Writes decoded units over the text being read; decoding never makes a text longer, so the
+// write position never overtakes the read position.
+class InPlaceWriter {
  public:
-  explicit UnitWriter(size_t capacity) : m_out(capacity, u'\0') {}
-  UnitWriter& operator+=(char16_t unit) {
-    m_out[m_size++] = unit;
+  explicit InPlaceWriter(std::u16string& text) : m_text(text) {}
+  InPlaceWriter& operator+=(char16_t unit) {
+    m_text[m_size++] = unit;
     return *this;
   }
   void appendCodePoint(char32_t cp) {
@@ -48,31 +47,29 @@ class UnitWriter {
       *this += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     }
   }
-  std::u16string take() {
-    m_out.resize(m_size);
-    return std::move(m_out);
-  }
+  void finish() { m_text.resize(m_size); }
 
  private:
-  std::u16string m_out;
+  std::u16string& m_text;
   size_t m_size = 0;
 };
 
 bool isOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
 
-// The value of a single-quoted string literal with this body, or nothing when the body is not
-// valid: a raw line break or quote, a trailing lone backslash, a malformed \x or \u escape.
-// Octal escapes are read as engines read them outside strict mode (\101 is "A", \0 is NUL).
-std::optional<std::u16string> literalValue(std::u16string_view s) {
-  UnitWriter out(s.size());
+// Replaces a single-quoted string literal body by its value; false when the body is not valid:
+// a raw line break or quote, a trailing lone backslash, a malformed \x or \u escape. Octal
+// escapes are read as engines read them outside strict mode (\101 is "A", \0 is NUL).
+bool decodeLiteralBody(std::u16string& text) {
+  const std::u16string_view s = text;
+  InPlaceWriter out(text);
   for (size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
-    if (c == u'\n' || c == u'\r' || c == u'\'') return std::nullopt;
+    if (c == u'\n' || c == u'\r' || c == u'\'') return false;
     if (c != u'\\') {
       out += c;
       continue;
     }
-    if (++i == s.size()) return std::nullopt;
+    if (++i == s.size()) return false;
     const char16_t e = s[i];
     switch (e) {
       case u'b':
@@ -102,7 +99,7 @@ std::optional<std::u16string> literalValue(std::u16string_view s) {
         break;
       case u'x': {
         const long v = hexRun(s, i + 1, 2);
-        if (v < 0) return std::nullopt;
+        if (v < 0) return false;
         out += static_cast<char16_t>(v);
         i += 2;
         break;
@@ -113,12 +110,12 @@ std::optional<std::u16string> literalValue(std::u16string_view s) {
           char32_t cp = 0;
           while (j < s.size() && hexValue(s[j]) >= 0 && cp <= 0x10FFFF)
             cp = cp * 16 + hexValue(s[j++]);
-          if (j == i + 2 || j >= s.size() || s[j] != u'}' || cp > 0x10FFFF) return std::nullopt;
+          if (j == i + 2 || j >= s.size() || s[j] != u'}' || cp > 0x10FFFF) return false;
           out.appendCodePoint(cp);
           i = j;
         } else {
           const long v = hexRun(s, i + 1, 4);
-          if (v < 0) return std::nullopt;
+          if (v < 0) return false;
           out += static_cast<char16_t>(v);
           i += 4;
         }
@@ -137,12 +134,14 @@ std::optional<std::u16string> literalValue(std::u16string_view s) {
         }
     }
   }
-  return out.take();
+  out.finish();
+  return true;
 }
 
 // The script function unescape(): %XX and %uXXXX become their unit, any other "%" stays.
-std::u16string scriptUnescapeFunction(std::u16string_view s) {
-  UnitWriter out(s.size());
+void scriptUnescapeFunction(std::u16string& text) {
+  const std::u16string_view s = text;
+  InPlaceWriter out(text);
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == u'%') {
       long v = i + 1 < s.size() && s[i + 1] == u'u' ? hexRun(s, i + 2, 4) : -1;
@@ -160,7 +159,7 @@ std::u16string scriptUnescapeFunction(std::u16string_view s) {
     }
     out += s[i];
   }
-  return out.take();
+  out.finish();
 }
 
 // The number of the fallback decoder as one character: in effect its low 16 bits as a UTF-16
@@ -179,6 +178,65 @@ bool decimalReadingIsZero(std::string_view text) {
     if (c != '0') return false;
   }
   return true;
+}
+
+// The preparation, in one walk over whole characters (each step keeps character boundaries
+// where they were, so the steps can share the walk): every CR LF becomes "{$}", a CR that then
+// starts the text goes, every "\u" (in either case) becomes "%u" when the text holds a "\u" in
+// lower case, and every apostrophe becomes "’".
+Text prepare(std::string_view text) {
+  const bool percentU = findText(text, "\\u") > 0;
+  Text out(text.size() * 2, '\0');  // no step more than doubles a character
+  size_t w = 0;
+  const auto put = [&](std::string_view piece) {
+    for (const char c : piece) out[w++] = c;
+  };
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out[w++] = c;
+      if (i + 1 < text.size()) out[w++] = next;
+      i += 2;
+    } else if (c == '\r' && next == '\n') {
+      put(kLineMarker);
+      i += 2;
+    } else if (c == '\r' && i == 0) {
+      ++i;
+    } else if (c == '\\' && (next == 'u' || next == 'U') && percentU) {
+      put("%u");
+      i += 2;
+    } else if (c == '\'') {
+      put(kRightQuote);
+      ++i;
+    } else {
+      out[w++] = c;
+      ++i;
+    }
+  }
+  out.resize(w);
+  return out;
+}
+
+// The restoration, in one walk and in place: every "’" becomes "'", every "{$}" CR LF.
+void restore(Text& text) {
+  const size_t n = text.size();
+  size_t w = 0;
+  for (size_t i = 0; i < n;) {
+    const char c = text[i];
+    if (c == kRightQuote[0] && i + 1 < n && text[i + 1] == kRightQuote[1]) {
+      text[w++] = '\'';
+      i += 2;
+    } else if (c == '{' && i + 2 < n && text[i + 1] == '$' && text[i + 2] == '}') {
+      text[w++] = '\r';
+      text[w++] = '\n';
+      i += 3;
+    } else {
+      const size_t length = static_cast<unsigned char>(c) >= 0x80 && i + 1 < n ? 2 : 1;
+      for (size_t k = 0; k < length; ++k) text[w++] = text[i++];
+    }
+  }
+  text.resize(w);
 }
 
 }  // namespace
@@ -224,22 +282,17 @@ Text percentUnescapeFallback(std::string_view text, const std::function<void()>&
 }
 
 Text scriptUnescape(std::string_view text) {
-  // Preparation: protect CR LF pairs and apostrophes, and let unescape() see the \u escapes.
-  Text prepared = replaceText(text, "\r\n", kLineMarker);
-  if (!prepared.empty() && prepared.front() == '\r') prepared.erase(0, 1);
-  if (findText(prepared, "\\u") > 0) prepared = replaceText(prepared, "\\u", "%u");
-  prepared = replaceText(prepared, "'", kRightQuote);
-
+  const Text prepared = prepare(text);
   Text decoded;
-  if (const auto literal = literalValue(codepage::gbkToUtf16(prepared))) {
-    std::u16string value = scriptUnescapeFunction(*literal);
-    std::erase(value, u'\0');  // a text holds no NUL
-    decoded = codepage::utf16ToGbk(value);
+  std::u16string units = codepage::gbkToUtf16(prepared);
+  if (decodeLiteralBody(units)) {
+    scriptUnescapeFunction(units);
+    std::erase(units, u'\0');  // a text holds no NUL
+    decoded = codepage::utf16ToGbk(units);
   }
   if (decoded.empty()) decoded = percentUnescapeFallback(prepared);
-
-  decoded = replaceText(decoded, kRightQuote, "'");
-  return replaceText(decoded, kLineMarker, "\r\n");
+  restore(decoded);
+  return decoded;
 }
 
 }  // namespace netdisk
