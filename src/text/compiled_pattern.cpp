@@ -11,9 +11,10 @@
 namespace netdisk {
 namespace {
 
-// Bounds the work of one match attempt, so that a pathological pattern ends with "no more
-// matches" instead of running for hours.
+// Bound the work and the memory of one match attempt, so that a pathological pattern ends
+// with "no more matches" instead of running for hours or exhausting memory.
 constexpr uint32_t kMatchLimit = 10'000'000;
+constexpr uint32_t kHeapLimitKib = 64 * 1024;
 constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 8 * 1024 * 1024;
 constexpr size_t kCacheSize = 8;
@@ -25,6 +26,7 @@ class MatchResources {
     m_context = pcre2_match_context_create(nullptr);
     if (m_context) {
       pcre2_set_match_limit(m_context, kMatchLimit);
+      pcre2_set_heap_limit(m_context, kHeapLimitKib);
       m_stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
       if (m_stack) pcre2_jit_stack_assign(m_context, nullptr, m_stack);
     }

@@ -53,9 +53,8 @@ class Finder {
     const size_t last = text.size() - m;  // last possible start
     size_t boundary = from;               // walks character starts up to the candidates
     for (size_t pos = from; pos <= last;) {
-      const void* hit = std::memchr(text.data() + pos, m_needle[0], last - pos + 1);
-      if (!hit) break;
-      const size_t candidate = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+      const size_t candidate = findByte(text, pos, last + 1, m_needle[0]);
+      if (candidate == std::string_view::npos) break;
       if (equalsAt(text, candidate)) {
         while (boundary < candidate) boundary += isLead(text[boundary]) ? 2 : 1;
         if (boundary == candidate) return candidate;
@@ -63,6 +62,18 @@ class Finder {
       pos = candidate + 1;
     }
     return std::string_view::npos;
+  }
+
+  // The first `c` in text[from, end): a plain loop for the nearest bytes (names and paths are
+  // short and hold many candidates), memchr beyond them.
+  static size_t findByte(std::string_view text, size_t from, size_t end, char c) {
+    const size_t near = std::min(end, from + 32);
+    for (size_t i = from; i < near; ++i)
+      if (text[i] == c) return i;
+    if (near == end) return std::string_view::npos;
+    const void* hit = std::memchr(text.data() + near, c, end - near);
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data())
+               : std::string_view::npos;
   }
 
   bool equalsAt(std::string_view text, size_t at) const {

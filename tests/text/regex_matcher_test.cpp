@@ -219,5 +219,16 @@ TEST(RegexMatcher, FiftyThousandMatchesInFiveMebibytes) {
   EXPECT_EQ(subject.rfind("file_49999.txt"), static_cast<size_t>(position));
 }
 
+TEST(RegexMatcher, MatchingThatExceedsTheLimitsKeepsTheMatchesFoundSoFar) {
+  // Each repetition of a capturing alternation needs backtracking memory; two million of them
+  // exceed the JIT stack and the interpreter's heap limit, which ends the search.
+  std::string subject = "xx";
+  for (int i = 0; i < 1000000; ++i) subject += "ab";
+  RegexMatcher m;
+  ASSERT_TRUE(m.execute("x|(a|b)*", subject));
+  EXPECT_EQ(m.matchCount(), 2);
+  EXPECT_EQ(m.matchText(2), "x");
+}
+
 }  // namespace
 }  // namespace netdisk

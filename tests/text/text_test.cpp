@@ -46,6 +46,13 @@ TEST(FindText, Table) {
       {"trail byte A is not a", "\x81\x41", "a", std::nullopt, true, -1},
       {"same two bytes match", "x\x81\x61", "\x81\x61", std::nullopt, true, 2},
       {"Chinese text", gbk("文件名中文.txt"), gbk("中文"), std::nullopt, false, 7},
+      // Needles longer than 16 bytes take another search path; the same rules hold there.
+      {"long needle, ignore case", "xxABCDEFGHIJKLMNOPQ\x81\x41", "abcdefghijklmnopq\x81\x41",
+       std::nullopt, true, 3},
+      {"long needle, trail byte not folded", "xxABCDEFGHIJKLMNOPQ\x81\x41",
+       "abcdefghijklmnopq\x81\x61", std::nullopt, true, -1},
+      {"long needle, never on a trail byte", "\x81\\abcdefghijklmnopq\\abcdefghijklmnopq",
+       "\\abcdefghijklmnopq", std::nullopt, false, 20},
   };
   for (const FindCase& c : cases)
     EXPECT_EQ(findText(c.text, c.search, c.start, c.ignoreCase), c.expected) << c.name;
