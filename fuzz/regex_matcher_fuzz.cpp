@@ -1,10 +1,11 @@
-// RegexMatcher over arbitrary subjects: every match and group text must be the subject's own
-// bytes at the position reported for it.
+// RegexMatcher over arbitrary subjects: positions within the subject, texts that are the
+// subject's own bytes at those positions.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "text/codepage.h"
 #include "text/regex_matcher.h"
 
 namespace {
@@ -19,10 +20,14 @@ const char* const kPatterns[] = {
     "#\xD2\xFD\xBA\xC5(.*?)#\xD2\xFD\xBA\xC5",
 };
 
-void checkText(std::string_view subject, std::string_view text, int position) {
+// Positions always lie within the subject. Where the subject converts to UTF-16 and back without
+// loss, a match or group text is exactly the subject's bytes at its position; elsewhere a
+// character without a mapping reads back as "?".
+void checkText(std::string_view subject, bool lossless, std::string_view text, int position) {
   if (text.empty()) return;  // a group that took no part has no position to check
-  if (position < 0 || static_cast<size_t>(position) > subject.size() ||
-      text.size() > subject.size() - static_cast<size_t>(position) ||
+  if (position < 0 || static_cast<size_t>(position) >= subject.size()) std::abort();
+  if (!lossless) return;
+  if (text.size() > subject.size() - static_cast<size_t>(position) ||
       subject.substr(static_cast<size_t>(position), text.size()) != text)
     std::abort();
 }
@@ -37,17 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!matcher.execute(kPatterns[patternIndex], subject, std::nullopt, std::nullopt, std::nullopt,
                        patternIndex == 4))
     std::abort();  // every pattern above is valid
+  const bool lossless =
+      netdisk::codepage::utf16ToGbk(netdisk::codepage::gbkToUtf16(subject)) == subject;
   const int count = matcher.matchCount();
   const int groups = matcher.subMatchCount();
   if (count < 0 || static_cast<size_t>(count) > subject.size() + 1) std::abort();
   for (int i = 1; i <= count; ++i) {
     int position = -1;
     const netdisk::Text match = matcher.matchText(i, &position);
-    checkText(subject, match, position);
+    checkText(subject, lossless, match, position);
     for (int g = 1; g <= groups; ++g) {
       position = -1;
       const netdisk::Text group = matcher.subMatchText(i, g, &position);
-      checkText(subject, group, position);
+      checkText(subject, lossless, group, position);
     }
   }
   if (!matcher.matchText(count + 1).empty() || !matcher.subMatchText(1, groups + 1).empty())

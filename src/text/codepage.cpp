@@ -90,12 +90,34 @@ void buildTables(Tables& t) {
   }
 }
 
+// The user-defined areas of code page 936, which Windows maps in order onto the Private Use Area
+// from U+E000 and iconv leaves unmapped; codes that iconv does map keep their mapping.
+void addUserDefinedAreas(Tables& t) {
+  char16_t unit = 0xE000;
+  const auto add = [&](unsigned lead, unsigned trail) {
+    char16_t& slot = t.toUnit[(lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst)];
+    if (slot == kNoUnit && t.toGbk[unit].size == 0) {
+      slot = unit;
+      t.toGbk[unit] = GbkChar{{static_cast<char>(lead), static_cast<char>(trail)}, 2};
+    }
+    ++unit;
+  };
+  for (unsigned lead = 0xAA; lead <= 0xAF; ++lead)
+    for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) add(lead, trail);
+  for (unsigned lead = 0xF8; lead <= 0xFE; ++lead)
+    for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) add(lead, trail);
+  for (unsigned lead = 0xA1; lead <= 0xA7; ++lead)
+    for (unsigned trail = 0x40; trail <= 0xA0; ++trail)
+      if (trail != 0x7F) add(lead, trail);
+}
+
 // Built on first use; the initialisation of a function-local static is thread-safe and, once
 // done, costs a single load, which matters for the per-character lookups.
 const Tables& tables() {
   static const Tables* const instance = [] {
     auto* t = new Tables();
     buildTables(*t);
+    addUserDefinedAreas(*t);
     return t;
   }();
   return *instance;

@@ -17,14 +17,23 @@ TEST(CodepageTest, UnitToGbkGivesOneOrTwoBytesOrNothing) {
     std::string gbk;  // empty: no GBK form
   };
   const Case cases[] = {
-      {u'a', "a"},          {0x0000, std::string(1, '\0')},
+      {u'a', "a"},
+      {0x0000, std::string(1, '\0')},
       {0x4E2D, "\xD6\xD0"},  // 中
       {0x3000, "\xA1\xA1"},  // ideographic space
       {0x2019, "\xA1\xAF"},  // right single quotation mark
       {0x20AC, "\x80"},      // euro sign: the single byte of code page 936
       {0x00E9, "\xA8\xA6"},  // é
-      {0xD800, ""},          // lone surrogates
-      {0xDFFF, ""},         {0xFFFD, ""},
+      // The user-defined areas map onto the Private Use Area as Windows maps them.
+      {0xE000, "\xAA\xA1"},
+      {0xE233, "\xAF\xFE"},
+      {0xE234, "\xF8\xA1"},
+      {0xE4C5, "\xFE\xFE"},
+      {0xE4C6, "\xA1\x40"},
+      {0xE765, "\xA7\xA0"},
+      {0xD800, ""},  // lone surrogates
+      {0xDFFF, ""},
+      {0xFFFD, ""},
       {0x0E01, ""},  // Thai: not in GBK
   };
   for (const Case& c : cases) {
