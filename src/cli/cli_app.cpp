@@ -1,0 +1,132 @@
+#include "cli/cli_app.h"
+
+#include <optional>
+
+#include "cli/subcommands.h"
+#include "session/login_command.h"
+#include "text/codepage.h"
+#include "web/cookie_store.h"
+#include "web/curl_http_client.h"
+
+namespace netdisk::cli {
+namespace {
+
+constexpr std::string_view kName = "netdisk-batch-cli: ";
+
+void explainSession(std::ostream& err, const std::string& webHost) {
+  err << kName << "this command needs a session: pass --cookies FILE, a Netscape cookie file of a "
+      << "login at " << webHost << " (export it from a browser after logging in; against "
+      << "netdisk-sim: curl -c FILE -d username=demo -d password=demo " << webHost << "/login)\n";
+}
+
+/// The arguments in GBK; none when one holds a character GBK cannot.
+std::optional<std::vector<Text>> argumentsInGbk(const std::vector<std::string>& args,
+                                                std::ostream& err) {
+  std::vector<Text> converted;
+  for (const std::string& arg : args) {
+    bool lossless = true;
+    converted.push_back(codepage::utf8ToGbk(arg, &lossless));
+    if (!lossless) {
+      err << kName << "the argument '" << arg << "' holds characters that GBK (code page 936) "
+          << "cannot represent (or is not valid UTF-8); the service's names are kept in GBK\n";
+      return std::nullopt;
+    }
+  }
+  return converted;
+}
+
+}  // namespace
+
+std::string helpText() {
+  std::string text =
+      "Usage: netdisk-batch-cli [OPTIONS] COMMAND [ARGS]\n"
+      "\n"
+      "Works on the files of a Baidu Netdisk account through the service's web interface.\n"
+      "\n"
+      "Options:\n"
+      "  --web-host URL     web origin of the service (default https://pan.baidu.com)\n"
+      "  --static-host URL  static-content origin (default https://nd-static.bdstatic.com;\n"
+      "                     the --web-host value when only that one is given)\n"
+      "  --cookies FILE     Netscape cookie file holding the login (lines of HttpOnly cookies\n"
+      "                     begin with #HttpOnly_); this is how the command line logs in\n"
+      "  --pace-scale F     scales every pause, 0 <= F <= 1 (default 1); below 1 only when\n"
+      "                     both hosts are loopback addresses (127.x.x.x, localhost, [::1])\n"
+      "  --help             this text\n"
+      "\n"
+      "Commands:\n";
+  for (const Subcommand& subcommand : subcommandTable()) {
+    std::string head = "  " + std::string(subcommand.name);
+    if (!subcommand.usage.empty()) head += " " + std::string(subcommand.usage);
+    text += head + "\n      " + std::string(subcommand.summary) + "\n";
+  }
+  text +=
+      "\n"
+      "Session: log in with a browser and export its cookies for the web host as a Netscape\n"
+      "cookie file, or, against netdisk-sim: curl -c FILE -d username=demo -d password=demo\n"
+      "URL/login. Commands that need a session fetch its values first and stop with exit\n"
+      "code 1 when the service gives no token.\n"
+      "\n"
+      "Arguments are read as UTF-8 and must be representable in GBK (code page 936).\n"
+      "\n"
+      "Exit codes: 0 success; 1 the service refused or a request failed; 2 usage error\n"
+      "(also: a command that needs a session was given no --cookies).\n";
+  return text;
+}
+
+int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+  CliOptions options;
+  if (std::string error = parseOptions(argv, options); !error.empty()) {
+    err << kName << error << "\nTry 'netdisk-batch-cli --help'.\n";
+    return kExitUsage;
+  }
+  if (options.help) {
+    out << helpText();
+    return kExitOk;
+  }
+  if (options.command.empty()) {
+    err << kName << "no command given\n" << helpText();
+    return kExitUsage;
+  }
+  const Subcommand* subcommand = findSubcommand(options.command);
+  if (!subcommand) {
+    err << kName << "unknown command '" << options.command
+        << "'\nTry 'netdisk-batch-cli --help'.\n";
+    return kExitUsage;
+  }
+  std::optional<std::vector<Text>> args = argumentsInGbk(options.args, err);
+  if (!args) return kExitUsage;
+
+  CookieStore cookies;
+  ConsoleShell shell(err, options.paceScale, options.hosts.web);
+  ConsoleView view;
+  CurlHttpClient http(cookies, shell);
+  AppState state;
+  CommandContext command{state, view, shell, http, options.hosts};
+
+  if (!options.cookiesFile.empty()) {
+    const int read = cookies.loadNetscapeFile(options.cookiesFile);
+    if (read < 0) {
+      err << kName << "cannot read the cookie file '" << options.cookiesFile << "'\n";
+      return kExitUsage;
+    }
+    if (read == 0)
+      err << kName << "the cookie file '" << options.cookiesFile << "' holds no cookie\n";
+    state.loggedIn = 1;  // the file is the login
+  }
+  if (subcommand->needsSession) {
+    if (options.cookiesFile.empty()) {
+      explainSession(err, options.hosts.web);
+      return kExitUsage;
+    }
+    bootstrapSession(command, BootstrapForm::Short);
+    if (state.bdstoken.empty()) {
+      err << kName << "the service gave no session token at " << homePageUrl(options.hosts)
+          << ": the cookies are not (or no longer) a valid login, or the request failed\n";
+      return kExitFailed;
+    }
+  }
+  CliContext cli{options, command, view, shell, std::move(*args), out, err};
+  return subcommand->run(cli);
+}
+
+}  // namespace netdisk::cli

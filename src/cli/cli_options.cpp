@@ -1,0 +1,129 @@
+#include "cli/cli_options.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace netdisk::cli {
+namespace {
+
+std::string urlPart(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return {};
+  std::string result(text);
+  curl_free(text);
+  return result;
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+/// The value of "--name VALUE" or "--name=VALUE" at argv[i]; advances i past it.
+bool takeValue(const std::vector<std::string>& argv, size_t& i, std::string_view name,
+               std::string& value, std::string& error) {
+  const std::string& arg = argv[i];
+  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+      arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 >= argv.size()) {
+    error = std::string(name) + " needs a value";
+    return false;
+  }
+  value = argv[++i];
+  return true;
+}
+
+bool isOption(const std::string& arg, std::string_view name) {
+  return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+                         arg[name.size()] == '=');
+}
+
+}  // namespace
+
+std::string originOf(std::string_view url) {
+  CURLU* parsed = curl_url();
+  std::string origin;
+  if (curl_url_set(parsed, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
+    const std::string scheme = lowerAscii(urlPart(parsed, CURLUPART_SCHEME));
+    const std::string path = urlPart(parsed, CURLUPART_PATH);
+    const bool plain = urlPart(parsed, CURLUPART_QUERY).empty() &&
+                       urlPart(parsed, CURLUPART_FRAGMENT).empty() &&
+                       urlPart(parsed, CURLUPART_USER).empty();
+    if ((scheme == "http" || scheme == "https") && (path.empty() || path == "/") && plain) {
+      origin = scheme + "://" + lowerAscii(urlPart(parsed, CURLUPART_HOST));
+      const std::string port = urlPart(parsed, CURLUPART_PORT);
+      if (!port.empty()) origin += ":" + port;
+    }
+  }
+  curl_url_cleanup(parsed);
+  return origin;
+}
+
+bool isLoopbackOrigin(std::string_view origin) {
+  CURLU* parsed = curl_url();
+  std::string host;
+  if (curl_url_set(parsed, CURLUPART_URL, std::string(origin).c_str(), 0) == CURLUE_OK)
+    host = lowerAscii(urlPart(parsed, CURLUPART_HOST));
+  curl_url_cleanup(parsed);
+  if (host == "localhost" || host == "[::1]") return true;
+  in_addr address{};
+  return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+std::string parseOptions(const std::vector<std::string>& argv, CliOptions& options) {
+  std::string error;
+  bool webGiven = false, staticGiven = false;
+  size_t i = 1;
+  for (; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    std::string value;
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (isOption(arg, "--web-host") || isOption(arg, "--static-host")) {
+      const bool web = isOption(arg, "--web-host");
+      const std::string_view name = web ? "--web-host" : "--static-host";
+      if (!takeValue(argv, i, name, value, error)) return error;
+      std::string origin = originOf(value);
+      if (origin.empty())
+        return std::string(name) + ": '" + value +
+               "' is not an http:// or https:// origin (scheme://host[:port])";
+      (web ? options.hosts.web : options.hosts.staticContent) = origin;
+      (web ? webGiven : staticGiven) = true;
+    } else if (isOption(arg, "--cookies")) {
+      if (!takeValue(argv, i, "--cookies", value, error)) return error;
+      if (value.empty()) return "--cookies needs a file name";
+      options.cookiesFile = value;
+    } else if (isOption(arg, "--pace-scale")) {
+      if (!takeValue(argv, i, "--pace-scale", value, error)) return error;
+      char* end = nullptr;
+      const double scale = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !std::isfinite(scale) || scale < 0 || scale > 1)
+        return "--pace-scale: '" + value + "' is not a number from 0 to 1";
+      options.paceScale = scale;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option '" + arg + "'";
+    } else {
+      break;
+    }
+  }
+  // One simulator usually serves both origins.
+  if (webGiven && !staticGiven) options.hosts.staticContent = options.hosts.web;
+  if (options.paceScale < 1 &&
+      !(isLoopbackOrigin(options.hosts.web) && isLoopbackOrigin(options.hosts.staticContent)))
+    return "--pace-scale below 1 is only allowed when --web-host and --static-host are both "
+           "loopback addresses (127.x.x.x, localhost, [::1]); the service's pacing is kept";
+  if (i < argv.size()) {
+    options.command = argv[i];
+    options.args.assign(argv.begin() + static_cast<long>(i) + 1, argv.end());
+  }
+  return {};
+}
+
+}  // namespace netdisk::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/endpoints.h"
+
+namespace netdisk::cli {
+
+/// The global options and the subcommand with its arguments (as given: UTF-8).
+struct CliOptions {
+  ServiceHosts hosts;
+  std::string cookiesFile;  // empty: no session
+  double paceScale = 1.0;
+  bool help = false;
+  std::string command;
+  std::vector<std::string> args;
+};
+
+/// Parses the global options up to the subcommand name; gives an error text (empty on success).
+std::string parseOptions(const std::vector<std::string>& argv, CliOptions& options);
+
+/// "scheme://host[:port]" of an http or https URL that names nothing beyond its origin; empty
+/// when the URL is not such an origin.
+std::string originOf(std::string_view url);
+/// True for an origin on the local machine: 127.0.0.0/8, localhost, [::1].
+bool isLoopbackOrigin(std::string_view origin);
+
+}  // namespace netdisk::cli

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/console_shell.h"
+#include "cli/console_view.h"
+#include "ports/command_context.h"
+
+namespace netdisk::cli {
+
+/// Exit codes of netdisk-batch-cli.
+enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+/// What a subcommand works with. When it needs a session, the short bootstrap has already run
+/// and `command.state` holds bdstoken and appId.
+struct CliContext {
+  const CliOptions& options;
+  CommandContext& command;  // state, view, shell, http, hosts
+  ConsoleView& view;
+  ConsoleShell& shell;
+  std::vector<Text> args;  // the subcommand's arguments, converted to GBK
+  std::ostream& out;       // results, UTF-8
+  std::ostream& err;       // notes and errors, UTF-8
+
+  /// A GBK text as the terminal shows it (UTF-8).
+  static std::string terminal(std::string_view gbk);
+};
+
+/// One line of the subcommand table.
+struct Subcommand {
+  std::string_view name;
+  std::string_view usage;       // arguments after the name, for --help
+  std::string_view summary;     // one line for --help
+  bool needsSession;            // runs only with --cookies, after the short bootstrap
+  int (*run)(CliContext& cli);  // gives an ExitCode
+};
+
+/// Every subcommand, in the order --help lists them.
+const std::vector<Subcommand>& subcommandTable();
+/// The subcommand called `name`, or null.
+const Subcommand* findSubcommand(std::string_view name);
+
+}  // namespace netdisk::cli
