@@ -42,16 +42,17 @@ void BM_GbkToUtf16SearchPage(benchmark::State& state) {
 }
 BENCHMARK(BM_GbkToUtf16SearchPage)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// One page of the search: decode the answer, run the pattern, decode every path and name.
+// One page of the search: decode the answer, run the pattern, decode every path and name. As in
+// the search command, one matcher serves every page of a run.
 void BM_SearchPagePipeline(benchmark::State& state) {
   const SearchAnswer answer = makeSearchAnswer(static_cast<int>(state.range(0)));
   std::vector<Text> names;
   std::vector<Text> paths;
+  RegexMatcher matcher;
   for (auto _ : state) {
     names.clear();
     paths.clear();
     const Text decoded = decodeUtf8(answer.json);
-    RegexMatcher matcher;
     matcher.execute(kSearchPattern, decoded);
     const int count = matcher.matchCount();
     for (int i = 1; i <= count; ++i) {

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace netdisk::codepage {
 namespace {
 
@@ -221,7 +225,21 @@ std::u16string gbkToUtf16(std::string_view gbk) {
   const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
   const auto* const end = p + gbk.size();
   while (p != end) {
-    // Widen runs of ASCII eight bytes at a time.
+    // Widen the ASCII before the next byte 0x80+ a block at a time. The units never run ahead of
+    // the bytes, so a block written at `o` while a block of input remains stays in the buffer.
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8),
+                       _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      const unsigned ascii = high == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(high));
+      o += ascii;
+      p += ascii;
+      if (high != 0) break;
+    }
+#endif
     while (end - p >= 8) {
       uint64_t chunk;
       std::memcpy(&chunk, p, 8);
@@ -251,6 +269,23 @@ std::string utf16ToGbk(std::u16string_view text, bool* lossless) {
   char* o = out.data();
   bool exact = true;
   for (size_t i = 0; i < text.size(); ++i) {
+#if defined(__SSE2__)
+    // Narrow the ASCII before the next unit 0x80+ eight units at a time (the output has room
+    // for two bytes per unit, so the block fits).
+    while (text.size() - i >= 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+      const unsigned wide =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(
+              _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128()))) ^
+          0xFFFFu;
+      const unsigned ascii = wide == 0 ? 8 : static_cast<unsigned>(__builtin_ctz(wide)) / 2;
+      o += ascii;
+      i += ascii;
+      if (wide != 0) break;
+    }
+    if (i == text.size()) break;
+#endif
     const GbkChar& c = t.toGbk[text[i]];
     if (c.size == 0) {
       // A surrogate pair is one character beyond the BMP: one "?" for both units.

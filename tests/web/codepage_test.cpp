@@ -77,6 +77,21 @@ TEST(CodepageTest, GbkToUtf16GivesOneUnitPerCharacter) {
   for (const Case& c : cases) EXPECT_EQ(gbkToUtf16(c.gbk), c.utf16) << c.gbk;
 }
 
+// Runs of ASCII of every length between characters of two bytes, so that the block-wise paths
+// meet a character at every offset of a block and hand over the tail.
+TEST(CodepageTest, LongMixedTextsConvertBothWays) {
+  std::string gbk;
+  std::u16string utf16;
+  for (int run = 0; run < 40; ++run) {
+    gbk += std::string(static_cast<size_t>(run), 'a' + run % 26) + kZhongWenGbk;
+    utf16 += std::u16string(static_cast<size_t>(run), u'a' + run % 26) + u"中文";
+    ASSERT_EQ(gbkToUtf16(gbk), utf16) << run;
+    ASSERT_EQ(utf16ToGbk(utf16), gbk) << run;
+    ASSERT_EQ(gbkToUtf16(gbk + "x\xD6"), utf16 + u"x?") << run;
+    ASSERT_EQ(utf16ToGbk(utf16 + u"\u0E01x"), gbk + "?x") << run;
+  }
+}
+
 TEST(CodepageTest, GbkToUtf8ReadsLikeWindows) {
   struct Case {
     std::string gbk;
