@@ -1,103 +1,11 @@
 #include "text/unicode_escape.h"
 
-#include <cstdint>
-#include <vector>
-
 #include "text/codepage.h"
 
 namespace netdisk {
 namespace {
 
-constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-// GBK texts of the error results.
-constexpr std::string_view kRadixRangeError =  // 参数错误-进制只能在2-36之间
-    "\xB2\xCE\xCA\xFD\xB4\xED\xCE\xF3-\xBD\xF8\xD6\xC6\xD6\xBB\xC4\xDC\xD4\xDA"
-    "2-36\xD6\xAE\xBC\xE4";
-constexpr std::string_view kDigitErrorHead = "\xB2\xCE\xCA\xFD\xB4\xED\xCE\xF3-";  // 参数错误-
-constexpr std::string_view kDigitErrorMiddle =  // 不是一个有效的
-    "\xB2\xBB\xCA\xC7\xD2\xBB\xB8\xF6\xD3\xD0\xD0\xA7\xB5\xC4";
-constexpr std::string_view kDigitErrorTail = "\xBD\xF8\xD6\xC6\xCA\xFD\xA3\xA1";  // 进制数！
-// 一 二 三 四 五 六 七 八 九, then 十.
-constexpr std::string_view kNumerals[] = {"",         "\xD2\xBB", "\xB6\xFE", "\xC8\xFD",
-                                          "\xCB\xC4", "\xCE\xE5", "\xC1\xF9", "\xC6\xDF",
-                                          "\xB0\xCB", "\xBE\xC5"};
-constexpr std::string_view kTen = "\xCA\xAE";
-
 bool isLead(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-int digitValue(char c) {
-  const size_t index = kDigits.find(c);
-  return index == std::string_view::npos ? -1 : static_cast<int>(index);
-}
-
-// A radix 2..36 in simplified Chinese numerals: 二, 十, 十六, 二十, 三十六.
-Text chineseNumeral(int n) {
-  Text out;
-  const int tens = n / 10;
-  const int ones = n % 10;
-  if (tens > 0) {
-    if (tens > 1) out += kNumerals[tens];
-    out += kTen;
-  }
-  if (ones > 0) out += kNumerals[ones];
-  return out;
-}
-
-// Full-width digits and letters (GBK A3B0.., A3C1.., A3E1..) to half-width, then a-z to A-Z.
-Text halfWidthUpper(std::string_view digits) {
-  Text out;
-  out.reserve(digits.size());
-  for (size_t i = 0; i < digits.size();) {
-    const auto b = static_cast<unsigned char>(digits[i]);
-    if (b >= 0x80) {
-      const size_t n = i + 1 < digits.size() ? 2 : 1;
-      const auto t = n == 2 ? static_cast<unsigned char>(digits[i + 1]) : 0;
-      const bool fullWidth = b == 0xA3 && ((t >= 0xB0 && t <= 0xB9) || (t >= 0xC1 && t <= 0xDA) ||
-                                           (t >= 0xE1 && t <= 0xFA));
-      if (fullWidth) {
-        const char c = static_cast<char>(t - 0x80);
-        out += c >= 'a' ? static_cast<char>(c - 0x20) : c;
-      } else {
-        out.append(digits.substr(i, n));
-      }
-      i += n;
-    } else {
-      out += b >= 'a' && b <= 'z' ? static_cast<char>(b - 0x20) : static_cast<char>(b);
-      ++i;
-    }
-  }
-  return out;
-}
-
-// Unbounded unsigned integer, little-endian base-2^32 limbs.
-class BigNumber {
- public:
-  void multiplyAdd(uint32_t factor, uint32_t add) {
-    uint64_t carry = add;
-    for (uint32_t& limb : m_limbs) {
-      const uint64_t v = uint64_t{limb} * factor + carry;
-      limb = static_cast<uint32_t>(v);
-      carry = v >> 32;
-    }
-    if (carry) m_limbs.push_back(static_cast<uint32_t>(carry));
-  }
-  /// Divides in place and returns the remainder.
-  uint32_t divide(uint32_t divisor) {
-    uint64_t rest = 0;
-    for (size_t i = m_limbs.size(); i-- > 0;) {
-      const uint64_t v = (rest << 32) | m_limbs[i];
-      m_limbs[i] = static_cast<uint32_t>(v / divisor);
-      rest = v % divisor;
-    }
-    while (!m_limbs.empty() && m_limbs.back() == 0) m_limbs.pop_back();
-    return static_cast<uint32_t>(rest);
-  }
-  bool isZero() const { return m_limbs.empty(); }
-
- private:
-  std::vector<uint32_t> m_limbs;
-};
 
 // The leading decimal digits of a text as a number, 0 when there are none (capped, not wrapped).
 long long leadingNumber(std::string_view text) {
@@ -140,7 +48,7 @@ bool isEscapeStart(std::string_view text, size_t i) {
 // sequence has its full six bytes and decodes to a character that is neither empty (a deletion
 // joins its neighbours), nor a backslash or u (which could start a new "\u"), nor a lone byte
 // 0x80+ (which would take the next byte as its second). Returns false when that does not hold.
-bool decodeEscapesInPlace(std::string_view text, Text& out) {
+bool decodeInOnePass(std::string_view text, Text& out) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     if (!isEscapeStart(text, i)) {
@@ -162,26 +70,6 @@ bool decodeEscapesInPlace(std::string_view text, Text& out) {
 
 }  // namespace
 
-Text convertRadix(Text& digits, int from, int to) {
-  if (from < 2 || from > 36 || to < 2 || to > 36) return Text(kRadixRangeError);
-  digits = halfWidthUpper(digits);
-  for (const char c : digits) {
-    const int v = digitValue(c);
-    if (v < 0 || v >= from)
-      return Text(kDigitErrorHead) + digits + Text(kDigitErrorMiddle) + chineseNumeral(from) +
-             Text(kDigitErrorTail);
-  }
-  if (from == to) return digits;
-  BigNumber value;
-  for (const char c : digits)
-    value.multiplyAdd(static_cast<uint32_t>(from), static_cast<uint32_t>(digitValue(c)));
-  Text out;
-  do {
-    out += kDigits[value.divide(static_cast<uint32_t>(to))];
-  } while (!value.isZero());
-  return Text(out.rbegin(), out.rend());
-}
-
 Text codePointToLocal(long long code) {
   const auto unit = static_cast<char16_t>(static_cast<unsigned long long>(code) & 0xFFFF);
   if (unit == 0 || unit == u' ') return Text();  // a text holds no NUL; trailing spaces go
@@ -191,7 +79,7 @@ Text codePointToLocal(long long code) {
 
 Text decodeUnicodeEscapes(std::string_view text) {
   Text fast;
-  if (decodeEscapesInPlace(text, fast)) return fast;
+  if (decodeInOnePass(text, fast)) return fast;
 
   // Every "\u" of the input in order; its six-byte sequence is replaced everywhere in the copy.
   Text out(text);
