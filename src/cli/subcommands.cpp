@@ -1,5 +1,6 @@
 #include "cli/subcommands.h"
 
+#include "cli/batch_subcommands.h"
 #include "cli/whoami.h"
 #include "text/codepage.h"
 
@@ -11,6 +12,20 @@ const std::vector<Subcommand>& subcommandTable() {
   static const std::vector<Subcommand> table = {
       {"whoami", "", "prints bdstoken, user name and app id of the session, one per line", true,
        &runWhoami},
+      {"replace", "KEYWORD --pages N --with R",
+       "lists the files of KEYWORD, then replaces KEYWORD (ASCII case ignored) by R in each name",
+       true, &runReplace},
+      {"affix", "KEYWORD --pages N [--prefix P] [--suffix Q]",
+       "lists the files of KEYWORD, then adds P in front of and Q behind each name (Q goes "
+       "before a dot within its last four bytes)",
+       true, &runAffix},
+      {"insert", "KEYWORD --pages N --text I (--before|--after) [--exclude X]",
+       "lists the files of KEYWORD, then inserts I before or after each KEYWORD in their names; "
+       "names holding X (exact case) are left as they are",
+       true, &runInsert},
+      {"delete", "KEYWORD --pages N --yes",
+       "lists the files of KEYWORD, then deletes them all in one task (refused without --yes)",
+       false, &runDelete},
   };
   return table;
 }
