@@ -25,6 +25,7 @@ TEST(ReadSearchPageTest, ListsEveryFileAsTheAccountHoldsIt) {
       {"/x/50%41off %u4e2d.txt", "50%41off %u4e2d.txt"},  // percent signs that look like escapes
       {"/一/二/三/深 层 目录/文件.v1.2.txt", "文件.v1.2.txt"},
       {"/root.txt", "root.txt"},
+      {"/引用/他说‘你好’ {$} x.txt", "他说‘你好’ {$} x.txt"},  // texts the unescape rewrites
   };
   RegexMatcher matcher;
   const std::vector<FoundFile> found = readSearchPage(matcher, searchAnswer(files));
@@ -43,6 +44,13 @@ TEST(ReadSearchPageTest, DecodesEscapesOfEitherCase) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].name, codepage::utf8ToGbk("文.TXT"));
   EXPECT_EQ(found[0].path, codepage::utf8ToGbk("/中/文.TXT"));
+
+  // Non-ASCII written as UTF-8 instead of escapes.
+  const std::vector<FoundFile> raw =
+      readSearchPage(matcher, R"({"path":"\/引\/‘x’.txt","server_filename":"‘x’.txt"})");
+  ASSERT_EQ(raw.size(), 1u);
+  EXPECT_EQ(raw[0].name, codepage::utf8ToGbk("‘x’.txt"));
+  EXPECT_EQ(raw[0].path, codepage::utf8ToGbk("/引/‘x’.txt"));
 }
 
 TEST(ReadSearchPageTest, NameOutsideGbkIsListedWithItsPath) {
