@@ -123,12 +123,20 @@ struct SimProcess::Impl {
     }
   }
 
-  void stop() {
-    if (pid <= 0) return;
+  int stop() {
+    if (pid <= 0) return -1;
     kill(pid, SIGTERM);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopTimeoutMs);
-    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    int status = 0;
+    int result = -1;
+    while (true) {
+      const pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid) {
+        result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      if (done < 0) break;
       if (std::chrono::steady_clock::now() > deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -137,6 +145,7 @@ struct SimProcess::Impl {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     pid = -1;
+    return result;
   }
 
   std::string readLog() const {
@@ -236,6 +245,7 @@ std::string SimProcess::baseUrl() const {
 }
 std::string SimProcess::tempDir() const { return impl_->dir; }
 std::string SimProcess::log() const { return impl_->readLog(); }
+int SimProcess::stop() { return impl_->stop(); }
 
 SimResponse SimProcess::get(const std::string& pathAndQuery, const std::string& cookie) const {
   httplib::Headers headers;
@@ -257,8 +267,9 @@ nlohmann::json SimProcess::state() const {
 }
 
 std::vector<std::string> SimProcess::filePaths() const {
+  const nlohmann::json current = state();
   std::vector<std::string> paths;
-  for (const auto& f : state()["files"]) paths.push_back(f["path"].get<std::string>());
+  for (const auto& f : current["files"]) paths.push_back(f["path"].get<std::string>());
   return paths;
 }
 

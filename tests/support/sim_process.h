@@ -75,6 +75,9 @@ class SimProcess {
   /// The simulator's standard error so far: one line per request.
   std::string log() const;
 
+  /// Sends SIGTERM and waits; gives the exit status (-1 when it had to be killed or was gone).
+  int stop();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -38,7 +38,8 @@ TaskAnswer TaskBook::query(std::uint64_t id, Account& account, const Options& op
     if (task.stage == Stage::Running && options.taskNeverEnds) break;
     task.stage = task.stage == Stage::Pending ? Stage::Running : Stage::Ended;
     task.queriesInStage = 0;
-    task.stageStart = now;
+    // The next stage starts when this one's time ran out, so time alone can end a task.
+    task.stageStart += std::chrono::milliseconds(options.taskStepMs);
     if (task.stage == Stage::Ended) {
       finish(task, account);
       answer.endedNow = true;

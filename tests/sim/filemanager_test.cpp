@@ -1,0 +1,224 @@
+// File-manager tasks: submission, the task's states, and what each does to the account.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <tuple>
+
+#include "support/sim_process.h"
+
+namespace netdisk::testing {
+namespace {
+
+std::string encodeForm(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
+  return out;
+}
+
+class SimTasks : public ::testing::Test {
+ protected:
+  void start(const std::vector<std::string>& files, std::vector<std::string> args = {}) {
+    args.push_back("--quiet");
+    sim_ = std::make_unique<SimProcess>(SimProcess::withFiles(files, args));
+    session_ = sim_->login();
+  }
+
+  // Submits a task; gives the whole answer.
+  nlohmann::json submit(const std::string& opera, const std::string& fileListJson) {
+    const SimResponse r =
+        sim_->post("/api/filemanager?opera=" + opera + "&async=2" + session_.apiQuery(),
+                   "filelist=" + encodeForm(fileListJson), session_.cookie);
+    EXPECT_EQ(r.status, 200);
+    lastSubmitText_ = r.body;
+    return nlohmann::json::parse(r.body);
+  }
+  nlohmann::json rename(const std::string& path, const std::string& newName) {
+    return submit("rename", nlohmann::json::array({{{"path", path}, {"newname", newName}}}).dump());
+  }
+  nlohmann::json query(std::uint64_t taskId) {
+    const SimResponse r =
+        sim_->post("/share/taskquery?taskid=" + std::to_string(taskId) + session_.apiQuery(), "",
+                   session_.cookie);
+    EXPECT_EQ(r.status, 200);
+    return nlohmann::json::parse(r.body);
+  }
+  // Queries until the task ends; gives the statuses seen and the last answer.
+  std::vector<std::string> runToEnd(std::uint64_t taskId, nlohmann::json* last = nullptr) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < 20; ++i) {
+      const nlohmann::json answer = query(taskId);
+      seen.push_back(answer.value("status", "?"));
+      if (last != nullptr) *last = answer;
+      if (seen.back() == "success" || seen.back() == "failed") break;
+    }
+    return seen;
+  }
+
+  std::unique_ptr<SimProcess> sim_;
+  SimSession session_;
+  std::string lastSubmitText_;
+};
+
+TEST_F(SimTasks, RenameRunsPendingRunningSuccessAndChangesTheAccountOnlyAtTheEnd) {
+  start({"/课程/第01集 示例.mp4", "/课程/other.txt"});
+  const auto fsId = sim_->state()["files"][1]["fs_id"];
+  const nlohmann::json accepted = rename("/课程/第01集 示例.mp4", "第01集 正式.mp4");
+  EXPECT_EQ(accepted["errno"], 0);
+  EXPECT_TRUE(accepted["info"].is_array());
+  // The client reads the id between `taskid":` and the next "}".
+  const size_t marker = lastSubmitText_.find("taskid\":");
+  ASSERT_NE(marker, std::string::npos);
+  const std::string idText =
+      lastSubmitText_.substr(marker + 8, lastSubmitText_.find('}', marker) - marker - 8);
+  EXPECT_EQ(idText, std::to_string(accepted["taskid"].get<std::uint64_t>()));
+
+  const auto id = accepted["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(query(id)["status"], "pending");
+  const std::vector<std::string> before = {"/课程/other.txt", "/课程/第01集 示例.mp4"};
+  EXPECT_EQ(sim_->filePaths(), before);
+  EXPECT_EQ(query(id)["status"], "running");
+  EXPECT_EQ(sim_->filePaths(), before);
+  const nlohmann::json end = query(id);
+  EXPECT_EQ(end["status"], "success");
+  EXPECT_FALSE(end.contains("task_errno"));
+  EXPECT_EQ(sim_->filePaths(),
+            (std::vector<std::string>{"/课程/other.txt", "/课程/第01集 正式.mp4"}));
+  EXPECT_EQ(sim_->state()["files"][1]["fs_id"], fsId);
+  EXPECT_EQ(query(id)["status"], "success");  // an ended task keeps answering its end
+
+  const auto next = rename("/课程/other.txt", "more.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_GT(next, id);
+}
+
+TEST_F(SimTasks, EachRenameFailureReasonEndsFailedWithItsErrnoAndChangesNothing) {
+  const std::vector<std::string> files = {"/docs/a.txt", "/docs/taken.txt", "/other/a.txt"};
+  start(files);
+  const std::vector<std::tuple<std::string, std::string, int>> cases = {
+      {"/docs/missing.txt", "b.txt", -9}, {"/docs/a.txt", "", -7},
+      {"/docs/a.txt", "b\\c.txt", -7},    {"/docs/a.txt", "b/c.txt", -7},
+      {"/docs/a.txt", "b:c.txt", -7},     {"/docs/a.txt", "b*c.txt", -7},
+      {"/docs/a.txt", "b?c.txt", -7},     {"/docs/a.txt", "b\"c.txt", -7},
+      {"/docs/a.txt", "b<c.txt", -7},     {"/docs/a.txt", "b>c.txt", -7},
+      {"/docs/a.txt", "b|c.txt", -7},     {"/docs/a.txt", ".hidden", -7},
+      {"/docs/a.txt", "trailing.", -7},   {"/docs/a.txt", " lead.txt", -7},
+      {"/docs/a.txt", "trail.txt ", -7},  {"/docs/a.txt", "\ttab.txt", -7},
+      {"/docs/a.txt", "taken.txt", -8},   {"/docs/A.TXT", "b.txt", -9},
+  };
+  for (const auto& [path, newName, taskErrno] : cases) {
+    const nlohmann::json accepted = rename(path, newName);
+    ASSERT_EQ(accepted["errno"], 0) << newName;
+    nlohmann::json last;
+    const auto seen = runToEnd(accepted["taskid"].get<std::uint64_t>(), &last);
+    EXPECT_EQ(seen, (std::vector<std::string>{"pending", "running", "failed"})) << newName;
+    EXPECT_EQ(last["task_errno"], taskErrno) << path << " -> '" << newName << "'";
+  }
+  EXPECT_EQ(sim_->filePaths(),
+            (std::vector<std::string>{"/docs/a.txt", "/docs/taken.txt", "/other/a.txt"}));
+  // Names that only look unusual are accepted.
+  std::string current = "/other/a.txt";
+  for (const std::string name : {"a.b.c.txt", "名 字.txt", "100% 'ok'.txt", "x(1)&[2].txt"}) {
+    const auto id = rename(current, name)["taskid"].get<std::uint64_t>();
+    EXPECT_EQ(runToEnd(id).back(), "success") << name;
+    current = "/other/" + name;
+    EXPECT_EQ(sim_->filePaths()[2], current);
+  }
+}
+
+TEST_F(SimTasks, RenamingAFolderMovesItsContent) {
+  start({"/课程资料/第1讲/a.pdf", "/课程资料/第1讲/b.pdf", "/课程资料/c.pdf", "/课程资料2/d.pdf"});
+  const auto id = rename("/课程资料", "课件")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(runToEnd(id).back(), "success");
+  EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/课件/c.pdf", "/课件/第1讲/a.pdf",
+                                                         "/课件/第1讲/b.pdf", "/课程资料2/d.pdf"}));
+  std::vector<std::string> folders;
+  const nlohmann::json state = sim_->state();
+  for (const auto& f : state["folders"]) folders.push_back(f["path"]);
+  EXPECT_EQ(folders, (std::vector<std::string>{"/课件", "/课件/第1讲", "/课程资料2"}));
+}
+
+TEST_F(SimTasks, DeleteRemovesWhatExistsAndSucceedsOnlyWhenAllExisted) {
+  start({"/a/1.txt", "/a/2.txt", "/a/3.txt", "/b/sub/4.txt", "/c.txt"});
+  auto id = submit("delete", R"(["/a/1.txt","/b"])")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(sim_->filePaths().size(), 5u);
+  EXPECT_EQ(runToEnd(id), (std::vector<std::string>{"pending", "running", "success"}));
+  EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/a/2.txt", "/a/3.txt", "/c.txt"}));
+
+  nlohmann::json last;
+  id = submit("delete", R"(["/a/2.txt","/a/missing.txt","/c.txt"])")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(runToEnd(id, &last).back(), "failed");
+  EXPECT_EQ(last["task_errno"], -9);
+  EXPECT_EQ(sim_->filePaths(), std::vector<std::string>{"/a/3.txt"});
+}
+
+TEST_F(SimTasks, BadSubmissionsAreRefusedWithoutATask) {
+  start({"/a.txt"});
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"rename", "not json"},    {"rename", R"([{"path":"/a.txt"}])"}, {"rename", R"(["/a.txt"])"},
+      {"rename", "[]"},          {"delete", R"([{"path":"/a.txt"}])"}, {"delete", R"(["/a.txt")"},
+      {"move", R"(["/a.txt"])"},
+  };
+  for (const auto& [opera, list] : cases) {
+    const nlohmann::json answer = submit(opera, list);
+    EXPECT_EQ(answer["errno"], 2) << opera << " " << list;
+    EXPECT_FALSE(answer.contains("taskid")) << list;
+  }
+  const SimResponse noList = sim_->post(
+      "/api/filemanager?opera=delete&async=2" + session_.apiQuery(), "", session_.cookie);
+  EXPECT_EQ(nlohmann::json::parse(noList.body)["errno"], 2);
+  const SimResponse noSession =
+      sim_->post("/api/filemanager?opera=delete&async=2" + session_.apiQuery(),
+                 "filelist=" + encodeForm(R"(["/a.txt"])"), "BDUSS=x");
+  EXPECT_EQ(nlohmann::json::parse(noSession.body)["errno"], -6);
+  const SimResponse queryNoSession =
+      sim_->post("/share/taskquery?taskid=1" + session_.apiQuery(), "");
+  EXPECT_EQ(nlohmann::json::parse(queryNoSession.body)["errno"], -6);
+  EXPECT_EQ(query(12345)["errno"], 2);  // unknown task
+  EXPECT_EQ(sim_->filePaths(), std::vector<std::string>{"/a.txt"});
+}
+
+TEST_F(SimTasks, TaskStepOptionsSetHowLongATaskTakes) {
+  start({"/a.txt", "/b.txt"}, {"--task-steps", "0"});
+  auto id = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(runToEnd(id), std::vector<std::string>{"success"});
+
+  start({"/a.txt"}, {"--task-steps", "3"});
+  id = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(runToEnd(id), (std::vector<std::string>{"pending", "pending", "pending", "running",
+                                                    "running", "running", "success"}));
+
+  start({"/a.txt"}, {"--task-never-ends"});
+  id = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
+  const auto seen = runToEnd(id);
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_EQ(seen.back(), "running");
+  EXPECT_EQ(sim_->filePaths(), std::vector<std::string>{"/a.txt"});
+
+  start({"/a.txt"}, {"--task-steps", "0", "--task-step-ms", "300"});
+  id = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(query(id)["status"], "pending");
+  std::this_thread::sleep_for(std::chrono::milliseconds(650));
+  EXPECT_EQ(query(id)["status"], "success");
+}
+
+TEST_F(SimTasks, SubmissionsTooCloseTogetherGetErrno31034) {
+  start({"/a.txt", "/b.txt", "/c.txt"}, {"--min-interval-ms", "400", "--task-steps", "0"});
+  EXPECT_EQ(rename("/a.txt", "a1.txt")["errno"], 0);
+  const nlohmann::json refused = rename("/b.txt", "b1.txt");
+  EXPECT_EQ(refused["errno"], 31034);
+  EXPECT_EQ(lastSubmitText_.find("taskid"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(450));
+  EXPECT_EQ(submit("delete", R"(["/c.txt"])")["errno"], 0);
+}
+
+}  // namespace
+}  // namespace netdisk::testing
