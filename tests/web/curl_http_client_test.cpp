@@ -1,0 +1,230 @@
+#include "web/curl_http_client.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/fake_shell.h"
+#include "support/sim_process.h"
+#include "web/cookie_store.h"
+
+namespace netdisk {
+namespace {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+using Clock = std::chrono::steady_clock;
+
+const std::string kUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727) netdisk-batch/1.0";
+const std::string kAccept =
+    "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
+
+/// The requests the client sent, as the simulator recorded them (its own test routes left out).
+std::vector<nlohmann::json> clientRequests(const testing::SimProcess& sim) {
+  std::vector<nlohmann::json> result;
+  for (const nlohmann::json& request : sim.requests())
+    if (request["path"].get<std::string>().rfind("/__", 0) != 0) result.push_back(request);
+  return result;
+}
+
+Headers headersOf(const nlohmann::json& request) {
+  Headers headers;
+  for (const nlohmann::json& line : request["headers"])
+    headers.emplace_back(line[0].get<std::string>(), line[1].get<std::string>());
+  return headers;
+}
+
+std::string headerValue(const nlohmann::json& request, const std::string& name) {
+  for (const auto& [n, v] : headersOf(request))
+    if (n == name) return v;
+  return {};
+}
+
+/// A loopback port on which nothing listens.
+int closedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+struct Client {
+  CookieStore cookies;
+  testing::FakeShell shell;
+  CurlHttpClient http{cookies, shell};
+};
+
+TEST(CurlHttpClientTest, SendsTheFixedHeaderLinesInOrder) {
+  testing::SimProcess sim;
+  const std::string base = sim.baseUrl();
+  const std::string script = base + "/box-static/disk-system-cdn/js/prefetch_5b01cf1.js";
+  const std::string report = base + "/api/report/user?channel=chunlei&web=1&app_id=1";
+  struct Case {
+    std::string url, method, body;
+    std::string wireMethod, target, wireBody, referer;
+    bool post;
+  };
+  const std::vector<Case> cases = {
+      {script + "#list/path=%2F", "GET", "", "GET", script.substr(base.size()), "", script, false},
+      {report, "post", "timestamp=1700000000&action=fm_not_proved", "POST",
+       report.substr(base.size()), "timestamp=1700000000&action=fm_not_proved", report, true},
+      {report, "", "not sent", "GET", report.substr(base.size()), "", report, false},
+      {report, "delete", "not sent", "DELETE", report.substr(base.size()), "", report, false},
+  };
+  Client client;
+  for (const Case& c : cases) {
+    sim.reset();
+    client.http.send(c.url, c.method, c.body);
+    const std::vector<nlohmann::json> sent = clientRequests(sim);
+    ASSERT_EQ(sent.size(), 1u) << c.method;
+    EXPECT_EQ(sent[0]["method"], c.wireMethod);
+    EXPECT_EQ(sent[0]["target"], c.target);
+    EXPECT_EQ(sent[0]["body"], c.wireBody);
+    Headers expected = {{"Host", "127.0.0.1:" + std::to_string(sim.port())},
+                        {"User-Agent", kUserAgent},
+                        {"Accept", kAccept},
+                        {"Referer", c.referer},
+                        {"Accept-Language", "zh-cn"}};
+    if (c.post) {
+      expected.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+      expected.emplace_back("Content-Length", std::to_string(c.wireBody.size()));
+    }
+    EXPECT_EQ(headersOf(sent[0]), expected) << c.method;
+  }
+  EXPECT_EQ(client.shell.backgroundRuns, 4);  // every exchange ran through the shell
+}
+
+TEST(CurlHttpClientTest, RefusesAMethodTextThatIsNoToken) {
+  testing::SimProcess sim;
+  Client client;
+  EXPECT_EQ(client.http.send(sim.baseUrl() + "/", "GET / HTTP/1.0\r\nX-Injected: 1\r\n", ""), "");
+  EXPECT_TRUE(clientRequests(sim).empty());
+}
+
+TEST(CurlHttpClientTest, KeepsTheCookiesOfALoginAndFollowsItsRedirect) {
+  testing::SimProcess sim;
+  Client client;
+  int changes = 0;
+  client.cookies.setChangeListener([&] { ++changes; });
+
+  const std::string home =
+      client.http.send(sim.baseUrl() + "/login", "post", "username=demo&password=demo");
+  EXPECT_NE(home.find("initPrefetch('"), std::string::npos) << home;
+  EXPECT_EQ(changes, 1);
+
+  std::vector<nlohmann::json> sent = clientRequests(sim);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["method"], "POST");
+  EXPECT_EQ(sent[1]["method"], "GET");  // a 302 after a POST is followed with a GET
+  EXPECT_EQ(sent[1]["path"], "/disk/home");
+  const std::string cookie = headerValue(sent[1], "Cookie");
+  const std::vector<std::string> lines = client.cookies.netscapeLines();
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) {
+    const size_t value = line.rfind('\t'), name = line.rfind('\t', value - 1);
+    const std::string pair = line.substr(name + 1, value - name - 1) + "=" + line.substr(value + 1);
+    EXPECT_NE(cookie.find(pair), std::string::npos) << cookie << " lacks " << pair;
+  }
+  EXPECT_EQ(lines[0].rfind("#HttpOnly_127.0.0.1\t", 0), 0u) << lines[0];
+
+  // The same cookies go with the next request; nothing changed, so no news.
+  sim.reset(/*keepSessions=*/true);
+  client.http.get(sim.baseUrl() + "/disk/home");
+  EXPECT_EQ(headerValue(clientRequests(sim).at(0), "Cookie"), cookie);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(CurlHttpClientTest, SendsTheCookiesOfACookieFile) {
+  testing::SimProcess sim;
+  const std::string file = sim.tempDir() + "/cookies.txt";
+  const std::string command = "curl -s -o /dev/null -c '" + file +
+                              "' -d username=demo -d password=demo '" + sim.baseUrl() + "/login'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  Client client;
+  EXPECT_EQ(client.cookies.loadNetscapeFile(file), 2);
+  const std::string home = client.http.get(sim.baseUrl() + "/disk/home#list/path=%2F");
+  EXPECT_NE(home.find("initPrefetch('"), std::string::npos) << home;
+}
+
+TEST(CurlHttpClientTest, FollowsARedirect) {
+  testing::SimProcess sim;
+  Client client;
+  const std::string page = client.http.get(sim.baseUrl() + "/disk/home");  // no session: to "/"
+  EXPECT_NE(page.find("password"), std::string::npos) << page;
+  const std::vector<nlohmann::json> sent = clientRequests(sim);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1]["target"], "/");
+}
+
+TEST(CurlHttpClientTest, KeepsTheBodyOfAnErrorStatus) {
+  testing::SimProcess sim({"--demo", "--fail-pages", "--fail-rate", "1", "--fail-kind", "500"});
+  Client client;
+  const std::string body = client.http.get(sim.baseUrl() + "/");
+  EXPECT_NE(body.find("500 Internal Server Error"), std::string::npos) << body;
+}
+
+TEST(CurlHttpClientTest, GivesNothingWhenTheExchangeFails) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> simArgs;
+  };
+  const std::vector<Case> cases = {
+      {"dropped", {"--demo", "--fail-pages", "--fail-rate", "1", "--fail-kind", "drop"}},
+      {"truncated", {"--demo", "--fail-pages", "--fail-rate", "1", "--fail-kind", "truncate"}},
+  };
+  for (const Case& c : cases) {
+    testing::SimProcess sim(c.simArgs);
+    Client client;
+    EXPECT_EQ(client.http.get(sim.baseUrl() + "/"), "") << c.what;
+    EXPECT_EQ(clientRequests(sim).size(), 1u) << c.what;  // the request did arrive
+  }
+  Client client;
+  EXPECT_EQ(client.http.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/"), "");
+  EXPECT_EQ(client.http.get("ftp://127.0.0.1/"), "");
+}
+
+TEST(CurlHttpClientTest, GivesUpAfterTheIdleLimit) {
+  testing::SimProcess sim({"--demo", "--latency-ms", "3000"});
+  Client client;
+  client.http.setTimeLimits(1000, 300);
+  const auto start = Clock::now();
+  EXPECT_EQ(client.http.get(sim.baseUrl() + "/"), "");
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));  // not the answer's arrival
+
+  client.http.setTimeLimits(1000, 6000);  // the same wait within the limit brings the answer
+  EXPECT_NE(client.http.get(sim.baseUrl() + "/").find("password"), std::string::npos);
+}
+
+TEST(CurlHttpClientTest, AbortEndsARunningRequestAndEveryLaterOne) {
+  testing::SimProcess sim({"--demo", "--latency-ms", "3000"});
+  Client client;
+  std::string answer = "unset";
+  const auto start = Clock::now();
+  std::thread request([&] { answer = client.http.get(sim.baseUrl() + "/"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  client.http.abortAll();
+  request.join();
+  EXPECT_EQ(answer, "");
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+
+  sim.reset();
+  EXPECT_EQ(client.http.get(sim.baseUrl() + "/__state"), "");
+  EXPECT_TRUE(sim.requests().empty() || clientRequests(sim).empty());
+}
+
+}  // namespace
+}  // namespace netdisk
