@@ -17,10 +17,10 @@ char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x2
 // A-Z outside two-byte characters fold; both bytes of a two-byte character compare exactly.
 //
 // A window that starts on a character boundary matches under these rules exactly when its bytes
-// equal the needle's after folding both by the needle's character structure: up to the first
-// difference both sides have the same structure, since a byte 0x80+ never folds. Short needles
-// are found by scanning for their first byte and comparing; long ones with Knuth-Morris-Pratt,
-// so that every scan stays linear.
+// equal the needle's after folding each side by its own character structure (or both by the
+// needle's): up to the first difference both sides have the same structure, since a byte 0x80+
+// never folds. Short needles are found by scanning for their first byte and comparing, long ones
+// with Knuth-Morris-Pratt, so that every scan stays linear.
 class Finder {
  public:
   Finder(std::string_view needle, bool ignoreCase) : m_needle(needle) {
