@@ -1,6 +1,8 @@
 #include "app/command_wiring.h"
 
 #include "app/main_window.h"
+#include "batch/delete_command.h"
+#include "batch/rename_batch.h"
 #include "session/login_command.h"
 
 namespace netdisk {
@@ -13,20 +15,15 @@ void searchLoginBranch(CommandContext& ctx) {
   if (ctx.state.loggedIn == 1) bootstrapSession(ctx, BootstrapForm::Short);
 }
 
-// A batch button without a session runs the login command and starts no batch.
-void batchLoginBranch(CommandContext& ctx) {
-  if (ctx.state.loggedIn != 1) loginCommand(ctx);
-}
-
 }  // namespace
 
 void wireCommands(MainWindow& window, CommandContext& ctx) {
   window.setCommand(Command::Login, [&ctx] { loginCommand(ctx); });
   window.setCommand(Command::Search, [&ctx] { searchLoginBranch(ctx); });
-  window.setCommand(Command::Replace, [&ctx] { batchLoginBranch(ctx); });
-  window.setCommand(Command::Affix, [&ctx] { batchLoginBranch(ctx); });
-  window.setCommand(Command::Insert, [&ctx] { batchLoginBranch(ctx); });
-  window.setCommand(Command::Delete, [&ctx] { batchLoginBranch(ctx); });
+  window.setCommand(Command::Replace, [&ctx] { renameCommand(ctx, RenameMode::Replace); });
+  window.setCommand(Command::Affix, [&ctx] { renameCommand(ctx, RenameMode::Affix); });
+  window.setCommand(Command::Insert, [&ctx] { renameCommand(ctx, RenameMode::Insert); });
+  window.setCommand(Command::Delete, [&ctx] { deleteCommand(ctx); });
 }
 
 }  // namespace netdisk
