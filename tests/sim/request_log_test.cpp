@@ -1,6 +1,9 @@
 // What /__requests records, /__reset, concurrent use and a clean stop.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -127,6 +130,32 @@ TEST(SimProcessStop, SigtermEndsTheSimulatorCleanlyWithAnIdleConnectionOpen) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
   idle.join();
   EXPECT_NE(sim.log().find("netdisk-sim: stopped"), std::string::npos) << sim.log();
+}
+
+TEST(SimProcessStop, ASimulatorEndsWhenItsTestProcessDiesWithoutStoppingIt) {
+  int ports[2];
+  ASSERT_EQ(pipe(ports), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The test process "crashes": it leaves without running any destructor.
+    SimProcess* orphan = new SimProcess({"--quiet"});
+    const int port = orphan->port();
+    (void)!write(ports[1], &port, sizeof(port));
+    _exit(0);
+  }
+  close(ports[1]);
+  int port = 0;
+  ASSERT_EQ(read(ports[0], &port, sizeof(port)), static_cast<ssize_t>(sizeof(port)));
+  close(ports[0]);
+  waitpid(child, nullptr, 0);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = rawExchange(port, "GET /__state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 1000)
+               .empty();
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(gone) << "the simulator on port " << port << " outlived its test process";
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ std::string writeSimDataFile(const std::string& dir, const std::vector<std::stri
 
 struct SimProcess::Impl {
   pid_t pid = -1;
+  int lifeline = -1;  // the simulator's standard input; it ends when this closes
   int port = 0;
   std::string dir;
   std::string logFile;
@@ -124,6 +125,8 @@ struct SimProcess::Impl {
   }
 
   int stop() {
+    if (lifeline >= 0) close(lifeline);
+    lifeline = -1;
     if (pid <= 0) return -1;
     kill(pid, SIGTERM);
     const auto deadline =
@@ -159,21 +162,31 @@ struct SimProcess::Impl {
     args.insert(args.begin(), simBinaryPath());
     args.push_back("--port");
     args.push_back("0");
+    // Should the test process die without stopping it, the closed pipe ends the simulator.
+    args.push_back("--exit-with-stdin");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     int out[2];
+    int in[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(in, O_CLOEXEC) != 0) {
+      close(out[0]);
+      close(out[1]);
+      throw std::runtime_error("pipe failed");
+    }
+    lifeline = in[1];
     const int err = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, 2);
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    close(in[0]);
     if (err >= 0) close(err);
     if (rc != 0) {
       close(out[0]);

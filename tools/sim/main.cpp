@@ -1,5 +1,6 @@
 // netdisk-sim: serves the simulated service until SIGTERM or SIGINT.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -68,6 +69,14 @@ int main(int argc, char** argv) {
     server.listen_after_bind();
     kill(getpid(), SIGTERM);  // ends the wait below also when listening stops by itself
   });
+  if (options.exitWithStdin) {
+    std::thread([] {
+      char buf[256];
+      while (read(STDIN_FILENO, buf, sizeof(buf)) > 0) {
+      }
+      kill(getpid(), SIGTERM);
+    }).detach();
+  }
   int signalNumber = 0;
   sigwait(&stopSignals, &signalNumber);
   server.shutdown();

@@ -39,6 +39,7 @@ Server:
   --app-id ID             app id served by the prefetch script (default 250528)
   --account USER:PASS     an extra account besides demo/demo (repeatable)
   --quiet                 no request log on standard error
+  --exit-with-stdin       end when standard input closes (for test harnesses)
 Tasks:
   --task-steps N          a task answers "pending" for N queries, then "running" for N queries,
                           then its end (default 1; 0 = ends at the first query)
@@ -79,6 +80,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.demo = true;
     } else if (a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--exit-with-stdin") {
+      o.exitWithStdin = true;
     } else if (a == "--task-never-ends") {
       o.taskNeverEnds = true;
     } else if (a == "--fail-pages") {

@@ -29,6 +29,7 @@ struct Options {
   std::string appId = "250528";
   std::vector<std::pair<std::string, std::string>> accounts{{"demo", "demo"}};
   bool quiet = false;
+  bool exitWithStdin = false;  // end when standard input closes (the harness has gone)
 };
 
 /// Parses the command line. On a bad option, `error` says why; on --help, `help` is set.
