@@ -78,7 +78,7 @@ TEST(SimFaults, DropClosesWithoutAnswerAndTruncateCutsTheBody) {
                               " HTTP/1.1\r\nHost: x\r\nCookie: " + cs.cookie +
                               "\r\nContent-Length: " + std::to_string(form.size()) +
                               "\r\nConnection: close\r\n\r\n" + form);
-  EXPECT_NE(cut.log().find("delete [\"/a.txt\"]"), std::string::npos) << cut.log();
+  EXPECT_NE(cut.log().find("delete (1) [\"/a.txt\"]"), std::string::npos) << cut.log();
 }
 
 TEST(SimFaults, ASeedRepeatsTheSameFailuresAndARateFailsSomeRequests) {

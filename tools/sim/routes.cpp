@@ -176,7 +176,11 @@ bool checkFileList(const nlohmann::json& list, TaskKind kind) {
 }
 
 std::string describeList(const nlohmann::json& list, TaskKind kind) {
-  if (kind == TaskKind::Delete) return "delete " + list.dump();
+  if (kind == TaskKind::Delete) {
+    std::string paths = list.dump();
+    if (paths.size() > 300) paths = paths.substr(0, 300) + "...";
+    return "delete (" + std::to_string(list.size()) + ") " + paths;
+  }
   std::string text = "rename";
   for (const auto& item : list) {
     text += " " + item["path"].get<std::string>() + " -> " + item["newname"].get<std::string>();
