@@ -1,6 +1,7 @@
 #include "cli/subcommands.h"
 
 #include "cli/batch_subcommands.h"
+#include "cli/search_subcommand.h"
 #include "cli/whoami.h"
 #include "text/codepage.h"
 
@@ -12,6 +13,12 @@ const std::vector<Subcommand>& subcommandTable() {
   static const std::vector<Subcommand> table = {
       {"whoami", "", "prints bdstoken, user name and app id of the session, one per line", true,
        &runWhoami},
+      {"search", "KEYWORD --pages N",
+       "lists the files whose names hold KEYWORD, as the desktop search button: N is what its "
+       "pages box holds, so pages 1 to N-1 of 100 files are fetched (0 or no number: until a "
+       "page brings fewer than 100 files or none); prints name<TAB>path<TAB>status per file and "
+       "the count on standard error",
+       true, &runSearch},
       {"replace", "KEYWORD --pages N --with R",
        "lists the files of KEYWORD, then replaces KEYWORD (ASCII case ignored) by R in each name",
        true, &runReplace},
