@@ -1,0 +1,47 @@
+// The search interface.
+#include <algorithm>
+
+#include "json_answers.h"
+#include "route_support.h"
+
+namespace netdisk::sim {
+
+using httplib::Request;
+using httplib::Response;
+
+void installSearchRoute(Simulator& sim, RecordingServer& server) {
+  server.Get("/api/search", guarded(sim, false, [&sim](const Request& req, Response& res) {
+               const FormFields query = parseForm(rawQuery(req.target));
+               const std::uint64_t requestId = sim.nextRequestId();
+               std::lock_guard lock(sim.mutex);
+               if (apiSession(sim, req, query) == nullptr) {
+                 return answerJson(res, errnoAnswer(kErrnoSession, requestId));
+               }
+               const std::string key = fieldValue(query, "key").value_or("");
+               if (key.empty()) return answerJson(res, errnoAnswer(kErrnoParams, requestId));
+               long long page = 1;
+               long long num = 100;
+               if (!parseWhole(fieldValue(query, "page"), page) || page < 1) page = 1;
+               if (!parseWhole(fieldValue(query, "num"), num) || num < 1) num = 100;
+               num = std::min(num, 1000LL);
+
+               const auto found = sim.account.search(key);
+               nlohmann::ordered_json list = nlohmann::ordered_json::array();
+               const long long first = (page - 1) * num;
+               const long long total = static_cast<long long>(found.size());
+               for (long long i = first; i < std::min(total, first + num); ++i) {
+                 list.push_back(searchItem(*found[static_cast<size_t>(i)]));
+               }
+               RecordingServer::current().note = "key '" + key + "' page " + std::to_string(page) +
+                                                 ": " + std::to_string(list.size()) + " of " +
+                                                 std::to_string(total);
+               nlohmann::ordered_json answer;
+               answer["errno"] = 0;
+               answer["list"] = std::move(list);
+               answer["has_more"] = first + num < total ? 1 : 0;
+               answer["request_id"] = requestId;
+               answerJson(res, answer);
+             }));
+}
+
+}  // namespace netdisk::sim
