@@ -29,7 +29,9 @@ std::string utf16ToGbk(std::u16string_view text, bool* lossless = nullptr);
 std::string utf16ToUtf8(std::u16string_view text);
 /// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD.
 std::u16string utf8ToUtf16(std::string_view utf8);
-/// GBK to UTF-8 (for the terminal and the GUI).
+/// GBK to UTF-8 (for the terminal, the GUI and request values), read as Windows reads code page
+/// 936: 0x80 is the euro sign, and a lead byte without a valid trail byte is "?" followed by
+/// that byte read on its own.
 std::string gbkToUtf8(std::string_view gbk);
 /// UTF-8 to GBK; `lossless` turns false when a character had to become "?".
 std::string utf8ToGbk(std::string_view utf8, bool* lossless = nullptr);
