@@ -74,6 +74,50 @@ void BM_SearchPagePipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchPagePipeline)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The stages of one page on their own, to see where the pipeline's time goes.
+void BM_SearchPageStage(benchmark::State& state) {
+  const SearchAnswer answer = makeSearchAnswer(100);
+  const Text decoded = decodeUtf8(answer.json);
+  RegexMatcher matcher;
+  matcher.execute(kSearchPattern, decoded);
+  std::vector<Text> rawPaths;
+  std::vector<Text> rawNames;
+  for (int i = 1; i <= matcher.matchCount(); ++i) {
+    rawPaths.push_back(matcher.subMatchText(i, 1));
+    rawNames.push_back(matcher.subMatchText(i, 2));
+  }
+  const int stage = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    switch (stage) {
+      case 0:  // the pattern over the decoded answer
+        benchmark::DoNotOptimize(matcher.execute(kSearchPattern, decoded));
+        break;
+      case 1:  // reading both groups of every match
+        for (int i = 1; i <= matcher.matchCount(); ++i) {
+          benchmark::DoNotOptimize(matcher.subMatchText(i, 1));
+          benchmark::DoNotOptimize(matcher.subMatchText(i, 2));
+        }
+        break;
+      case 2:  // the slash pairs of every path
+        for (const Text& path : rawPaths)
+          benchmark::DoNotOptimize(replacePairs(path, {{"\\\\\\", "\\/\\"}, {"\\\\", "\\/"}}));
+        break;
+      case 3:  // the script unescape of every path (after the pairs)
+        for (const Text& path : rawPaths)
+          benchmark::DoNotOptimize(
+              scriptUnescape(replacePairs(path, {{"\\\\\\", "\\/\\"}, {"\\\\", "\\/"}})));
+        break;
+      default:  // the escapes of every name
+        for (const Text& name : rawNames) benchmark::DoNotOptimize(decodeUnicodeEscapes(name));
+        break;
+    }
+  }
+  const char* const labels[] = {"execute", "subMatchText", "replacePairs",
+                                "replacePairs+scriptUnescape", "decodeUnicodeEscapes"};
+  state.SetLabel(labels[stage]);
+}
+BENCHMARK(BM_SearchPageStage)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace netdisk::bench
 
