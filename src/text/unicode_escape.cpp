@@ -1,5 +1,9 @@
 #include "text/unicode_escape.h"
 
+#include <string>
+#include <unordered_map>
+#include <utility>
+
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -68,6 +72,15 @@ bool decodeInOnePass(std::string_view text, Text& out) {
   return true;
 }
 
+// The sequence as the case-insensitive comparison sees it: A-Z folded outside two-byte
+// characters, so that two sequences that replace the same text have the same key.
+std::string foldedSequence(std::string_view sequence) {
+  std::string key(sequence);
+  for (size_t i = 0; i < key.size(); i += isLead(key[i]) ? 2 : 1)
+    if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] + 0x20);
+  return key;
+}
+
 }  // namespace
 
 Text codePointToLocal(long long code) {
@@ -81,11 +94,26 @@ Text decodeUnicodeEscapes(std::string_view text) {
   Text fast;
   if (decodeInOnePass(text, fast)) return fast;
 
-  // Every "\u" of the input in order; its six-byte sequence is replaced everywhere in the copy.
+  // Every "\u" of the input in order; its sequence (six bytes, fewer at the end) is replaced
+  // everywhere in the copy. A sequence met again while the copy has not changed since it last
+  // held none of it is skipped: the replacement would find nothing. This keeps names made of
+  // one escape repeated (an emoji, say) linear instead of quadratic.
   Text out(text);
+  std::unordered_map<std::string, size_t> absentSince;  // folded sequence -> copy version
+  size_t version = 0;
   for (int p = findText(text, "\\u", 0, true); p > 0; p = findText(text, "\\u", p + 1, true)) {
     const std::string_view sequence = text.substr(static_cast<size_t>(p - 1), 6);
-    out = replaceText(out, sequence, codePointToLocal(escapeCode(sequence)));
+    const std::string key = foldedSequence(sequence);
+    const auto known = absentSince.find(key);
+    if (known != absentSince.end() && known->second == version) continue;
+    Text next = replaceText(out, sequence, codePointToLocal(escapeCode(sequence)));
+    // A sequence decodes to fewer bytes than it has, so a replacement always changes the size.
+    if (next.size() != out.size()) {
+      out = std::move(next);
+      ++version;
+    }
+    // A deletion can join its neighbours into the same sequence again.
+    if (findText(out, sequence, std::nullopt, true) < 0) absentSince[key] = version;
   }
   return out;
 }

@@ -33,6 +33,20 @@ TEST(DecodeUnicodeEscapes, Table) {
   for (const auto& c : cases) EXPECT_EQ(decodeUnicodeEscapes(c.input), c.expected) << c.name;
 }
 
+TEST(DecodeUnicodeEscapes, LongRunsOfRepeatedEscapes) {
+  // Emoji (surrogate halves) decode to nothing; every escape is still visited in order.
+  std::string emoji;
+  std::string mixed;
+  Text expected;
+  for (int i = 0; i < 20000; ++i) {
+    emoji += R"(\ud83d\ude00)";
+    mixed += R"(\u4e2d\ud83d\ude00)";
+    expected += gbk("中");
+  }
+  EXPECT_EQ(decodeUnicodeEscapes(emoji + ".png"), ".png");
+  EXPECT_EQ(decodeUnicodeEscapes(mixed + " x"), expected + " x");
+}
+
 TEST(ConvertRadix, Table) {
   const struct {
     std::string digits;
