@@ -54,6 +54,7 @@ TEST(EncodeSearchKeyTest, EscapesEveryUtf8Byte) {
       {kSample, "%61%20%62%2F%63%E4%B8%AD"},
       {"\n", "%0A"},
       {"Az9", "%41%7A%39"},
+      {"\x80", "%E2%82%AC"},  // the euro sign of code page 936
       {"", ""},
       // Input the conversion rejects gives the empty key.
       {"ab\xD6", ""},     // double-byte character cut off at the end
