@@ -1,0 +1,125 @@
+// The search button of the desktop program against netdisk-sim: one search through the button,
+// the rows checked against the simulator's files, the buttons off while it runs.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "gui_test_support.h"
+#include "support/sim_process.h"
+#include "text/codepage.h"
+
+using namespace netdisk;
+using netdisk::testing::SimProcess;
+
+namespace {
+
+std::vector<std::string> accountPaths() {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 250; ++i) {
+    char path[96];
+    std::snprintf(path, sizeof path, "/课程/第%03d讲 年度报告 v1.%d.txt", i, i % 7);
+    paths.push_back(path);
+    if (i % 50 == 0) paths.push_back("/其他/无关 " + std::to_string(i) + ".txt");
+  }
+  return paths;
+}
+
+}  // namespace
+
+class SearchButtonTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SimProcess> m_sim;
+  std::unique_ptr<DesktopApp> m_app;
+
+  MainWindow& window() { return m_app->window; }
+  QString text(const char* name) {
+    if (auto* edit = window().findChild<QLineEdit*>(QString::fromUtf8(name))) return edit->text();
+    return window().findChild<QLabel*>(QString::fromUtf8(name))->text();
+  }
+  std::string cell(int row, int column) { return codepage::gbkToUtf8(window().cell(row, column)); }
+
+ private slots:
+  void init() {
+    // Every answer takes a while, so that the run can be watched while it waits.
+    m_sim = std::make_unique<SimProcess>(
+        SimProcess::withFiles(accountPaths(), {"--quiet", "--latency-ms", "60"}));
+    ServiceHosts hosts;
+    hosts.web = hosts.staticContent = m_sim->baseUrl();
+    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app->shell.setPaceScale(0);
+    const testing::SimSession session = m_sim->login();
+    for (const QString& pair : QString::fromStdString(session.cookie).split(QStringLiteral("; "))) {
+      m_app->cookies.addSetCookie(m_sim->baseUrl() + "/", pair.toStdString() + "; Path=/");
+    }
+    m_app->state.loggedIn = 1;
+    m_app->state.bdstoken = session.bdstoken;
+    m_app->state.appId = session.appId;
+    m_sim->reset(/*keepSessions=*/true);
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+  }
+  void cleanup() {
+    m_app.reset();
+    m_sim.reset();
+  }
+
+  void searchButtonListsTheMatchingFiles() {
+    window()
+        .findChild<QLineEdit*>(QStringLiteral("查找编辑框"))
+        ->setText(QStringLiteral("年度报告"));
+    window().findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(QStringLiteral("3"));
+
+    // Seen while the second page is being fetched: the first page listed, buttons off.
+    bool watched = false, commandsOff = true, stopOn = false;
+    QString statusDuring, countDuring;
+    testing::whenReady(
+        [&] { return window().rowCount() >= 100 && window().busy(); },
+        [&] {
+          watched = true;
+          for (int c = 0; c < kCommandCount; ++c)
+            commandsOff = commandsOff && !window().button(static_cast<Command>(c))->isEnabled();
+          stopOn = window().findChild<QPushButton*>(QStringLiteral("停止按钮"))->isEnabled();
+          statusDuring = text("标签提示");
+          countDuring = text("数量编辑框3");
+        });
+    QTest::mouseClick(window().button(Command::Search), Qt::LeftButton);
+
+    QVERIFY(watched);
+    QVERIFY(commandsOff);
+    QVERIFY(stopOn);
+    QCOMPARE(statusDuring, QStringLiteral("搜索中。。。"));
+    QCOMPARE(countDuring, QStringLiteral("100"));
+
+    QCOMPARE(window().rowCount(), 200);
+    QCOMPARE(text("标签提示"), QStringLiteral("查找完毕！"));
+    QCOMPARE(text("数量编辑框3"), QStringLiteral("200"));
+    std::map<std::string, std::string> files;
+    const nlohmann::json state = m_sim->state();
+    for (const auto& file : state["files"]) files[file["path"]] = file["name"];
+    for (int row = 0; row < window().rowCount(); ++row) {
+      const auto file = files.find(cell(row, kPathColumn));
+      QVERIFY2(file != files.end(), cell(row, kPathColumn).c_str());
+      QCOMPARE(cell(row, kNameColumn), file->second);
+      QCOMPARE(cell(row, kStatusColumn), std::string("等待"));
+      QCOMPARE(m_app->state.foundPaths[row], window().cell(row, kPathColumn));
+    }
+    QCOMPARE(m_app->state.foundNames.size(), size_t(200));
+
+    std::vector<std::string> pages;
+    for (const auto& request : m_sim->requests())
+      if (request["path"] == "/api/search") pages.push_back(request["query"]);
+    QCOMPARE(pages.size(), size_t(2));
+    QVERIFY(pages[0].find("&page=1&") != std::string::npos);
+    QVERIFY(pages[1].find("&page=2&") != std::string::npos);
+    for (int c = 0; c < kCommandCount; ++c)
+      QVERIFY(window().button(static_cast<Command>(c))->isEnabled());
+  }
+};
+
+NETDISK_GUI_TEST_MAIN(SearchButtonTest)
+#include "search_button_test.moc"
