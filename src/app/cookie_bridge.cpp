@@ -1,6 +1,8 @@
 #include "app/cookie_bridge.h"
 
 #include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
 #include <algorithm>
@@ -55,6 +57,15 @@ CookieBridge::CookieBridge(QWebEngineCookieStore& browser, CookieStore& core, QO
 
 CookieBridge::~CookieBridge() { m_core.setChangeListener({}); }
 
+bool CookieBridge::waitForBrowserCookies(int limitMs) {
+  if (m_copiedToCore > 0) return true;
+  QEventLoop loop;
+  connect(this, &CookieBridge::copiedToCore, &loop, &QEventLoop::quit);
+  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return m_copiedToCore > 0;
+}
+
 std::string CookieBridge::netscapeLine(const QNetworkCookie& cookie) {
   const std::string domain = cookie.domain().toStdString();
   const bool subdomains = !domain.empty() && domain.front() == '.';
@@ -95,6 +106,7 @@ void CookieBridge::onBrowserCookieAdded(const QNetworkCookie& cookie) {
   if (!m_known.insert(keyOf(cookie)).second) return;  // one we copied there ourselves
   m_core.addNetscapeLine(netscapeLine(cookie));
   ++m_copiedToCore;
+  emit copiedToCore(m_copiedToCore);
 }
 
 void CookieBridge::onBrowserCookieRemoved(const QNetworkCookie& cookie) {

@@ -27,9 +27,13 @@ class CookieBridge : public QObject {
   /// The cookie of a Netscape line; nothing for a line that is not one.
   static std::optional<QNetworkCookie> cookieFromLine(std::string_view line);
   /// How many browser cookies have reached the core store.
-  int copiedToCore() const { return m_copiedToCore; }
+  int cookiesCopiedToCore() const { return m_copiedToCore; }
+  /// Waits (events keep flowing) until at least one browser cookie reached the core, at most
+  /// `limitMs`; the profile's stored cookies arrive asynchronously after it opens.
+  bool waitForBrowserCookies(int limitMs);
 
  signals:
+  void copiedToCore(int total);
   void copiedToBrowser(int count);
 
  private:

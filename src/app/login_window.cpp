@@ -8,6 +8,7 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include "app/cookie_bridge.h"
 #include "app/login_session.h"
 #include "ports/app_state.h"
 
@@ -17,6 +18,7 @@ namespace {
 constexpr int kWidth = 290;
 constexpr int kHeight = 441;
 constexpr int kBannerHeight = 106;
+constexpr int kCookieWaitMs = 2000;
 
 QFont titleFont() {
   const QStringList families = QFontDatabase::families();
@@ -40,7 +42,10 @@ const QString LoginWindow::kLoggedInTitle = QStringLiteral("百度网盘-全部�
 
 LoginWindow::LoginWindow(AppState& state, LoginSession& session, const QUrl& startUrl,
                          QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_state(state), m_startUrl(startUrl) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      m_state(state),
+      m_session(session),
+      m_startUrl(startUrl) {
   setObjectName(QStringLiteral("登录窗口"));
   setWindowTitle(QStringLiteral("  "));
   setModal(true);
@@ -108,7 +113,10 @@ void LoginWindow::onLoadFinished() {
   const bool loggedIn = title == kLoggedInTitle;
   m_state.loggedIn = loggedIn ? 1 : 0;
   emit navigationChecked(title);
-  if (loggedIn) close();
+  if (!loggedIn) return;
+  // The requests after the login need the session cookie in the core's store.
+  if (CookieBridge* bridge = m_session.bridge()) bridge->waitForBrowserCookies(kCookieWaitMs);
+  close();
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {

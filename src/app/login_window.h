@@ -40,6 +40,7 @@ class LoginWindow : public QDialog {
   void onLoadFinished();
 
   AppState& m_state;
+  LoginSession& m_session;
   QUrl m_startUrl;
   QWidget* m_banner = nullptr;
   QLabel* m_title = nullptr;

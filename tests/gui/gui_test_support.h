@@ -42,17 +42,23 @@ inline int threadCount() {
       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+template <typename TestClass>
+int runGuiTest(int argc, char** argv) {
+  QTemporaryDir dataHome;
+  if (qEnvironmentVariableIsEmpty("NETDISK_TEST_KEEP_DATA_HOME")) {
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+  }
+  netdisk::prepareApplication();
+  QApplication app(argc, argv);
+  netdisk::configureApplication(app);
+  TestClass test;
+  return QTest::qExec(&test, argc, argv);
+}
+
 }  // namespace netdisk::testing
 
 /// A QtTest main with the program's application settings and a fresh data folder, so the
-/// browser profile of one run never leaks into the next.
-#define NETDISK_GUI_TEST_MAIN(TestClass)                \
-  int main(int argc, char** argv) {                     \
-    QTemporaryDir dataHome;                             \
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8()); \
-    netdisk::prepareApplication();                      \
-    QApplication app(argc, argv);                       \
-    netdisk::configureApplication(app);                 \
-    TestClass test;                                     \
-    return QTest::qExec(&test, argc, argv);             \
-  }
+/// browser profile of one run never leaks into the next (NETDISK_TEST_KEEP_DATA_HOME keeps the
+/// caller's XDG_DATA_HOME instead, to run two steps against one profile).
+#define NETDISK_GUI_TEST_MAIN(TestClass) \
+  int main(int argc, char** argv) { return netdisk::testing::runGuiTest<TestClass>(argc, argv); }
