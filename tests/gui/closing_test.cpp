@@ -1,0 +1,100 @@
+// Closing the main window while a command waits ends the command at once and cleanly.
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <memory>
+
+#include "gui_test_support.h"
+#include "support/sim_process.h"
+
+using namespace netdisk;
+using netdisk::testing::SimProcess;
+using netdisk::testing::threadCount;
+
+namespace {
+
+// Closes the window `afterMs` after the click, while the command waits.
+void closeLater(QWidget& window, int afterMs) {
+  QTimer::singleShot(afterMs, &window, [&window] { window.close(); });
+}
+
+// Threads of the HTTP layer may take a moment to go; waits up to a second for the count.
+bool threadsBackTo(int count) {
+  for (int i = 0; i < 100 && threadCount() > count; ++i) QTest::qWait(10);
+  return threadCount() <= count;
+}
+
+}  // namespace
+
+class ClosingTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SimProcess> m_sim;
+
+  std::unique_ptr<DesktopApp> startApp() {
+    ServiceHosts hosts;
+    hosts.web = hosts.staticContent = m_sim->baseUrl();
+    auto app = std::make_unique<DesktopApp>(hosts);
+    app->window.show();
+    return app;
+  }
+
+ private slots:
+  void initTestCase() {
+    m_sim =
+        std::make_unique<SimProcess>(std::vector<std::string>{"--demo", "--latency-ms", "5000"});
+  }
+
+  void closingDuringAPause() {
+    auto app = startApp();
+    QVERIFY(QTest::qWaitForWindowExposed(&app->window));
+    int pausesLeft = -1;
+    app->window.setCommand(Command::Replace, [&] {
+      // A rename run's pacing: many long pauses one after the other.
+      for (pausesLeft = 10; pausesLeft > 0 && !app->shell.stopRequested(); --pausesLeft) {
+        app->shell.pause(30000);
+      }
+    });
+    closeLater(app->window, 200);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(app->window.button(Command::Replace), Qt::LeftButton);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(pausesLeft, 9);  // the first pause ended early, the loop saw the stop
+    QVERIFY(app->shell.closing());
+    QVERIFY(!app->window.isVisible());
+    QVERIFY(!app->window.busy());
+    // Nothing starts any more once closing began.
+    bool ran = false;
+    app->window.setCommand(Command::Login, [&] { ran = true; });
+    app->window.runCommand(Command::Login);
+    QVERIFY(!ran);
+  }
+
+  // The request is aborted, the command gets an empty answer, and its thread is gone.
+  void closingDuringASlowRequest() {
+    const int threadsBefore = threadCount();
+    auto app = startApp();
+    QVERIFY(QTest::qWaitForWindowExposed(&app->window));
+    std::string answer = "not yet";
+    std::string afterwards = "not yet";
+    app->window.setCommand(Command::Search, [&] {
+      answer = app->http.get(m_sim->baseUrl() + "/disk/home");
+      afterwards = app->http.get(m_sim->baseUrl() + "/");
+    });
+    m_sim->reset();
+    closeLater(app->window, 300);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(app->window.button(Command::Search), Qt::LeftButton);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(answer, std::string());
+    QCOMPARE(afterwards, std::string());
+    QVERIFY(app->shell.closing());
+    app.reset();
+    QVERIFY2(threadsBackTo(threadsBefore), qPrintable(QString::number(threadCount())));
+  }
+};
+
+NETDISK_GUI_TEST_MAIN(ClosingTest)
+#include "closing_test.moc"
