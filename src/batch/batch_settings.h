@@ -12,6 +12,10 @@ struct BatchSettings {
   std::chrono::milliseconds deletePollBound = std::chrono::minutes(10);
   /// Pause before each further query of a delete task.
   int deleteQueryPauseMs = 6000;
+  /// Polling gives up after this many answers in a row that hold no status word (the service
+  /// is unreachable or keeps failing), and pauses after each such answer.
+  int silentAnswerLimit = 5;
+  int silentAnswerPauseMs = 500;
   /// Random pause after each row that sent a request.
   int rowPauseLowMs = 1000;
   int rowPauseHighMs = 3000;

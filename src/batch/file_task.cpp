@@ -15,16 +15,25 @@ struct PollResult {
   bool ended;
 };
 
-// Queries until an answer holds "success" or "failed", or until `bound` has passed since the
-// first answer; `onAnswer` sees every further answer.
+// Queries until an answer holds "success" or "failed"; gives up (`ended` false) once `bound`
+// has passed since the first answer, or after `settings.silentAnswerLimit` answers in a row
+// that hold no status word. `onAnswer` sees every further answer.
 PollResult pollUntilEnded(CommandContext& ctx, std::string_view taskId, std::string_view body,
                           Text answer, std::chrono::milliseconds bound, int pauseMs,
+                          const BatchSettings& settings,
                           const std::function<void(const Text&)>& onAnswer) {
   const auto start = std::chrono::steady_clock::now();
+  int silent = saysNothing(answer) ? 1 : 0;
   while (!saysEnded(answer)) {
     if (std::chrono::steady_clock::now() - start >= bound) return {std::move(answer), false};
-    if (pauseMs > 0) ctx.shell.pause(pauseMs);
+    if (silent >= settings.silentAnswerLimit) return {std::move(answer), false};
+    if (pauseMs > 0) {
+      ctx.shell.pause(pauseMs);
+    } else if (silent > 0) {
+      ctx.shell.pause(settings.silentAnswerPauseMs);
+    }
     answer = queryTask(ctx, taskId, body);
+    silent = saysNothing(answer) ? silent + 1 : 0;
     if (onAnswer) onAnswer(answer);
   }
   return {std::move(answer), true};
@@ -63,16 +72,17 @@ TaskResult runRenameTask(CommandContext& ctx, std::string_view body, int row, in
     return {TaskEnd::Succeeded, std::move(answer)};
   }
   // An answer without any status word (lost, cut off, an error page) says nothing about the
-  // task, which may still succeed: it is polled like "running" instead of failing the row.
+  // task, which may still succeed: it is asked again, a few times, instead of failing the row.
   if (!renamePollsAfter(answer) && !saysNothing(answer)) {
     markFailure();
     return {TaskEnd::Failed, std::move(answer)};
   }
-  PollResult polled = pollUntilEnded(ctx, *taskId, body, std::move(answer),
-                                     settings.renamePollBound, 0, [&](const Text& further) {
-                                       if (saysSuccess(further)) markSuccess();
-                                       if (saysFailed(further)) markFailure();
-                                     });
+  PollResult polled =
+      pollUntilEnded(ctx, *taskId, body, std::move(answer), settings.renamePollBound, 0, settings,
+                     [&](const Text& further) {
+                       if (saysSuccess(further)) markSuccess();
+                       if (saysFailed(further)) markFailure();
+                     });
   if (!polled.ended) {
     markFailure();
     return {TaskEnd::TimedOut, std::move(polled.answer)};
@@ -96,8 +106,9 @@ TaskResult runDeleteTask(CommandContext& ctx, std::string_view body, int& succes
     return {TaskEnd::Succeeded, std::move(answer)};
   }
   if (!deletePollsAfter(answer)) return {TaskEnd::Failed, std::move(answer)};
-  PollResult polled = pollUntilEnded(ctx, *taskId, body, std::move(answer),
-                                     settings.deletePollBound, settings.deleteQueryPauseMs, {});
+  PollResult polled =
+      pollUntilEnded(ctx, *taskId, body, std::move(answer), settings.deletePollBound,
+                     settings.deleteQueryPauseMs, settings, {});
   if (!polled.ended) return {TaskEnd::TimedOut, std::move(polled.answer)};
   const TaskEnd end = saysFailed(polled.answer) ? TaskEnd::Failed : TaskEnd::Succeeded;
   return {end, std::move(polled.answer)};

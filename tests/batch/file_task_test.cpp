@@ -62,7 +62,9 @@ TEST_P(RenamePolicy, MarksTheRowAsTheAnswersSay) {
   EXPECT_EQ(result.end, c.end);
   EXPECT_EQ(successCount, c.successCount);
   EXPECT_EQ(f.requestsTo("/share/taskquery"), c.queries);
-  EXPECT_TRUE(f.shell.pauses.empty());  // queries follow each other at once
+  // Queries follow each other at once; only an answer without a status word is followed by
+  // a short pause before the service is asked again.
+  for (int pause : f.shell.pauses) EXPECT_EQ(pause, BatchSettings().silentAnswerPauseMs);
   if (c.successCount > 0) {
     EXPECT_EQ(f.view.text(Field::SuccessCount), std::to_string(c.successCount));
   }
@@ -151,6 +153,17 @@ TEST(RenamePolicyEdges, ATaskThatNeverEndsFailsAtTheBound) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_EQ(f.view.cell(0, kStatusColumn), batch_text::failure());
   EXPECT_GT(f.requestsTo("/share/taskquery"), 1);
+}
+
+TEST(RenamePolicyEdges, AServiceThatNeverAnswersIsGivenUpOnSoon) {
+  FakeBatch f;
+  f.view.appendRow();
+  f.http.answers = {kSubmitted};  // then nothing but empty answers
+  int successCount = 0;
+  EXPECT_EQ(runRenameTask(f.ctx, "filelist=X", 0, successCount, {}).end, TaskEnd::TimedOut);
+  EXPECT_EQ(f.view.cell(0, kStatusColumn), batch_text::failure());
+  EXPECT_EQ(f.requestsTo("/share/taskquery"), BatchSettings().silentAnswerLimit);
+  EXPECT_EQ(f.shell.pauses, std::vector<int>(BatchSettings().silentAnswerLimit - 1, 500));
 }
 
 TEST(RenamePolicyEdges, RequestsCarryTheExactUrlsAndTheSameBody) {
