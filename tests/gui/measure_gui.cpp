@@ -1,0 +1,120 @@
+// Measures the desktop program: time to the main window, memory before and after the login
+// window, and the longest event-loop stall while a request waits on a slow simulator.
+// Not a test: run it by hand (QT_QPA_PLATFORM=offscreen) and read the numbers it prints.
+#include <unistd.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEngineView>
+#include <cstdio>
+
+#include "app/login_window.h"
+#include "gui_test_support.h"
+#include "support/sim_process.h"
+
+using namespace netdisk;
+
+namespace {
+
+// Resident memory of a process in KiB (VmRSS), 0 when unreadable.
+long rssKb(const QString& pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  }
+  return 0;
+}
+
+// Resident memory of the browser's helper processes started by this one.
+long childrenRssKb() {
+  long total = 0;
+  const QString self = QString::number(getpid());
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1] == self.toLatin1()) total += rssKb(pid);
+  }
+  return total;
+}
+
+// Milliseconds since this process started (from /proc, 10 ms resolution).
+double msSinceProcessStart() {
+  QFile uptime(QStringLiteral("/proc/uptime"));
+  QFile stat(QStringLiteral("/proc/self/stat"));
+  if (!uptime.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) return -1;
+  const double upSeconds = uptime.readAll().split(' ').first().toDouble();
+  const QByteArray text = stat.readAll();
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  const double startTicks = fields.value(19).toDouble();  // field 22: starttime
+  return upSeconds * 1000.0 - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer sinceMain;
+  sinceMain.start();
+  QTemporaryDir dataHome;
+  qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+  prepareApplication();
+  QApplication app(argc, argv);
+  configureApplication(app);
+
+  testing::SimProcess sim({"--demo", "--latency-ms", "2000"});
+  ServiceHosts hosts;
+  hosts.web = hosts.staticContent = sim.baseUrl();
+  QElapsedTimer toWindow;
+  toWindow.start();
+  DesktopApp program(hosts);
+  program.window.show();
+  if (!QTest::qWaitForWindowExposed(&program.window)) return 1;
+  std::printf(
+      "main window shown: %lld ms after main() (%lld ms for the window itself), "
+      "%.0f ms after process start (simulator start included)\n",
+      sinceMain.elapsed(), toWindow.elapsed(), msSinceProcessStart());
+
+  const QString self = QString::number(getpid());
+  QTest::qWait(200);
+  const long before = rssKb(self);
+  long whileOpen = 0, helpersWhileOpen = 0;
+  testing::whenReady(
+      [&] {
+        auto* login = program.window.findChild<LoginWindow*>();
+        return login && !login->browser()->title().isEmpty() &&
+               login->browser()->title() != login->browser()->url().toString();
+      },
+      [&] {
+        whileOpen = rssKb(self);
+        helpersWhileOpen = childrenRssKb();
+        auto* login = program.window.findChild<LoginWindow*>();
+        login->findChild<QPushButton*>(QStringLiteral("超级按钮_关闭"))->click();
+      },
+      60000);
+  program.window.runCommand(Command::Login);
+  QTest::qWait(200);
+  std::printf(
+      "resident memory: %ld KiB before the login window, %ld KiB while open "
+      "(+%ld KiB in the browser's helper processes), %ld KiB after it closed\n",
+      before, whileOpen, helpersWhileOpen, rssKb(self));
+
+  // The longest gap between ticks of a 1 ms timer while a 2 s request waits.
+  QElapsedTimer gap;
+  qint64 longest = 0;
+  QTimer ticker;
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+  QElapsedTimer request;
+  request.start();
+  gap.start();
+  ticker.start();
+  const std::string answer = program.http.get(sim.baseUrl() + "/");
+  ticker.stop();
+  longest = std::max(longest, gap.elapsed());
+  std::printf("request of %lld ms (%zu bytes): longest event-loop stall %lld ms\n",
+              request.elapsed(), answer.size(), longest);
+  return longest < 50 ? 0 : 2;
+}
