@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "batch/delete_command.h"
 #include "batch/rename_batch.h"
 #include "sim_batch.h"
 
@@ -44,6 +45,25 @@ TEST_P(FaultsAgainstSim, RowsAndStateAgreeFileByFile) {
   EXPECT_GT(succeeded, 120);
   EXPECT_LT(succeeded, 200);
   EXPECT_EQ(b.view.text(Field::SuccessCount), std::to_string(succeeded));
+}
+
+TEST_P(FaultsAgainstSim, DeleteRowsTellWhetherEachFileIsGone) {
+  // Several seeds, so that the one delete task meets a lost submission, lost answers and none.
+  for (const char* seed : {"1", "2", "3", "4", "5"}) {
+    SCOPED_TRACE(seed);
+    const std::vector<std::string> paths = numberedFiles(40);
+    SimBatch b(paths, {"--fail-rate", "0.2", "--fail-kind", GetParam(), "--seed", seed});
+    b.list(paths);
+    b.shell.confirmAnswers = {true};
+    BatchOptions options;
+    options.settings.deleteQueryPauseMs = 0;
+    options.settings.lookupPauseMs = 0;
+    deleteCommand(b.ctx, options);
+    const std::set<std::string> left = b.files();
+    for (const auto& [name, path, status] : b.rows()) {
+      EXPECT_EQ(status, left.count(path) ? "失败" : "成功") << path;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, FaultsAgainstSim,
