@@ -1,6 +1,5 @@
 #include "batch/delete_command.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "batch/account_lookup.h"
@@ -20,14 +19,15 @@ Text nameAt(const AppState& state, size_t i) {
   return i < state.foundNames.size() ? state.foundNames[i] : Text();
 }
 
-// Builds the list text in 编辑框删除 from the JSON-escaped paths of `rows`, joined by `","`.
+// Builds the list text in 编辑框删除 from the JSON-escaped paths of `rows`: each path followed by
+// `","`, then `"""`, and the six characters `",""""` removed. The paths are joined locally and
+// written once, which leaves the box as appending them one by one would.
 Text buildListText(CommandContext& ctx, const std::vector<size_t>& rows) {
   MainView& view = ctx.view;
-  for (size_t i : rows) {
-    view.setText(Field::DeleteBuffer, view.text(Field::DeleteBuffer) +
-                                          jsonEscape(ctx.state.foundPaths[i]) + Text(kSeparator));
-  }
-  view.setText(Field::DeleteBuffer, view.text(Field::DeleteBuffer) + Text(kClosing));
+  Text joined = view.text(Field::DeleteBuffer);
+  for (size_t i : rows) joined.append(jsonEscape(ctx.state.foundPaths[i])).append(kSeparator);
+  joined.append(kClosing);
+  view.setText(Field::DeleteBuffer, joined);
   view.setText(Field::DeleteBuffer,
                replacePairs(view.text(Field::DeleteBuffer), {{kSeparatorAndClosing, ""}}));
   return view.text(Field::DeleteBuffer);
@@ -44,8 +44,10 @@ void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
   }
 
   std::vector<size_t> listed, unsendable;
+  std::vector<bool> isListed(state.foundPaths.size(), false);
   for (size_t i = 0; i < state.foundPaths.size(); ++i) {
-    (rowIsSendable(nameAt(state, i), state.foundPaths[i]) ? listed : unsendable).push_back(i);
+    isListed[i] = rowIsSendable(nameAt(state, i), state.foundPaths[i]);
+    (isListed[i] ? listed : unsendable).push_back(i);
   }
   auto report = [&](size_t i, const Text& status, const Text& answer) {
     view.setCell(static_cast<int>(i), kStatusColumn, status);
@@ -80,7 +82,7 @@ void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
   int succeeded = 0, failed = 0;
   for (size_t i = 0; i < state.foundPaths.size(); ++i) {
     bool deleted = false;
-    if (std::find(listed.begin(), listed.end(), i) != listed.end()) {
+    if (isListed[i]) {
       if (result.end == TaskEnd::Succeeded) {
         deleted = true;
       } else {
