@@ -78,12 +78,17 @@ void MainWindow::buildLeftColumn() {
 
   QFrame* count = frame(this, "分组框3", {8, 108, 130, 100});
   label(count, "标签3", "查找结果数量：", {8, 6, 118, 22});
-  edit(count, "数量编辑框3", {8, 32, 114, 26}, "*")->setEnabled(false);
+  QLineEdit* resultCount = edit(count, "数量编辑框3", {8, 32, 114, 26}, "*");
   label(count, "标签4", "提示：最多2000", {8, 66, 118, 22});
 
   QFrame* success = frame(this, "分组框4", {8, 216, 130, 72});
   label(success, "标签7", "成功数量：", {8, 6, 118, 22});
-  edit(success, "编辑框成功数量", {8, 34, 114, 26}, "*")->setEnabled(false);
+  QLineEdit* successCount = edit(success, "编辑框成功数量", {8, 34, 114, 26}, "*");
+  // The counters are written by the commands only; centred so a short number reads well.
+  for (QLineEdit* counter : {resultCount, successCount}) {
+    counter->setEnabled(false);
+    counter->setAlignment(Qt::AlignCenter);
+  }
 
   QLabel* status = label(this, "标签提示", "提示信息！", {8, 296, 130, 56}, Qt::AlignCenter);
   status->setWordWrap(true);

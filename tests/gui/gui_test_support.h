@@ -12,10 +12,14 @@
 
 namespace netdisk::testing {
 
-/// Where the tests save their screenshots (the build folder's screenshots/).
+/// Where the tests save their screenshots (the build folder's screenshots/); a run with
+/// QT_SCALE_FACTOR set gets its own names ("main_window_empty-x1.5.png").
 inline QString screenshotPath(const QString& name) {
   QDir().mkpath(QStringLiteral(NETDISK_SCREENSHOT_DIR));
-  return QStringLiteral(NETDISK_SCREENSHOT_DIR "/") + name;
+  QString file = name;
+  const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+  if (!scale.isEmpty()) file.insert(file.lastIndexOf(u'.'), QStringLiteral("-x") + scale);
+  return QStringLiteral(NETDISK_SCREENSHOT_DIR "/") + file;
 }
 
 /// Runs `action` on the UI thread as soon as `ready()` holds, checking every 10 ms; gives up
