@@ -36,8 +36,10 @@ Text renameRow(CommandContext& ctx, int row, const Text& path, const Text& newNa
                int& successCount, const BatchSettings& settings) {
   const std::string body = renameBody(path, newName);
   TaskResult result = runRenameTask(ctx, body, row, successCount, settings);
-  if (result.end == TaskEnd::NotSubmitted && wasRenamed(ctx, path, newName, settings) == true) {
-    // The service carried out a submission whose answer was lost.
+  const bool outcomeUnknown =
+      result.end == TaskEnd::NotSubmitted || result.end == TaskEnd::TimedOut;
+  if (outcomeUnknown && wasRenamed(ctx, path, newName, settings) == true) {
+    // The service carried out a task whose answers were lost, or that polling gave up on.
     ctx.view.setCell(row, kStatusColumn, batch_text::success());
     ++successCount;
     ctx.view.setText(Field::SuccessCount, std::to_string(successCount));

@@ -162,6 +162,21 @@ TEST(RenameBatch, ALostSubmissionAnswerIsLookedUpInTheAccount) {
   EXPECT_EQ(outcomes[0].status, batch_text::success());
 }
 
+TEST(RenameBatch, APollThatGivesUpIsLookedUpInTheAccount) {
+  // The task ended at a query whose answer was lost, and so were the next ones.
+  FakeBatch f;
+  f.list({"/d/a.txt"}, batch_text::waiting());
+  f.view.setText(Field::Prefix, "N");
+  f.http.answers = {R"({"errno":0,"taskid":7})", R"({"status":"pending"})"};
+  for (int i = 0; i < BatchSettings().silentAnswerLimit; ++i) f.http.answers.push_back("");
+  f.http.answers.push_back(
+      R"({"errno":0,"list":[{"path":"\/d\/Na.txt","server_filename":"Na.txt"}]})");
+  f.http.answers.push_back(R"({"errno":0,"list":[]})");  // the old name is gone
+  renameCommand(f.ctx, RenameMode::Affix);
+  EXPECT_EQ(f.view.rows()[0][2], batch_text::success());
+  EXPECT_EQ(f.requestsTo("/api/search"), 2);
+}
+
 TEST(RenameBatch, ALostSubmissionAnswerWithNoRenameInTheAccountFails) {
   FakeBatch f;
   f.list({"/d/a.txt"}, batch_text::waiting());
