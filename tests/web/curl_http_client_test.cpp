@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -224,6 +226,39 @@ TEST(CurlHttpClientTest, AbortEndsARunningRequestAndEveryLaterOne) {
   sim.reset();
   EXPECT_EQ(client.http.get(sim.baseUrl() + "/__state"), "");
   EXPECT_TRUE(sim.requests().empty() || clientRequests(sim).empty());
+}
+
+/// Runs the work inline and counts it; safe when requests come from several threads.
+class InlineShell : public testing::FakeShell {
+ public:
+  void runWhileResponsive(const std::function<void()>& work) override {
+    ++runs;
+    work();
+  }
+  std::atomic<int> runs{0};
+};
+
+TEST(CurlHttpClientTest, ParallelRequestsShareOneStore) {
+  testing::SimProcess sim;
+  CookieStore cookies;
+  InlineShell shell;
+  CurlHttpClient http(cookies, shell);
+  http.send(sim.baseUrl() + "/login", "POST", "username=demo&password=demo");
+
+  constexpr int kThreads = 4, kEach = 5;
+  std::atomic<int> loggedIn{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i)
+        if (http.get(sim.baseUrl() + "/disk/home").find("initPrefetch('") != std::string::npos)
+          ++loggedIn;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(loggedIn, kThreads * kEach);
+  EXPECT_EQ(shell.runs, 1 + kThreads * kEach);
+  EXPECT_EQ(clientRequests(sim).size(), 2u + kThreads * kEach);  // login, its redirect, the rest
 }
 
 }  // namespace
