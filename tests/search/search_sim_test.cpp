@@ -219,7 +219,9 @@ TEST(SearchSimTest, FaultsListOnlyRealFilesAndTheRunEnds) {
       EXPECT_EQ(s.view.text(Field::Status), codepage::utf8ToGbk("查找完毕！"));
       EXPECT_LE(s.searchTargets().size(), 7u);
       expectRowsAreRealFiles(s);
-      if (std::string(pagesBox) == "8") EXPECT_LT(s.view.rowCount(), 450);  // faults did hit
+      if (std::string(pagesBox) == "8") {
+        EXPECT_LT(s.view.rowCount(), 450);  // the faults did hit
+      }
     }
   }
 }
