@@ -169,5 +169,17 @@ TEST(SimSearch, DemoAccountHasTheSharedKeywordFiles) {
   EXPECT_GE(sim.state()["files"].size(), 250u);
 }
 
+TEST(SimSearch, GeneratedFilesSpreadOverFoldersAndAddToOtherData) {
+  SimProcess sim({"--files", "2500", "--demo", "--quiet"});
+  const SimSession s = sim.login();
+  const auto found = nlohmann::json::parse(
+      sim.get(searchTarget(s, "file_00100", 1), s.cookie).body)["list"];  // 1000..1009
+  ASSERT_EQ(found.size(), 10u);
+  EXPECT_EQ(found[0]["path"], "/批量/folder_001/file_001000 文档.txt");
+  EXPECT_EQ(found[1]["path"], "/批量/folder_002/file_001001 文档.txt");
+  EXPECT_EQ(sim.state()["files"].size(),
+            2500u + SimProcess({"--demo", "--quiet"}).state()["files"].size());
+}
+
 }  // namespace
 }  // namespace netdisk::testing
