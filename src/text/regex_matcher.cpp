@@ -1,7 +1,12 @@
 #include "text/regex_matcher.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/codepage.h"
@@ -28,31 +33,71 @@ struct RegexMatcher::Matches {
   }
 };
 
-// The subject as given and as UTF-16, one unit per GBK character (the codepage contract), with
-// a lazily built table that maps unit offsets back to byte offsets.
+namespace {
+
+// The number of units 0x80 or above (eight at a time where SSE2 is there: answers are long).
+size_t countWide(std::u16string_view units) {
+  size_t count = 0;
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 8 <= units.size()) {
+    // Each lane counts its narrow units; 4096 blocks cannot overflow a 16-bit lane.
+    const size_t begin = i;
+    __m128i lanes = zero;
+    for (size_t block = 0; block < 4096 && i + 8 <= units.size(); ++block, i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i));
+      lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(_mm_and_si128(v, high), zero));
+    }
+    alignas(16) uint32_t sums[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(lanes, _mm_set1_epi16(1)));
+    const size_t narrow = sums[0] + sums[1] + sums[2] + sums[3];
+    count += (i - begin) - narrow;
+  }
+#endif
+  for (; i < units.size(); ++i) count += units[i] >= 0x80;
+  return count;
+}
+
+}  // namespace
+
+// The subject as UTF-16, one unit per GBK character (the codepage contract), with a lazily built
+// table that maps unit offsets back to byte offsets. A unit 0x80 or above always stands for a
+// two-byte character and any other unit for one byte, unless the subject held two-byte codes
+// without a mapping (read as "?"); only then is the GBK subject itself kept for the mapping.
 struct RegexMatcher::Subject {
-  Text local;
   std::u16string units;
+  Text local;  // empty unless the units alone cannot give byte offsets
+
+  Subject(std::string_view subject, std::u16string converted) : units(std::move(converted)) {
+    if (subject.size() - units.size() != countWide(units)) local.assign(subject);
+  }
 
   int byteOffset(size_t unit) const {
     std::call_once(m_checkpointsBuilt, [this] { buildCheckpoints(); });
     size_t byte = m_checkpoints[unit / kStride];
-    for (size_t u = unit / kStride * kStride; u < unit; ++u)
-      byte += static_cast<unsigned char>(local[byte]) >= 0x80 && byte + 1 < local.size() ? 2 : 1;
+    for (size_t u = unit / kStride * kStride; u < unit; ++u) byte += characterBytes(u, byte);
     return static_cast<int>(byte);
   }
 
  private:
   static constexpr size_t kStride = 64;
 
+  // Bytes of the character of unit `u`, which starts at byte `byte`.
+  size_t characterBytes(size_t u, size_t byte) const {
+    if (local.empty()) return units[u] >= 0x80 ? 2 : 1;
+    return static_cast<unsigned char>(local[byte]) >= 0x80 && byte + 1 < local.size() ? 2 : 1;
+  }
+
   void buildCheckpoints() const {
     m_checkpoints.reserve(units.size() / kStride + 1);
     size_t byte = 0;
-    for (size_t u = 0; u <= units.size(); ++u) {
+    for (size_t u = 0; u < units.size(); ++u) {
       if (u % kStride == 0) m_checkpoints.push_back(byte);
-      if (byte < local.size())
-        byte += static_cast<unsigned char>(local[byte]) >= 0x80 && byte + 1 < local.size() ? 2 : 1;
+      byte += characterBytes(u, byte);
     }
+    if (units.size() % kStride == 0) m_checkpoints.push_back(byte);
   }
 
   mutable std::once_flag m_checkpointsBuilt;
@@ -132,9 +177,7 @@ bool RegexMatcher::execute(std::string_view pattern, std::string_view subject,
   engine->compiled = compilePattern(codepage::gbkToUtf16(engine->pattern), options);
   m_engine = engine;
 
-  auto stored = std::make_shared<Subject>();
-  stored->local.assign(subject);
-  stored->units = codepage::gbkToUtf16(subject);
+  auto stored = std::make_shared<Subject>(subject, codepage::gbkToUtf16(subject));
   m_subject = stored;
 
   if (!engine->compiled) return false;

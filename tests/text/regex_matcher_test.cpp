@@ -167,6 +167,24 @@ TEST(RegexMatcher, CopiesShareTheLastExecute) {
   EXPECT_EQ(copy.matchCount(), 1);
 }
 
+TEST(RegexMatcher, PositionsAfterManyCharactersAndAnInvalidCode) {
+  // Past tens of thousands of characters, with and without a two-byte code that has no mapping
+  // (it reads as one "?" but takes two bytes).
+  Text prefix;
+  for (int i = 0; i < 40000; ++i) prefix += gbk("中a");
+  RegexMatcher m;
+  int position = 0;
+  for (const Text& middle : {Text(), Text("\x81\x20")}) {
+    const Text subject = prefix + middle + "x" + gbk("中") + "x";
+    ASSERT_TRUE(m.execute("x", subject));
+    ASSERT_EQ(m.matchCount(), 2);
+    m.matchText(1, &position);
+    EXPECT_EQ(position, static_cast<int>(prefix.size() + middle.size()));
+    m.matchText(2, &position);
+    EXPECT_EQ(position, static_cast<int>(prefix.size() + middle.size() + 3));
+  }
+}
+
 TEST(RegexMatcher, InvalidGbkSubjectDoesNotBreakMatching) {
   RegexMatcher m;
   const Text subject =
