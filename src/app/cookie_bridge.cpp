@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFile>
+#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
@@ -41,8 +43,13 @@ std::string keyOf(const QNetworkCookie& cookie) {
 
 }  // namespace
 
-CookieBridge::CookieBridge(QWebEngineCookieStore& browser, CookieStore& core, QObject* parent)
-    : QObject(parent), m_browser(browser), m_core(core) {
+CookieBridge::CookieBridge(QWebEngineCookieStore& browser, CookieStore& core,
+                           const QString& mirrorFile, QObject* parent)
+    : QObject(parent), m_browser(browser), m_core(core), m_mirrorFile(mirrorFile) {
+  if (!m_mirrorFile.isEmpty() && QFile::exists(m_mirrorFile)) {
+    m_copiedToCore =
+        std::max(0, m_core.loadNetscapeFile(QFile::encodeName(m_mirrorFile).toStdString()));
+  }
   connect(&m_browser, &QWebEngineCookieStore::cookieAdded, this,
           &CookieBridge::onBrowserCookieAdded);
   connect(&m_browser, &QWebEngineCookieStore::cookieRemoved, this,
@@ -51,7 +58,6 @@ CookieBridge::CookieBridge(QWebEngineCookieStore& browser, CookieStore& core, QO
   m_core.setChangeListener([this] {
     QMetaObject::invokeMethod(this, &CookieBridge::pushAnswerCookies, Qt::QueuedConnection);
   });
-  // The cookies kept from earlier runs reach the core as cookieAdded signals.
   m_browser.loadAllCookies();
 }
 
@@ -106,6 +112,7 @@ void CookieBridge::onBrowserCookieAdded(const QNetworkCookie& cookie) {
   if (!m_known.insert(keyOf(cookie)).second) return;  // one we copied there ourselves
   m_core.addNetscapeLine(netscapeLine(cookie));
   ++m_copiedToCore;
+  saveMirror();
   emit copiedToCore(m_copiedToCore);
 }
 
@@ -115,6 +122,7 @@ void CookieBridge::onBrowserCookieRemoved(const QNetworkCookie& cookie) {
   QNetworkCookie expired = cookie;
   expired.setExpirationDate(QDateTime::fromSecsSinceEpoch(1));
   m_core.addNetscapeLine(netscapeLine(expired));
+  saveMirror();
 }
 
 void CookieBridge::pushAnswerCookies() {
@@ -135,7 +143,21 @@ void CookieBridge::pushAnswerCookies() {
     m_browser.setCookie(*cookie, origin);
     ++copied;
   }
+  saveMirror();
   if (copied > 0) emit copiedToBrowser(copied);
+}
+
+void CookieBridge::saveMirror() {
+  if (m_mirrorFile.isEmpty()) return;
+  QSaveFile file(m_mirrorFile);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  file.write("# Netscape HTTP Cookie File\n");
+  for (const std::string& line : m_core.netscapeLines()) {
+    file.write(line.data(), static_cast<qint64>(line.size()));
+    file.write("\n");
+  }
+  file.commit();
 }
 
 }  // namespace netdisk

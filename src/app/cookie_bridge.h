@@ -14,12 +14,16 @@ namespace netdisk {
 class CookieStore;
 
 /// Keeps the browser profile's cookies and the core's cookie store in step: every cookie the
-/// browser holds or adds goes to the core, every cookie an answer sets goes to the browser.
+/// browser adds goes to the core, every cookie an answer sets goes to the browser. The browser
+/// does not report the cookies it restores from disk, so the core's cookies are kept in a
+/// cookie file of their own beside the profile (`mirrorFile`, readable by the user only) and
+/// loaded from there when the bridge starts.
 class CookieBridge : public QObject {
   Q_OBJECT
 
  public:
-  CookieBridge(QWebEngineCookieStore& browser, CookieStore& core, QObject* parent = nullptr);
+  CookieBridge(QWebEngineCookieStore& browser, CookieStore& core, const QString& mirrorFile,
+               QObject* parent = nullptr);
   ~CookieBridge() override;
 
   /// A browser cookie as one Netscape cookie-file line (HttpOnly ones with "#HttpOnly_").
@@ -40,9 +44,11 @@ class CookieBridge : public QObject {
   void onBrowserCookieAdded(const QNetworkCookie& cookie);
   void onBrowserCookieRemoved(const QNetworkCookie& cookie);
   void pushAnswerCookies();
+  void saveMirror();
 
   QWebEngineCookieStore& m_browser;
   CookieStore& m_core;
+  QString m_mirrorFile;
   // Identity and value of every cookie known to be in both stores, to avoid copying it back.
   std::set<std::string> m_known;
   int m_copiedToCore = 0;

@@ -17,7 +17,10 @@ LoginSession::LoginSession(CookieStore* cookies, QObject* parent) : QObject(pare
   m_profile->setCachePath(browserDir + QStringLiteral("/cache"));
   // Session cookies too, so a returning user is still logged in.
   m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-  if (cookies) m_bridge = new CookieBridge(*m_profile->cookieStore(), *cookies, this);
+  if (cookies) {
+    m_bridge = new CookieBridge(*m_profile->cookieStore(), *cookies,
+                                browserDir + QStringLiteral("/netdisk-cookies.txt"), this);
+  }
 }
 
 LoginSession::~LoginSession() {

@@ -1,9 +1,12 @@
 // The real login: the login window's browser against netdisk-sim's login form, the bootstrap
 // that follows, and what the login button does in the other cases.
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -187,6 +190,40 @@ class LoginTest : public QObject {
     QCOMPARE(welcome(), QString::fromStdString(m_app->state.userName));
   }
 
+  // The profile is kept on disk: a new start of the program finds the login, and the stored
+  // cookies reach the core's store before the bootstrap.
+  void aReturningUserIsStillLoggedIn() {
+    m_sim->reset();
+    QTemporaryDir dataHome;
+    auto runStep = [&](const char* step) {
+      QProcess child;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+      env.insert(QStringLiteral("NETDISK_TEST_KEEP_DATA_HOME"), QStringLiteral("1"));
+      env.insert(QStringLiteral("NETDISK_LOGIN_STEP"), QString::fromLatin1(step));
+      env.insert(QStringLiteral("NETDISK_LOGIN_URL"), QString::fromStdString(m_sim->baseUrl()));
+      child.setProcessEnvironment(env);
+      child.start(QCoreApplication::applicationFilePath(), {});
+      if (!child.waitForFinished(60000)) child.kill();
+      return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    };
+    const QString first = runStep("form");
+    QVERIFY2(first.startsWith(QStringLiteral("loggedIn=1 ")), qPrintable(first));
+    const auto browserHome = requestsTo(*m_sim, "/disk/home", From::Browser);
+    QVERIFY(!browserHome.empty());
+    const std::string session = cookiePair(headerOf(browserHome.back(), "Cookie"), "BDUSS");
+    QVERIFY(!session.empty());
+
+    m_sim->reset(/*keepSessions=*/true);
+    const QString second = runStep("return");
+    QCOMPARE(second, first);
+    // No form this time, and the bootstrap carried the stored session cookie.
+    QVERIFY(requestsTo(*m_sim, "/login", From::Browser).empty());
+    const auto reports = requestsTo(*m_sim, "/api/report/user", From::Client);
+    QCOMPARE(reports.size(), size_t(1));
+    QCOMPARE(cookiePair(headerOf(reports[0], "Cookie"), "BDUSS"), session);
+  }
+
   void aSecondLoginIsRefusedAndSendsNothing() {
     m_app->state.loggedIn = 1;
     m_sim->reset(true);
@@ -203,5 +240,41 @@ class LoginTest : public QObject {
   }
 };
 
-NETDISK_GUI_TEST_MAIN(LoginTest)
+// One start of the program in a child process, against the simulator at NETDISK_LOGIN_URL:
+// "form" logs in through the page, "return" expects the window to close by itself. Prints
+// "loggedIn=<n> welcome=<label>" and ends.
+int runLoginStep(int argc, char** argv) {
+  prepareApplication();
+  QApplication app(argc, argv);
+  configureApplication(app);
+  ServiceHosts hosts;
+  hosts.web = hosts.staticContent = qEnvironmentVariable("NETDISK_LOGIN_URL").toStdString();
+  DesktopApp program(hosts);
+  program.window.show();
+  if (qEnvironmentVariable("NETDISK_LOGIN_STEP") == QStringLiteral("form")) {
+    whenReady(
+        [&] { return loginFormShown(program.window); },
+        [&] {
+          openLoginWindow(program.window)
+              ->browser()
+              ->page()
+              ->runJavaScript(QStringLiteral("document.getElementById('username').value = 'demo';"
+                                             "document.getElementById('password').value = 'demo';"
+                                             "document.getElementById('login-form').submit();"));
+        });
+  } else {
+    // A login form here means the login was not kept: close the window and report it.
+    whenReady([&] { return loginFormShown(program.window); },
+              [&] { openLoginWindow(program.window)->close(); });
+  }
+  program.window.runCommand(Command::Login);
+  const QString welcome = program.window.findChild<QLabel*>(QStringLiteral("标签_欢迎"))->text();
+  std::printf("loggedIn=%d welcome=%s\n", program.state.loggedIn, welcome.toUtf8().constData());
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsEmpty("NETDISK_LOGIN_STEP")) return runLoginStep(argc, argv);
+  return netdisk::testing::runGuiTest<LoginTest>(argc, argv);
+}
 #include "login_test.moc"
