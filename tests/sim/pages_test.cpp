@@ -52,9 +52,14 @@ TEST_F(SimPages, RightLoginSetsAnHttpOnlySessionCookieAndRedirectsHome) {
   EXPECT_EQ(r.header("Location"), "/disk/home");
   const auto cookies = r.headersNamed("Set-Cookie");
   ASSERT_EQ(cookies.size(), 2u);
-  EXPECT_TRUE(std::regex_match(cookies[0], std::regex("BDUSS=[0-9a-f]{64}; Path=/; HttpOnly")))
+  EXPECT_TRUE(std::regex_match(
+      cookies[0], std::regex("BDUSS=[0-9a-f]{64}; Expires=[A-Z][a-z]{2}, \\d\\d [A-Z][a-z]{2} "
+                             "\\d{4} \\d\\d:\\d\\d:\\d\\d GMT; "
+                             "Max-Age=2592000; Path=/; HttpOnly")))
       << cookies[0];
-  EXPECT_TRUE(std::regex_match(cookies[1], std::regex("STOKEN=[0-9a-f]+; Path=/"))) << cookies[1];
+  EXPECT_TRUE(std::regex_match(
+      cookies[1], std::regex("STOKEN=[0-9a-f]+; Expires=.+ GMT; Max-Age=2592000; Path=/")))
+      << cookies[1];
 }
 
 TEST_F(SimPages, RootAndHomeRedirectByLoginState) {
