@@ -71,6 +71,25 @@ class ClosingTest : public QObject {
     QVERIFY(!ran);
   }
 
+  // The program's own event loop ends too: the command unwinds first, then exec() returns.
+  void theProgramEndsWhenClosedDuringACommand() {
+    auto app = startApp();
+    bool commandEnded = false;
+    app->window.setCommand(Command::Delete, [&] {
+      app->shell.pause(30000);
+      app->http.get(m_sim->baseUrl() + "/disk/home");
+      commandEnded = true;
+    });
+    QTimer::singleShot(0, &app->window, [&] { app->window.runCommand(Command::Delete); });
+    QTimer::singleShot(300, &app->window, [&] { app->window.close(); });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(commandEnded);
+    QVERIFY(!app->window.busy());
+  }
+
   // The request is aborted, the command gets an empty answer, and its thread is gone.
   void closingDuringASlowRequest() {
     const int threadsBefore = threadCount();

@@ -120,6 +120,8 @@ class MainWindowTest : public QObject {
   }
 
   void windowShapeAndSpecialControls() {
+    // The browser engine is not started before the login window is needed.
+    QVERIFY(!m_app->shell.loginSession());
     QCOMPARE(window().size(), QSize(951, 438));
     QCOMPARE(window().minimumSize(), window().maximumSize());
     QCOMPARE(window().windowTitle(), MainWindow::kCaption);
@@ -276,6 +278,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(window().button(Command(command)), Qt::LeftButton);
     QVERIFY(opened);
     QVERIFY(ownedAndModal);
+    QVERIFY(m_app->shell.loginSession());
     const AppState& state = m_app->state;
     QCOMPARE(state.loggedIn, 0);
     QCOMPARE(state.modeReplace + state.modeAffix + state.modeInsert + state.modeDelete, 0);
