@@ -1,3 +1,4 @@
+#include <algorithm>
 
 #include "text/codepage.h"
 #include "text/unicode_escape.h"
@@ -139,25 +140,22 @@ bool decodeLiteralBody(std::u16string& text) {
 }
 
 // The script function unescape(): %XX and %uXXXX become their unit, any other "%" stays.
+// The NUL units of the result are left out (a text holds no NUL).
 void scriptUnescapeFunction(std::u16string& text) {
   const std::u16string_view s = text;
   InPlaceWriter out(text);
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == u'%') {
+    char16_t unit = s[i];
+    if (unit == u'%') {
       long v = i + 1 < s.size() && s[i + 1] == u'u' ? hexRun(s, i + 2, 4) : -1;
       if (v >= 0) {
-        out += static_cast<char16_t>(v);
         i += 5;
-        continue;
-      }
-      v = hexRun(s, i + 1, 2);
-      if (v >= 0) {
-        out += static_cast<char16_t>(v);
+      } else if ((v = hexRun(s, i + 1, 2)) >= 0) {
         i += 2;
-        continue;
       }
+      if (v >= 0) unit = static_cast<char16_t>(v);
     }
-    out += s[i];
+    if (unit != u'\0') out += unit;
   }
   out.finish();
 }
@@ -221,19 +219,102 @@ void restore(Text& text) {
   text.resize(w);
 }
 
+// The unit of "’" in the codepage (U+2019).
+char16_t rightQuoteUnit() {
+  static const char16_t unit = codepage::gbkToUtf16(kRightQuote).front();
+  return unit;
+}
+
+// The UTF-16 form of prepare(text), made in the same walk: the preparation only looks at ASCII
+// characters, which are their own units, and two-byte characters are converted run by run.
+std::u16string prepareUnits(std::string_view text) {
+  const bool percentU = findText(text, "\\u") > 0;
+  std::u16string out(text.size() + text.size() / 2, u'\0');  // CR LF (2) becomes 3 units
+  size_t w = 0;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const size_t start = i;
+      while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80)
+        i = std::min(i + 2, text.size());
+      for (const char16_t unit : codepage::gbkToUtf16(text.substr(start, i - start)))
+        out[w++] = unit;
+    } else if (c == '\r' && next == '\n') {
+      out[w++] = u'{';
+      out[w++] = u'$';
+      out[w++] = u'}';
+      i += 2;
+    } else if (c == '\r' && i == 0) {
+      ++i;
+    } else if (c == '\\' && (next == 'u' || next == 'U') && percentU) {
+      out[w++] = u'%';
+      out[w++] = u'u';
+      i += 2;
+    } else {
+      out[w++] = c == '\'' ? rightQuoteUnit() : static_cast<char16_t>(c);
+      ++i;
+    }
+  }
+  out.resize(w);
+  return out;
+}
+
+// restore(utf16ToGbk(units)) in one walk. The units map to whole GBK characters, so "{$}" and
+// "’" can be recognised unit by unit, unless a unit takes a single byte 0x80 or above: the text
+// model reads such a byte together with the next one, so then the two steps run one by one.
+Text toLocalRestored(std::u16string_view units) {
+  Text out(units.size() * 2, '\0');
+  size_t w = 0;
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit < 0x80) {
+      if (unit == u'{' && i + 2 < units.size() && units[i + 1] == u'$' && units[i + 2] == u'}') {
+        out[w++] = '\r';
+        out[w++] = '\n';
+        i += 2;
+      } else {
+        out[w++] = static_cast<char>(unit);
+      }
+      continue;
+    }
+    const codepage::GbkChar c = codepage::unitToGbk(unit);
+    if (c.size == 1) {  // a single byte 0x80 or above
+      Text slow = codepage::utf16ToGbk(units);
+      restore(slow);
+      return slow;
+    }
+    if (c.size == 0) {
+      // No GBK form: "?", one for both units of a surrogate pair.
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+          units[i + 1] <= 0xDFFF)
+        ++i;
+      out[w++] = '?';
+    } else if (c.bytes[0] == kRightQuote[0] && c.bytes[1] == kRightQuote[1]) {
+      out[w++] = '\'';
+    } else {
+      out[w++] = c.bytes[0];
+      out[w++] = c.bytes[1];
+    }
+  }
+  out.resize(w);
+  return out;
+}
+
 }  // namespace
 
 Text scriptUnescape(std::string_view text) {
-  const Text prepared = prepare(text);
+  std::u16string units = prepareUnits(text);
   Text decoded;
-  std::u16string units = codepage::gbkToUtf16(prepared);
   if (decodeLiteralBody(units)) {
     scriptUnescapeFunction(units);
-    std::erase(units, u'\0');  // a text holds no NUL
-    decoded = codepage::utf16ToGbk(units);
+    decoded = toLocalRestored(units);
   }
-  if (decoded.empty()) decoded = percentUnescapeFallback(prepared);
-  restore(decoded);
+  // Restoration never empties a text, so an empty result is the script's empty result.
+  if (decoded.empty()) {
+    decoded = percentUnescapeFallback(prepare(text));
+    restore(decoded);
+  }
   return decoded;
 }
 

@@ -56,12 +56,29 @@ class Finder {
       const size_t candidate = findByte(text, pos, last + 1, m_needle[0]);
       if (candidate == std::string_view::npos) break;
       if (equalsAt(text, candidate)) {
-        while (boundary < candidate) boundary += isLead(text[boundary]) ? 2 : 1;
+        boundary = walkTo(text, boundary, candidate);
         if (boundary == candidate) return candidate;
       }
       pos = candidate + 1;
     }
     return std::string_view::npos;
+  }
+
+  // Steps whole characters from the character start `boundary` until `target` or just past it;
+  // eight bytes at a time over ASCII, where every byte starts a character.
+  static size_t walkTo(std::string_view text, size_t boundary, size_t target) {
+    while (boundary < target) {
+      uint64_t block;
+      if (target - boundary >= 8) {
+        std::memcpy(&block, text.data() + boundary, 8);
+        if ((block & 0x8080808080808080ULL) == 0) {
+          boundary += 8;
+          continue;
+        }
+      }
+      boundary += isLead(text[boundary]) ? 2 : 1;
+    }
+    return boundary;
   }
 
   // The first `c` in text[from, end): a plain loop for the nearest bytes (names and paths are
@@ -179,12 +196,15 @@ Text replacePairs(std::string_view text,
                   std::optional<int> count, std::optional<int> start,
                   std::optional<bool> caseSensitive) {
   if (start && *start == 0) start = 1;
-  Text current(text);
+  Text current;
+  bool replaced = false;  // until the first pair runs, the current text is `text` itself
   for (const auto& [find, replacement] : pairs) {
     if (find.empty()) continue;
-    current = replaceText(current, find, replacement, start, count, caseSensitive.value_or(false));
+    current = replaceText(replaced ? std::string_view(current) : text, find, replacement, start,
+                          count, caseSensitive.value_or(false));
+    replaced = true;
   }
-  return current;
+  return replaced ? current : Text(text);
 }
 
 }  // namespace netdisk
