@@ -229,6 +229,7 @@ char16_t rightQuoteUnit() {
 // characters, which are their own units, and two-byte characters are converted run by run.
 std::u16string prepareUnits(std::string_view text) {
   const bool percentU = findText(text, "\\u") > 0;
+  const char16_t quote = rightQuoteUnit();
   std::u16string out(text.size() + text.size() / 2, u'\0');  // CR LF (2) becomes 3 units
   size_t w = 0;
   for (size_t i = 0; i < text.size();) {
@@ -252,7 +253,7 @@ std::u16string prepareUnits(std::string_view text) {
       out[w++] = u'u';
       i += 2;
     } else {
-      out[w++] = c == '\'' ? rightQuoteUnit() : static_cast<char16_t>(c);
+      out[w++] = c == '\'' ? quote : static_cast<char16_t>(c);
       ++i;
     }
   }
