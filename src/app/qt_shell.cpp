@@ -72,12 +72,15 @@ void QtShell::openLoginWindow(AppState& state) {
 }
 
 int QtShell::messageBox(std::string_view message, std::string_view caption, int style, bool owned) {
+  // Once the window has closed nobody is there to answer: the command just goes on to its end.
+  if (m_closing) return -1;
   std::optional<QWidget*> owner;
   if (!owned) owner = nullptr;  // no owner: modal for the whole program
   return ui::ownerMessageBox(fromGbk(message), style, fromGbk(caption), owner);
 }
 
 bool QtShell::confirm(std::string_view message, std::string_view caption) {
+  if (m_closing) return false;
   return ui::ownerMessageBox(fromGbk(message), kYesNoQuestion, fromGbk(caption),
                              m_mainWindow.data()) == kYesAnswer;
 }

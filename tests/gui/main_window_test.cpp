@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
+#include <set>
 
 #include "app/login_window.h"
 #include "app/result_list.h"
@@ -249,6 +250,43 @@ class MainWindowTest : public QObject {
     window().setCommand(Command::Replace, [&] { stopSeen = m_app->shell.stopRequested(); });
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QVERIFY(!stopSeen);
+  }
+
+  // The shell's boxes go through the answer seam; its random numbers and pauses.
+  void shellBoxesRandomAndPace() {
+    QtShell& shell = m_app->shell;
+    ui::setNextAnswer(5);
+    QVERIFY(shell.confirm("\xC8\xB7\xB6\xA8\xA3\xBF", "ok?"));  // 确定？
+    ui::setNextAnswer(6);
+    QVERIFY(!shell.confirm("sure?", "ok?"));
+    ui::setNextAnswer(0);
+    QCOMPARE(shell.messageBox("\xC7\xEB\xCC\xEE\xD0\xB4\xD2\xB3\xCA\xFD", "\xCC\xE1\xCA\xBE",
+                              kInformationBox, true),
+             0);  // 请填写页数 / 提示
+    QCOMPARE(ui::shownBoxes().size(), size_t(3));
+    QCOMPARE(ui::shownBoxes()[0].message, QStringLiteral("确定？"));
+    QCOMPARE(ui::shownBoxes()[0].style, 0x24);
+    QCOMPARE(ui::shownBoxes()[0].owner, &window());
+    QCOMPARE(ui::shownBoxes()[2].message, QStringLiteral("请填写页数"));
+    QCOMPARE(ui::shownBoxes()[2].caption, QStringLiteral("提示"));
+    QCOMPARE(ui::shownBoxes()[2].owner, &window());
+
+    std::set<int> drawn;
+    for (int i = 0; i < 300; ++i) drawn.insert(shell.randomInRange(1, 3));
+    QCOMPARE(drawn, (std::set<int>{1, 2, 3}));
+    QCOMPARE(shell.randomInRange(7, 7), 7);
+
+    shell.setPaceScale(0.01);
+    QElapsedTimer clock;
+    clock.start();
+    shell.pause(1000);
+    QVERIFY(clock.elapsed() >= 8 && clock.elapsed() < 500);
+
+    // Closing: nobody is left to answer, so no box is shown.
+    shell.beginClosing();
+    QVERIFY(!shell.confirm("sure?", "ok?"));
+    QCOMPARE(shell.messageBox("x", "y", kPlainOkBox, false), -1);
+    QCOMPARE(ui::shownBoxes().size(), size_t(3));
   }
 
   // Before a login, every batch button opens the login window and starts no batch.
