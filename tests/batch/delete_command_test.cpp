@@ -35,6 +35,8 @@ TEST(DeleteCommand, NoListedFileSendsNothingAndAsksNothing) {
 TEST(DeleteCommand, BuildsTheListTextFromEscapedPathsAndMarksEveryRow) {
   FakeBatch f;
   f.list({"/a/x.txt", "/b/y\"q.txt", "/c/z.txt"}, batch_text::waiting());
+  f.state.modeReplace = 1;  // a replace run came first
+  f.state.operation = "rename";
   f.shell.confirmAnswers = {true};
   f.http.answers = {R"({"taskid":9})", R"({"status":"success"})"};
   deleteCommand(f.ctx);
@@ -47,6 +49,7 @@ TEST(DeleteCommand, BuildsTheListTextFromEscapedPathsAndMarksEveryRow) {
   EXPECT_EQ(f.view.text(Field::SuccessCount), "1");
   EXPECT_EQ(f.view.text(Field::Status), gbk("删除结束：成功 3，失败 0"));
   EXPECT_EQ(f.state.modeDelete, 1);
+  EXPECT_EQ(f.state.modeReplace + f.state.modeAffix + f.state.modeInsert, 0);
   EXPECT_EQ(f.state.operation, "delete");
   EXPECT_EQ(f.state.foundPaths.size(), 3u);  // the arrays stay for another click
 }
