@@ -107,6 +107,7 @@ class LoginTest : public QObject {
     whenReady([this] { return loginFormShown(window()); },
               [&] {
                 LoginWindow* login = openLoginWindow(window());
+                QTest::qWait(300);  // let the page paint before the screenshot
                 login->grab().save(screenshotPath(QStringLiteral("login_window.png")));
                 auto* banner = login->findChild<QWidget*>(QStringLiteral("图片框_顶"));
                 auto* title = login->findChild<QWidget*>(QStringLiteral("透明标签_标题"));
