@@ -88,6 +88,7 @@ void MainWindow::buildLeftColumn() {
   for (QLineEdit* counter : {resultCount, successCount}) {
     counter->setEnabled(false);
     counter->setAlignment(Qt::AlignCenter);
+    counter->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: rgb(48, 48, 48); }"));
   }
 
   QLabel* status = label(this, "标签提示", "提示信息！", {8, 296, 130, 56}, Qt::AlignCenter);
