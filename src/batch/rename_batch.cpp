@@ -71,6 +71,7 @@ void runRenameBatch(CommandContext& ctx, const BatchOptions& options) {
   const size_t count = mode ? state.foundNames.size() : 0;
   for (size_t i = 0; i < count; ++i) {
     if (i > 0 && ctx.shell.stopRequested()) break;
+    if (i >= state.foundNames.size()) break;  // emptied meanwhile by another command
     const int row = static_cast<int>(i);
     view.scrollToRow(row + 3);
 
