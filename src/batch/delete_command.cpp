@@ -15,17 +15,17 @@ constexpr std::string_view kSeparator = "\",\"";
 constexpr std::string_view kClosing = "\"\"\"";
 constexpr std::string_view kSeparatorAndClosing = "\",\"\"\"\"";
 
-Text nameAt(const AppState& state, size_t i) {
-  return i < state.foundNames.size() ? state.foundNames[i] : Text();
+Text nameAt(const std::vector<Text>& names, size_t i) {
+  return i < names.size() ? names[i] : Text();
 }
 
 // Builds the list text in 编辑框删除 from the JSON-escaped paths of `rows`: each path followed by
 // `","`, then `"""`, and the six characters `",""""` removed. The paths are joined locally and
 // written once, which leaves the box as appending them one by one would.
-Text buildListText(CommandContext& ctx, const std::vector<size_t>& rows) {
-  MainView& view = ctx.view;
+Text buildListText(MainView& view, const std::vector<Text>& paths,
+                   const std::vector<size_t>& rows) {
   Text joined = view.text(Field::DeleteBuffer);
-  for (size_t i : rows) joined.append(jsonEscape(ctx.state.foundPaths[i])).append(kSeparator);
+  for (size_t i : rows) joined.append(jsonEscape(paths[i])).append(kSeparator);
   joined.append(kClosing);
   view.setText(Field::DeleteBuffer, joined);
   view.setText(Field::DeleteBuffer,
@@ -43,17 +43,20 @@ void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
     return;
   }
 
+  // The rows as listed now; the waits below keep the window alive, so the arrays are copied.
+  const std::vector<Text> paths = state.foundPaths;
+  const std::vector<Text> names = state.foundNames;
   std::vector<size_t> listed, unsendable;
-  std::vector<bool> isListed(state.foundPaths.size(), false);
-  for (size_t i = 0; i < state.foundPaths.size(); ++i) {
-    isListed[i] = rowIsSendable(nameAt(state, i), state.foundPaths[i]);
+  std::vector<bool> isListed(paths.size(), false);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    isListed[i] = rowIsSendable(nameAt(names, i), paths[i]);
     (isListed[i] ? listed : unsendable).push_back(i);
   }
   auto report = [&](size_t i, const Text& status, const Text& answer) {
     view.setCell(static_cast<int>(i), kStatusColumn, status);
     if (options.onRow) {
-      options.onRow({static_cast<int>(i), nameAt(state, i), nameAt(state, i), state.foundPaths[i],
-                     status, answer});
+      options.onRow(
+          {static_cast<int>(i), nameAt(names, i), nameAt(names, i), paths[i], status, answer});
     }
   };
 
@@ -73,21 +76,21 @@ void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
   state.modeReplace = state.modeInsert = state.modeAffix = 0;
   view.setText(Field::Status, batch_text::deleting());
   state.operation = "delete";
-  const Text listText = buildListText(ctx, listed);
+  const Text listText = buildListText(view, paths, listed);
 
   int successCount = 0;
   const TaskResult result =
       runDeleteTask(ctx, deleteBody(listText), successCount, options.settings);
 
   int succeeded = 0, failed = 0;
-  for (size_t i = 0; i < state.foundPaths.size(); ++i) {
+  for (size_t i = 0; i < paths.size(); ++i) {
     bool deleted = false;
     if (isListed[i]) {
       if (result.end == TaskEnd::Succeeded) {
         deleted = true;
       } else {
         // A failed, unfinished or unanswered task may still have deleted some of the files.
-        deleted = wasDeleted(ctx, state.foundPaths[i], options.settings) == true;
+        deleted = wasDeleted(ctx, paths[i], options.settings) == true;
       }
     }
     report(i, deleted ? batch_text::success() : batch_text::failure(), result.answer);
