@@ -27,6 +27,8 @@ PollResult pollUntilEnded(CommandContext& ctx, std::string_view taskId, std::str
   while (!saysEnded(answer)) {
     if (std::chrono::steady_clock::now() - start >= bound) return {std::move(answer), false};
     if (silent >= settings.silentAnswerLimit) return {std::move(answer), false};
+    // A stop makes every pause return at once; a paced poll would then query back to back.
+    if (pauseMs > 0 && ctx.shell.stopRequested()) return {std::move(answer), false};
     if (pauseMs > 0) {
       ctx.shell.pause(pauseMs);
     } else if (silent > 0) {

@@ -237,5 +237,15 @@ TEST(DeletePolicyEdges, ATaskThatNeverEndsEndsAtTheBound) {
   EXPECT_EQ(successCount, 0);
 }
 
+TEST(DeletePolicyEdges, AStopEndsThePacedPollInsteadOfQueryingBackToBack) {
+  FakeBatch f;
+  f.http.answers = {kSubmitted};
+  f.http.fallback = R"({"status":"running"})";
+  f.shell.onPause = [&](int) { f.shell.stop = true; };  // the user stops during the first pause
+  int successCount = 0;
+  EXPECT_EQ(runDeleteTask(f.ctx, "filelist=X", successCount, {}).end, TaskEnd::TimedOut);
+  EXPECT_EQ(f.requestsTo("/share/taskquery"), 2);  // the first answer and one after the pause
+}
+
 }  // namespace
 }  // namespace netdisk
