@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -81,14 +82,24 @@ class Finder {
     return boundary;
   }
 
-  // The first `c` in text[from, end): a plain loop for the nearest bytes (names and paths are
-  // short and hold many candidates), memchr beyond them.
+  // The first `c` in text[from, end): eight bytes at a time over the nearest bytes (names and
+  // paths are short and hold many candidates), memchr beyond them.
   static size_t findByte(std::string_view text, size_t from, size_t end, char c) {
-    const size_t near = std::min(end, from + 32);
-    for (size_t i = from; i < near; ++i)
-      if (text[i] == c) return i;
-    if (near == end) return std::string_view::npos;
-    const void* hit = std::memchr(text.data() + near, c, end - near);
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+      for (; i + 8 <= end && i < from + 64; i += 8) {
+        uint64_t block;
+        std::memcpy(&block, text.data() + i, 8);
+        const uint64_t x = block ^ pattern;  // a zero byte where `c` is
+        // The lowest flag marks the first zero byte exactly (borrows only reach higher bytes).
+        const uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
+        if (zero) return i + static_cast<size_t>(std::countr_zero(zero) / 8);
+      }
+    }
+    if (i >= end) return std::string_view::npos;
+    const void* hit = std::memchr(text.data() + i, c, end - i);
     return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data())
                : std::string_view::npos;
   }
