@@ -79,11 +79,14 @@ char16_t rightQuoteUnit() {
 
 // The UTF-16 form of prepare(text), made in the same walk: the preparation only looks at ASCII
 // characters, which are their own units, and two-byte characters are converted run by run.
-std::u16string prepareUnits(std::string_view text) {
-  const bool percentU = findText(text, "\\u") > 0;
+// Every "\u" and "\U" becomes "%u" on the way; only when the walk meets no lower-case "\u" but
+// did change a "\U" is the text prepared again with the escapes kept.
+std::u16string prepareUnits(std::string_view text, bool convertEscapes = true) {
   const char16_t quote = rightQuoteUnit();
   std::u16string out(text.size() + text.size() / 2, u'\0');  // CR LF (2) becomes 3 units
   size_t w = 0;
+  bool lowerEscape = false;
+  bool upperEscape = false;
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     const char next = i + 1 < text.size() ? text[i + 1] : '\0';
@@ -100,7 +103,8 @@ std::u16string prepareUnits(std::string_view text) {
       i += 2;
     } else if (c == '\r' && i == 0) {
       ++i;
-    } else if (c == '\\' && (next == 'u' || next == 'U') && percentU) {
+    } else if (c == '\\' && (next == 'u' || next == 'U') && convertEscapes) {
+      (next == 'u' ? lowerEscape : upperEscape) = true;
       out[w++] = u'%';
       out[w++] = u'u';
       i += 2;
@@ -109,6 +113,7 @@ std::u16string prepareUnits(std::string_view text) {
       ++i;
     }
   }
+  if (upperEscape && !lowerEscape) return prepareUnits(text, false);
   out.resize(w);
   return out;
 }
