@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ class PagedAccount : public HttpClient {
 
   std::string get(const std::string& url) override {
     urls.push_back(url);
+    // A run that would never end fails the test instead of hanging it.
+    if (urls.size() > 60) throw std::runtime_error("the search does not end");
     const size_t at = url.find("&page=");
     if (at == std::string::npos) return {};
     const int page = std::stoi(url.substr(at + 6));
@@ -79,6 +83,10 @@ struct PagingCase {
   std::vector<int> pagesAsked;
   int rows;
 };
+
+void PrintTo(const PagingCase& c, std::ostream* os) {
+  *os << c.files << " files, pages box \"" << c.pagesBox << "\"";
+}
 
 class SearchPagingTest : public ::testing::TestWithParam<PagingCase> {};
 
@@ -238,7 +246,8 @@ TEST(SearchCommandTest, WithoutSessionOpensLoginThenShortBootstrapOnly) {
 
 TEST(SearchCommandTest, BrokenPagesAddNoRowsAndTheRunEnds) {
   SearchFixture f(0);
-  f.view.setText(Field::Pages, "0");
+  // A run that would never end is stopped, and its status then tells.
+  f.shell.onPause = [&](int) { f.shell.stop = f.shell.pauses.size() > 60; };
   testing::ScriptedHttp http;
   std::string full = testing::searchAnswer({{"/a/x.txt", "x.txt"}});
   http.answers = {"", "<html>500</html>", full.substr(0, full.size() / 2)};

@@ -37,6 +37,8 @@ struct SimSearch {
       : sim(SimProcess::withFiles(utf8Paths, std::move(simArgs))) {
     hosts.web = hosts.staticContent = sim.baseUrl();
     http.setTimeLimits(5000, 5000);
+    // A run that would never end is stopped, and its status then tells.
+    shell.onPause = [this](int) { shell.stop = shell.pauses.size() > 60; };
     shell.onLoginWindow = [this](AppState& s) {
       http.send(sim.baseUrl() + "/login", "post", "username=demo&password=demo");
       s.loggedIn = 1;
