@@ -113,6 +113,11 @@ bool CurlHttpClient::transfer(const std::string& url, const std::string& verb,
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, m_connectMs.load());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+  if (verb != "GET" && verb != "HEAD") {
+    // libcurl silently sends a request again when a reused connection dies before the answer;
+    // a rename or delete must never go out twice, so such requests get a connection of their own.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+  }
   if (post) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.empty() ? "" : body.data());

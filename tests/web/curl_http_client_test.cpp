@@ -199,6 +199,20 @@ TEST(CurlHttpClientTest, GivesNothingWhenTheExchangeFails) {
   EXPECT_EQ(client.http.get("ftp://127.0.0.1/"), "");
 }
 
+TEST(CurlHttpClientTest, NeverSendsAPostTwiceWhenItsAnswerIsLost) {
+  // The pages answer, the interface drops every answer. The POST follows a GET, so a kept-alive
+  // connection is there to be reused; a lost answer on it must not make the POST go out again,
+  // or a rename or delete would be carried out twice.
+  testing::SimProcess sim({"--demo", "--fail-rate", "1", "--fail-kind", "drop"});
+  Client client;
+  EXPECT_NE(client.http.get(sim.baseUrl() + "/"), "");
+  EXPECT_EQ(client.http.send(sim.baseUrl() + "/api/report/user", "post", "a=1"), "");
+  EXPECT_EQ(client.http.get(sim.baseUrl() + "/"), client.http.get(sim.baseUrl() + "/"));
+  int posts = 0;
+  for (const nlohmann::json& request : clientRequests(sim)) posts += request["method"] == "POST";
+  EXPECT_EQ(posts, 1);
+}
+
 TEST(CurlHttpClientTest, GivesUpAfterTheIdleLimit) {
   testing::SimProcess sim({"--demo", "--latency-ms", "3000"});
   Client client;
