@@ -53,14 +53,29 @@ class Finder {
     if (text.size() < m) return std::string_view::npos;
     const size_t last = text.size() - m;  // last possible start
     size_t boundary = from;               // walks character starts up to the candidates
-    for (size_t pos = from; pos <= last;) {
-      const size_t candidate = findByte(text, pos, last + 1, m_needle[0]);
-      if (candidate == std::string_view::npos) break;
-      if (equalsAt(text, candidate)) {
-        boundary = walkTo(text, boundary, candidate);
-        if (boundary == candidate) return candidate;
+    size_t pos = from;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes at a time: every byte equal to the needle's first is a candidate.
+      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+      const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(m_needle[0]);
+      for (; pos + 8 <= text.size() && pos <= last; pos += 8) {
+        uint64_t block;
+        std::memcpy(&block, text.data() + pos, 8);
+        const uint64_t x = block ^ pattern;  // a zero byte where the first byte is
+        for (uint64_t hits = ~(((x & kLow7) + kLow7) | x | kLow7); hits; hits &= hits - 1) {
+          const size_t candidate = pos + static_cast<size_t>(std::countr_zero(hits) / 8);
+          if (candidate > last) return std::string_view::npos;
+          if (equalsAt(text, candidate)) {
+            boundary = walkTo(text, boundary, candidate);
+            if (boundary == candidate) return candidate;
+          }
+        }
       }
-      pos = candidate + 1;
+    }
+    for (; pos <= last; ++pos) {
+      if (text[pos] != m_needle[0] || !equalsAt(text, pos)) continue;
+      boundary = walkTo(text, boundary, pos);
+      if (boundary == pos) return pos;
     }
     return std::string_view::npos;
   }
@@ -80,28 +95,6 @@ class Finder {
       boundary += isLead(text[boundary]) ? 2 : 1;
     }
     return boundary;
-  }
-
-  // The first `c` in text[from, end): eight bytes at a time over the nearest bytes (names and
-  // paths are short and hold many candidates), memchr beyond them.
-  static size_t findByte(std::string_view text, size_t from, size_t end, char c) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    size_t i = from;
-    if constexpr (std::endian::native == std::endian::little) {
-      const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-      for (; i + 8 <= end && i < from + 64; i += 8) {
-        uint64_t block;
-        std::memcpy(&block, text.data() + i, 8);
-        const uint64_t x = block ^ pattern;  // a zero byte where `c` is
-        // The lowest flag marks the first zero byte exactly (borrows only reach higher bytes).
-        const uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
-        if (zero) return i + static_cast<size_t>(std::countr_zero(zero) / 8);
-      }
-    }
-    if (i >= end) return std::string_view::npos;
-    const void* hit = std::memchr(text.data() + i, c, end - i);
-    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data())
-               : std::string_view::npos;
   }
 
   bool equalsAt(std::string_view text, size_t at) const {
