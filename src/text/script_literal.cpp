@@ -27,9 +27,9 @@ inline long hexRun(std::u16string_view s, size_t at, size_t count) {
 // write position never overtakes the read position.
 class InPlaceWriter {
  public:
-  explicit InPlaceWriter(std::u16string& text) : m_text(text) {}
+  explicit InPlaceWriter(std::u16string& text) : m_text(text), m_data(text.data()) {}
   InPlaceWriter& operator+=(char16_t unit) {
-    m_text[m_size++] = unit;
+    m_data[m_size++] = unit;
     return *this;
   }
   void appendCodePoint(char32_t cp) {
@@ -44,6 +44,7 @@ class InPlaceWriter {
 
  private:
   std::u16string& m_text;
+  char16_t* m_data;  // the text's units, held apart so that writes need not reload them
   size_t m_size = 0;
 };
 

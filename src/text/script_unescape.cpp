@@ -84,6 +84,7 @@ char16_t rightQuoteUnit() {
 std::u16string prepareUnits(std::string_view text, bool convertEscapes = true) {
   const char16_t quote = rightQuoteUnit();
   std::u16string out(text.size() + text.size() / 2, u'\0');  // CR LF (2) becomes 3 units
+  char16_t* const dst = out.data();
   size_t w = 0;
   bool lowerEscape = false;
   bool upperEscape = false;
@@ -95,21 +96,21 @@ std::u16string prepareUnits(std::string_view text, bool convertEscapes = true) {
       while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80)
         i = std::min(i + 2, text.size());
       for (const char16_t unit : codepage::gbkToUtf16(text.substr(start, i - start)))
-        out[w++] = unit;
+        dst[w++] = unit;
     } else if (c == '\r' && next == '\n') {
-      out[w++] = u'{';
-      out[w++] = u'$';
-      out[w++] = u'}';
+      dst[w++] = u'{';
+      dst[w++] = u'$';
+      dst[w++] = u'}';
       i += 2;
     } else if (c == '\r' && i == 0) {
       ++i;
     } else if (c == '\\' && (next == 'u' || next == 'U') && convertEscapes) {
       (next == 'u' ? lowerEscape : upperEscape) = true;
-      out[w++] = u'%';
-      out[w++] = u'u';
+      dst[w++] = u'%';
+      dst[w++] = u'u';
       i += 2;
     } else {
-      out[w++] = c == '\'' ? quote : static_cast<char16_t>(c);
+      dst[w++] = c == '\'' ? quote : static_cast<char16_t>(c);
       ++i;
     }
   }
@@ -123,16 +124,17 @@ std::u16string prepareUnits(std::string_view text, bool convertEscapes = true) {
 // model reads such a byte together with the next one, so then the two steps run one by one.
 Text toLocalRestored(std::u16string_view units) {
   Text out(units.size() * 2, '\0');
+  char* const dst = out.data();
   size_t w = 0;
   for (size_t i = 0; i < units.size(); ++i) {
     const char16_t unit = units[i];
     if (unit < 0x80) {
       if (unit == u'{' && i + 2 < units.size() && units[i + 1] == u'$' && units[i + 2] == u'}') {
-        out[w++] = '\r';
-        out[w++] = '\n';
+        dst[w++] = '\r';
+        dst[w++] = '\n';
         i += 2;
       } else {
-        out[w++] = static_cast<char>(unit);
+        dst[w++] = static_cast<char>(unit);
       }
       continue;
     }
@@ -147,12 +149,12 @@ Text toLocalRestored(std::u16string_view units) {
       if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
           units[i + 1] <= 0xDFFF)
         ++i;
-      out[w++] = '?';
+      dst[w++] = '?';
     } else if (c.bytes[0] == kRightQuote[0] && c.bytes[1] == kRightQuote[1]) {
-      out[w++] = '\'';
+      dst[w++] = '\'';
     } else {
-      out[w++] = c.bytes[0];
-      out[w++] = c.bytes[1];
+      dst[w++] = c.bytes[0];
+      dst[w++] = c.bytes[1];
     }
   }
   out.resize(w);
