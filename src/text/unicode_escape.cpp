@@ -53,12 +53,13 @@ bool isEscapeStart(std::string_view text, size_t i) {
 // joins its neighbours), nor a backslash or u (which could start a new "\u"), nor a lone byte
 // 0x80+ (which would take the next byte as its second). Returns false when that does not hold.
 bool decodeInOnePass(std::string_view text, Text& out) {
-  out.reserve(text.size());
+  out.assign(text.size(), '\0');  // a sequence never decodes to more bytes than it has
+  char* const dst = out.data();
+  size_t w = 0;
   for (size_t i = 0; i < text.size();) {
     if (!isEscapeStart(text, i)) {
-      const size_t n = isLead(text[i]) ? 2 : 1;
-      out.append(text.substr(i, n));
-      i += n;
+      const size_t n = isLead(text[i]) && i + 1 < text.size() ? 2 : 1;
+      for (size_t k = 0; k < n; ++k) dst[w++] = text[i++];
       continue;
     }
     if (text.size() - i < 6) return false;
@@ -66,9 +67,10 @@ bool decodeInOnePass(std::string_view text, Text& out) {
     if (ch.empty()) return false;
     if (ch.size() == 1 && (isLead(ch[0]) || ch[0] == '\\' || ch[0] == 'u' || ch[0] == 'U'))
       return false;
-    out += ch;
+    for (const char c : ch) dst[w++] = c;
     i += 6;
   }
+  out.resize(w);
   return true;
 }
 
