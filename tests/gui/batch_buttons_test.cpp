@@ -71,15 +71,7 @@ class BatchButtonsTest : public QObject {
     hosts.web = hosts.staticContent = m_sim->baseUrl();
     m_app = std::make_unique<DesktopApp>(hosts);
     m_app->shell.setPaceScale(0);
-    // The session as the login window would leave it.
-    const testing::SimSession session = m_sim->login();
-    for (const QString& pair : QString::fromStdString(session.cookie).split(QStringLiteral("; "))) {
-      m_app->cookies.addSetCookie(m_sim->baseUrl() + "/", pair.toStdString() + "; Path=/");
-    }
-    m_app->state.loggedIn = 1;
-    m_app->state.bdstoken = session.bdstoken;
-    m_app->state.appId = session.appId;
-    m_sim->reset(/*keepSessions=*/true);
+    testing::logInDirectly(*m_app, *m_sim);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
   }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/desktop_app.h"
+#include "support/sim_process.h"
 
 namespace netdisk::testing {
 
@@ -38,6 +39,19 @@ inline void whenReady(std::function<bool()> ready, std::function<void()> action,
     if (go) action();
   });
   timer->start(10);
+}
+
+/// Logs the program in the way the login window leaves it: the simulator's session cookies in
+/// the cookie store, loggedIn 1 and the session values; then forgets what the login recorded.
+inline void logInDirectly(DesktopApp& app, SimProcess& sim) {
+  const SimSession session = sim.login();
+  for (const QString& pair : QString::fromStdString(session.cookie).split(QStringLiteral("; "))) {
+    app.cookies.addSetCookie(sim.baseUrl() + "/", pair.toStdString() + "; Path=/");
+  }
+  app.state.loggedIn = 1;
+  app.state.bdstoken = session.bdstoken;
+  app.state.appId = session.appId;
+  sim.reset(/*keepSessions=*/true);
 }
 
 /// Threads of this process (from /proc).
