@@ -163,5 +163,33 @@ TEST(ScriptUnescape, Table) {
   for (const auto& c : cases) EXPECT_EQ(scriptUnescape(c.input), c.expected) << c.name;
 }
 
+// ASCII texts without line breaks are decoded byte by byte without the UTF-16 round trip; the
+// quirks of the preparation, the two script stages and the restoration must stay the same.
+TEST(ScriptUnescape, AsciiTextsKeepEveryStage) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"escaped backslash before u: the u escape still decodes", R"(\\u4e2d)", gbk("中")},
+      {"upper-case U converts when a lower-case one occurs", R"(\U4e2d\u6587)", gbk("中文")},
+      {"upper-case U alone is an escaped U", R"(\U4e2d)", "U4e2d"},
+      {"escaped percent still unescapes", R"(\%41)", "A"},
+      {"hex escape after a percent", R"(%\x41)", "%A"},
+      {"escaped apostrophes", R"(\'x\')", "'x'"},
+      {"control escapes", R"(\b\f\v)", "\b\f\v"},
+      {"short percent u stays", "%u4e2", "%u4e2"},
+      {"braced u escape is no percent escape", R"(\u{41})", "%u{41}"},
+      {"NUL units are left out", "a%00b%u0000c", "abc"},
+      {"decoded right quotation mark becomes apostrophe", "it%u2019s", "it's"},
+      {"line marker in the text becomes CR LF", "a{$}b", "a\r\nb"},
+      {"decoded line marker becomes CR LF", "a%7B$%7Db", "a\r\nb"},
+      {"surrogate pair is one question mark", "%ud83d%ude00!", "?!"},
+      {"unit without a GBK form", "%uD800", "?"},
+      {"two-byte character", "%u00b7", gbk("·")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scriptUnescape(c.input), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace netdisk
