@@ -149,6 +149,35 @@ size_t startOffset(std::optional<int> start) {
   return start ? static_cast<size_t>(std::max(*start - 1, 0)) : 0;
 }
 
+// Writes `text` with the occurrences of `find` from `from` on replaced by `with` (at most `left`
+// of them, every one when negative) into `out`. Returns false, leaving `out` alone, when there is
+// none: the caller keeps the text it has instead of copying it.
+bool replaceInto(std::string_view text, std::string_view find, std::string_view with, size_t from,
+                 long long left, bool caseSensitive, Text& out) {
+  const Finder finder(find, !caseSensitive);
+  size_t found = finder.next(text, from);
+  if (found == std::string_view::npos) return false;
+  out.clear();
+  out.reserve(text.size());
+  out.append(text.substr(0, from));
+  size_t pos = from;
+  while (found != std::string_view::npos) {
+    out.append(text.substr(pos, found - pos));
+    out.append(with);
+    pos = found + find.size();
+    if (left > 0 && --left == 0) break;
+    found = finder.next(text, pos);
+  }
+  out.append(text.substr(pos));
+  return true;
+}
+
+// Whether replaceText leaves the text as it is whatever it holds.
+bool replacesNothing(std::string_view text, std::string_view find, size_t from,
+                     std::optional<int> count) {
+  return text.empty() || find.empty() || from >= text.size() || (count && *count == 0);
+}
+
 }  // namespace
 
 int findText(std::string_view text, std::string_view search, std::optional<int> start,
@@ -165,24 +194,11 @@ Text replaceText(std::string_view text, std::string_view find,
                  std::optional<std::string_view> replacement, std::optional<int> start,
                  std::optional<int> count, bool caseSensitive) {
   const size_t from = startOffset(start);
-  if (text.empty() || find.empty() || from >= text.size() || (count && *count == 0))
-    return Text(text);
-  const std::string_view with = replacement.value_or(std::string_view());
-  long long left = count && *count > 0 ? *count : -1;  // -1: every occurrence
-  const Finder finder(find, !caseSensitive);
+  if (replacesNothing(text, find, from, count)) return Text(text);
   Text out;
-  out.reserve(text.size());
-  size_t pos = from;
-  out.append(text.substr(0, from));
-  while (left != 0) {
-    const size_t found = finder.next(text, pos);
-    if (found == std::string_view::npos) break;
-    out.append(text.substr(pos, found - pos));
-    out.append(with);
-    pos = found + find.size();
-    if (left > 0) --left;
-  }
-  out.append(text.substr(pos));
+  if (!replaceInto(text, find, replacement.value_or(std::string_view()), from,
+                   count && *count > 0 ? *count : -1, caseSensitive, out))
+    return Text(text);
   return out;
 }
 
@@ -200,15 +216,23 @@ Text replacePairs(std::string_view text,
                   std::optional<int> count, std::optional<int> start,
                   std::optional<bool> caseSensitive) {
   if (start && *start == 0) start = 1;
-  Text current;
-  bool replaced = false;  // until the first pair runs, the current text is `text` itself
+  const size_t from = startOffset(start);
+  const long long left = count && *count > 0 ? *count : -1;
+  // The current text is `text` itself until a pair replaces something; then the pairs write
+  // into two buffers by turns, each reading the other.
+  std::string_view current = text;
+  Text buffers[2];
+  int written = -1;  // the buffer that holds the current text, if any
   for (const auto& [find, replacement] : pairs) {
-    if (find.empty()) continue;
-    current = replaceText(replaced ? std::string_view(current) : text, find, replacement, start,
-                          count, caseSensitive.value_or(false));
-    replaced = true;
+    if (replacesNothing(current, find, from, count)) continue;
+    const int next = written == 0 ? 1 : 0;
+    if (replaceInto(current, find, replacement, from, left, caseSensitive.value_or(false),
+                    buffers[next])) {
+      written = next;
+      current = buffers[next];
+    }
   }
-  return replaced ? current : Text(text);
+  return written < 0 ? Text(text) : std::move(buffers[written]);
 }
 
 }  // namespace netdisk
