@@ -54,6 +54,7 @@ MatchResources& matchResources() {
 
 struct CompiledPattern::Code {
   pcre2_code* code = nullptr;
+  bool jit = false;  // compiled to machine code: pcre2_jit_match may skip the interpreter's checks
   ~Code() { pcre2_code_free(code); }
 };
 
@@ -76,7 +77,9 @@ size_t CompiledPattern::findMatches(std::u16string_view subject, bool global,
   size_t count = 0;
   size_t offset = 0;
   while (offset <= subject.size()) {
-    int rc = pcre2_match(m_code->code, units, subject.size(), offset, 0, data, context);
+    int rc = m_code->jit
+                 ? pcre2_jit_match(m_code->code, units, subject.size(), offset, 0, data, context)
+                 : pcre2_match(m_code->code, units, subject.size(), offset, 0, data, context);
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT)  // the interpreter keeps its frames on the heap
       rc = pcre2_match(m_code->code, units, subject.size(), offset, PCRE2_NO_JIT, data, context);
     // No (further) match, or a limit was hit: the matches so far are the result.
@@ -131,7 +134,7 @@ std::shared_ptr<const CompiledPattern> compilePattern(std::u16string_view patter
   pcre2_compile_context_free(context);
   if (!code->code) return nullptr;
   // Without JIT support (or when it fails) pcre2_match runs the interpreter.
-  pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
+  code->jit = pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE) == 0;
 
   auto compiled = std::make_shared<const CompiledPattern>(std::move(code));
   const std::lock_guard lock(mutex);

@@ -71,7 +71,10 @@ struct RegexMatcher::Subject {
   Text local;  // empty unless the units alone cannot give byte offsets
 
   Subject(std::string_view subject, std::u16string converted) : units(std::move(converted)) {
-    if (subject.size() - units.size() != countWide(units)) local.assign(subject);
+    // Every unit 0x80 or above stands for a two-byte character, so a subject without two-byte
+    // characters (as many units as bytes) has none and needs no count.
+    if (subject.size() != units.size() && subject.size() - units.size() != countWide(units))
+      local.assign(subject);
   }
 
   int byteOffset(size_t unit) const {
