@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "text/codepage.h"
+#include "text/codepage_tables.h"
 
 namespace netdisk {
 namespace {
@@ -23,7 +24,7 @@ long long leadingNumber(std::string_view text) {
 
 // The code of one "\u" sequence: its last four bytes read as hex through convertRadix, as the
 // decimal reading of the result (an error text reads as 0).
-long long escapeCode(std::string_view sequence) {
+inline long long escapeCode(std::string_view sequence) {
   if (sequence.size() == 6) {  // the common case: four ASCII hex digits read directly
     long long value = 0;
     size_t i = 2;
@@ -55,6 +56,7 @@ bool isEscapeStart(std::string_view text, size_t i) {
 bool decodeInOnePass(std::string_view text, Text& out) {
   out.assign(text.size(), '\0');  // a sequence never decodes to more bytes than it has
   char* const dst = out.data();
+  const codepage::detail::Tables& tables = codepage::detail::tables();
   size_t w = 0;
   for (size_t i = 0; i < text.size();) {
     if (!isEscapeStart(text, i)) {
@@ -63,11 +65,17 @@ bool decodeInOnePass(std::string_view text, Text& out) {
       continue;
     }
     if (text.size() - i < 6) return false;
-    const Text ch = codePointToLocal(escapeCode(text.substr(i, 6)));
-    if (ch.empty()) return false;
-    if (ch.size() == 1 && (isLead(ch[0]) || ch[0] == '\\' || ch[0] == 'u' || ch[0] == 'U'))
+    // codePointToLocal, with the bytes taken straight from the table.
+    const auto unit = static_cast<char16_t>(
+        static_cast<unsigned long long>(escapeCode(text.substr(i, 6))) & 0xFFFF);
+    if (unit == 0 || unit == u' ') return false;
+    const codepage::GbkChar& ch = tables.toGbk[unit];
+    const char first = ch.bytes[0];
+    if (ch.size == 0) return false;
+    if (ch.size == 1 && (isLead(first) || first == '\\' || first == 'u' || first == 'U'))
       return false;
-    for (const char c : ch) dst[w++] = c;
+    dst[w++] = first;
+    if (ch.size == 2) dst[w++] = ch.bytes[1];
     i += 6;
   }
   out.resize(w);
