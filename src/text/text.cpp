@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace netdisk {
 namespace {
 
@@ -54,6 +58,33 @@ class Finder {
     const size_t last = text.size() - m;  // last possible start
     size_t boundary = from;               // walks character starts up to the candidates
     size_t pos = from;
+#ifdef __SSE2__
+    if (m > 1) {
+      // Sixteen starts at a time, each a candidate when the first two bytes fit the needle:
+      // a frequent first byte (the backslash of escapes) then rarely costs a comparison.
+      const __m128i first = _mm_set1_epi8(m_needle[0]);
+      const __m128i second = _mm_set1_epi8(m_needle[1]);
+      // The upper case of a folded second letter, else the same byte again.
+      const bool foldSecond = (m_fold >> 1 & 1u) && isLetter(m_needle[1]);
+      const __m128i secondUpper =
+          _mm_set1_epi8(foldSecond ? static_cast<char>(m_needle[1] - 0x20) : m_needle[1]);
+      for (; pos + 17 <= text.size() && pos <= last; pos += 16) {
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + 1));
+        const __m128i hit = _mm_and_si128(
+            _mm_cmpeq_epi8(b0, first),
+            _mm_or_si128(_mm_cmpeq_epi8(b1, second), _mm_cmpeq_epi8(b1, secondUpper)));
+        for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(hit)); hits; hits &= hits - 1) {
+          const size_t candidate = pos + static_cast<size_t>(std::countr_zero(hits));
+          if (candidate > last) return std::string_view::npos;
+          if (equalsAt(text, candidate)) {
+            boundary = walkTo(text, boundary, candidate);
+            if (boundary == candidate) return candidate;
+          }
+        }
+      }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
       // Eight bytes at a time: every byte equal to the needle's first is a candidate.
       constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;

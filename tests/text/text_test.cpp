@@ -9,6 +9,12 @@ namespace {
 
 Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
 
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 struct FindCase {
   const char* name;
   std::string text;
@@ -53,6 +59,13 @@ TEST(FindText, Table) {
        "abcdefghijklmnopq\x81\x61", std::nullopt, true, -1},
       {"long needle, never on a trail byte", "\x81\\abcdefghijklmnopq\\abcdefghijklmnopq",
        "\\abcdefghijklmnopq", std::nullopt, false, 20},
+      // Texts of 17 bytes and more are scanned sixteen starts at a time; the same rules hold.
+      {"long text, folded second letter",
+       "\\x" + std::string(20, '-') + "\\U" + std::string(20, '-'), "\\u", std::nullopt, true, 23},
+      {"long text, exact case", "\\U" + std::string(20, '-') + "\\u" + std::string(20, '-'), "\\u",
+       std::nullopt, false, 23},
+      {"long text, never on a trail byte", repeat("\x81\\u", 8) + "\\u" + std::string(16, '-'),
+       "\\u", std::nullopt, false, 25},
   };
   for (const FindCase& c : cases)
     EXPECT_EQ(findText(c.text, c.search, c.start, c.ignoreCase), c.expected) << c.name;
