@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "text/codepage.h"
 #include "text/codepage_tables.h"
@@ -171,12 +173,19 @@ bool quoteRoundTrips() {
   return same;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Hex digit values by byte, -1 for a byte that is none.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+  std::array<int8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+               : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+               : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                      : int8_t{-1};
+  }
+  return table;
+}();
+
+int hexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 // The common case in one walk over the bytes, without the UTF-16 round trip: an ASCII text
 // without CR or LF whose backslash escapes are "\u" (which the preparation turns into "%u") or
@@ -270,6 +279,15 @@ class AsciiDecoder {
     next = from;
     long value = 0;
     if (from < n && m_text[from] == 'u') {
+      if (from + 5 <= n) {  // the common case: four hex digits, read at once
+        const int a = hexDigit(m_text[from + 1]), b = hexDigit(m_text[from + 2]);
+        const int c = hexDigit(m_text[from + 3]), d = hexDigit(m_text[from + 4]);
+        if ((a | b | c | d) >= 0) {
+          putUnit(static_cast<char16_t>(a << 12 | b << 8 | c << 4 | d));
+          next = from + 5;
+          return true;
+        }
+      }
       size_t k = from + 1;
       for (; k < from + 5 && k < n; ++k) {
         const int v = hexDigit(m_text[k]);

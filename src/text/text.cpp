@@ -30,13 +30,17 @@ class Finder {
  public:
   Finder(std::string_view needle, bool ignoreCase) : m_needle(needle) {
     if (ignoreCase) {
-      for (size_t i = 0; i < m_needle.size(); i += isLead(m_needle[i]) ? 2 : 1) {
-        m_needle[i] = foldAscii(m_needle[i]);
-        if (i < kShortNeedle) m_fold |= 1u << i;
-        m_anyLetter = m_anyLetter || isLetter(m_needle[i]);
+      char* const bytes = m_needle.data();
+      uint32_t fold = 0;
+      bool anyLetter = false;
+      for (size_t i = 0; i < needle.size(); i += isLead(bytes[i]) ? 2 : 1) {
+        bytes[i] = foldAscii(bytes[i]);
+        if (i < kShortNeedle) fold |= 1u << i;
+        anyLetter = anyLetter || isLetter(bytes[i]);
       }
+      m_anyLetter = anyLetter;
+      m_fold = anyLetter ? fold : 0;
     }
-    if (!m_anyLetter) m_fold = 0;
     if (m_needle.size() > kShortNeedle || (m_anyLetter && isLetter(m_needle[0]))) buildFailure();
   }
 
