@@ -42,22 +42,20 @@ std::string requestMethod(std::string_view method) {
   return verb;
 }
 
-/// What shows that a transfer still moves: connection made, redirects, header and body bytes.
+/// What shows that a transfer still moves: connection made, header and body bytes.
 struct Progress {
-  curl_off_t connected = 0, redirects = 0, headerBytes = 0, down = 0, up = 0;
+  curl_off_t connected = 0, headerBytes = 0, down = 0, up = 0;
 
   static Progress of(CURL* easy) {
     Progress p;
     curl_off_t connectTime = 0, pretransferTime = 0;
-    long redirects = 0, headerBytes = 0;
+    long headerBytes = 0;
     curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
     curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransferTime);
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
     curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &headerBytes);
     curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &p.down);
     curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &p.up);
     p.connected = (connectTime > 0 || pretransferTime > 0) ? 1 : 0;
-    p.redirects = redirects;
     p.headerBytes = headerBytes;
     return p;
   }
@@ -89,6 +87,29 @@ std::string CurlHttpClient::send(const std::string& url, std::string_view method
 
 bool CurlHttpClient::transfer(const std::string& url, const std::string& verb,
                               std::string_view body, std::string& answer) {
+  // Redirects are followed here rather than by libcurl, so that every hop carries its own header
+  // lines: its own URL as Referer, and a Content-Type only when it is a POST.
+  std::string hopUrl = url, hopVerb = verb;
+  for (int hop = 0; hop <= kMaxRedirects && !m_aborted; ++hop) {
+    answer.clear();
+    Hop result;
+    if (!exchange(hopUrl, hopVerb, body, answer, result)) return false;
+    if (result.status < 300 || result.status > 399 || result.location.empty()) return true;
+    // As browsers do: 301, 302 and 303 turn a POST into a GET without body; 303 turns any
+    // method but HEAD into a GET; 307 and 308 repeat the request as it was.
+    const bool toGet = (result.status == 303 && hopVerb != "HEAD") ||
+                       (hopVerb == "POST" && result.status >= 301 && result.status <= 302);
+    if (toGet) {
+      hopVerb = "GET";
+      body = {};
+    }
+    hopUrl = result.location.substr(0, result.location.find('#'));
+  }
+  return false;
+}
+
+bool CurlHttpClient::exchange(const std::string& url, const std::string& verb,
+                              std::string_view body, std::string& answer, Hop& hop) {
   CURL* easy = curl_easy_init();
   if (!easy) return false;
 
@@ -99,6 +120,7 @@ bool CurlHttpClient::transfer(const std::string& url, const std::string& verb,
     headers = curl_slist_append(headers, line);
   if (post) headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
   headers = curl_slist_append(headers, "Expect:");  // no "Expect: 100-continue" for a large body
+  headers = curl_slist_append(headers, "Proxy-Connection:");  // libcurl adds it through a proxy
 
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_SHARE, m_cookies.share());
@@ -106,9 +128,6 @@ bool CurlHttpClient::transfer(const std::string& url, const std::string& verb,
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, m_connectMs.load());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendBody);
@@ -158,9 +177,16 @@ bool CurlHttpClient::transfer(const std::string& url, const std::string& verb,
   }
   curl_multi_remove_handle(multi, easy);
   curl_multi_cleanup(multi);
+  const bool ok = !gaveUp && !running && result == CURLE_OK;
+  if (ok) {
+    char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &hop.status);
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (location) hop.location = location;
+  }
   curl_easy_cleanup(easy);
   curl_slist_free_all(headers);
-  return !gaveUp && !running && result == CURLE_OK;
+  return ok;
 }
 
 void CurlHttpClient::setTimeLimits(long connectMs, long idleMs) {

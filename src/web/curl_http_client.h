@@ -31,9 +31,18 @@ class CurlHttpClient : public HttpClient {
  private:
   CookieStore& m_cookies;
   Shell& m_shell;
-  /// Runs one exchange on the calling thread; false on any failure or when given up.
+  /// What one exchange answered, for following a redirect.
+  struct Hop {
+    long status = 0;
+    std::string location;  // absolute; empty when the answer redirects nowhere
+  };
+  /// Runs a request with its redirects on the calling thread; false on any failure or when
+  /// given up.
   bool transfer(const std::string& url, const std::string& verb, std::string_view body,
                 std::string& answer);
+  /// One exchange without following redirects.
+  bool exchange(const std::string& url, const std::string& verb, std::string_view body,
+                std::string& answer, Hop& hop);
 
   std::atomic<long> m_connectMs{kDefaultLimitMs};
   std::atomic<long> m_idleMs{kDefaultLimitMs};

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -132,6 +133,10 @@ TEST(CurlHttpClientTest, KeepsTheCookiesOfALoginAndFollowsItsRedirect) {
   EXPECT_EQ(sent[0]["method"], "POST");
   EXPECT_EQ(sent[1]["method"], "GET");  // a 302 after a POST is followed with a GET
   EXPECT_EQ(sent[1]["path"], "/disk/home");
+  // Each hop carries its own lines: the GET names itself as Referer and has no Content-Type.
+  EXPECT_EQ(headerValue(sent[1], "Referer"), sim.baseUrl() + "/disk/home");
+  EXPECT_EQ(headerValue(sent[1], "Content-Type"), "");
+  EXPECT_EQ(sent[1]["body"], "");
   const std::string cookie = headerValue(sent[1], "Cookie");
   const std::vector<std::string> lines = client.cookies.netscapeLines();
   ASSERT_EQ(lines.size(), 2u);
@@ -170,6 +175,23 @@ TEST(CurlHttpClientTest, FollowsARedirect) {
   const std::vector<nlohmann::json> sent = clientRequests(sim);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1]["target"], "/");
+}
+
+TEST(CurlHttpClientTest, GoesThroughTheProxyOfTheEnvironmentWithTheSameLines) {
+  testing::SimProcess sim;  // stands in for the proxy: it records the absolute request target
+  const std::string proxy = sim.baseUrl();
+  setenv("http_proxy", proxy.c_str(), 1);
+  Client client;
+  client.http.send("http://pan.example.invalid/api/report/user", "POST", "a=1");
+  unsetenv("http_proxy");
+
+  const std::vector<nlohmann::json> sent = clientRequests(sim);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["target"], "http://pan.example.invalid/api/report/user");
+  std::vector<std::string> names;
+  for (const auto& [name, value] : headersOf(sent[0])) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Host", "User-Agent", "Accept", "Referer",
+                                             "Accept-Language", "Content-Type", "Content-Length"}));
 }
 
 TEST(CurlHttpClientTest, KeepsTheBodyOfAnErrorStatus) {
