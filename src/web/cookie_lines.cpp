@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 namespace netdisk {
@@ -80,6 +81,34 @@ long long expiryOf(std::string_view value) {
   return 0;
 }
 
+/// Whether a cookie for `domain` (a Domain attribute) may be set by `host`: the host itself or
+/// a domain above it, letters compared without case.
+bool domainMatches(std::string_view host, std::string_view domain) {
+  if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+  if (domain.empty() || host.size() < domain.size()) return false;
+  const std::string_view tail = host.substr(host.size() - domain.size());
+  std::string lowered(domain);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (!equalsNoCase(tail, lowered)) return false;
+  return host.size() == domain.size() || host[host.size() - domain.size() - 1] == '.';
+}
+
+/// An HTTP date ("Fri, 01 Jan 2100 00:00:00 GMT") in the C locale, whatever the program's.
+std::string httpDate(long long seconds) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t when = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[parts.tm_wday],
+                parts.tm_mday, kMonths[parts.tm_mon], parts.tm_year + 1900, parts.tm_hour,
+                parts.tm_min, parts.tm_sec);
+  return text;
+}
+
 }  // namespace
 
 std::string cookieImportLine(std::string_view url, std::string_view setCookieValue) {
@@ -90,7 +119,8 @@ std::string cookieImportLine(std::string_view url, std::string_view setCookieVal
 
   const std::optional<std::string_view> path = attribute(value, "path");
   const bool pathUsable = path && !path->empty() && path->front() == '/';
-  if (attribute(value, "domain")) {
+  if (const std::optional<std::string_view> domain = attribute(value, "domain")) {
+    if (!domainMatches(host, *domain)) return {};  // an answer sets no cookie for another site
     std::string line = "Set-Cookie: " + std::string(value);
     if (!pathUsable) line += "; path=" + defaultPath;
     return line;
@@ -109,6 +139,39 @@ std::string cookieImportLine(std::string_view url, std::string_view setCookieVal
           (attribute(value, "secure") ? "TRUE" : "FALSE") + "\t" + std::to_string(expiryOf(value)) +
           "\t" + std::string(name) + "\t" + std::string(content);
   return line;
+}
+
+std::optional<SetCookieExport> setCookieOfNetscapeLine(std::string_view line) {
+  // domain, subdomains, path, secure, expiry, name, value
+  const bool httpOnly = line.starts_with("#HttpOnly_");
+  if (httpOnly) line.remove_prefix(std::string_view("#HttpOnly_").size());
+  std::string_view fields[7];
+  for (int i = 0; i < 6; ++i) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return std::nullopt;
+    fields[i] = line.substr(0, tab);
+    line.remove_prefix(tab + 1);
+  }
+  fields[6] = line;
+  const std::string_view domain = fields[0], path = fields[2], name = fields[5];
+  long long expiry = 0;
+  const auto [end, error] =
+      std::from_chars(fields[4].data(), fields[4].data() + fields[4].size(), expiry);
+  if (domain.empty() || name.empty() || error != std::errc() ||
+      end != fields[4].data() + fields[4].size())
+    return std::nullopt;
+
+  const bool secure = fields[3] == "TRUE";
+  const bool subdomains = fields[1] == "TRUE";
+  const std::string_view host = domain.front() == '.' ? domain.substr(1) : domain;
+  SetCookieExport cookie;
+  cookie.url = std::string(secure ? "https://" : "http://") + std::string(host) + "/";
+  cookie.value = std::string(name) + "=" + std::string(fields[6]) + "; Path=" + std::string(path);
+  if (subdomains) cookie.value += "; Domain=" + std::string(domain);
+  if (expiry != 0) cookie.value += "; Expires=" + httpDate(expiry);
+  if (secure) cookie.value += "; Secure";
+  if (httpOnly) cookie.value += "; HttpOnly";
+  return cookie;
 }
 
 bool isExpiredNetscapeLine(std::string_view line, std::time_t now) {

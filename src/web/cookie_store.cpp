@@ -121,6 +121,15 @@ int CookieStore::loadNetscapeFile(const std::string& path) {
 
 std::vector<std::string> CookieStore::netscapeLines() const { return m_impl->lines(); }
 
+std::vector<std::pair<std::string, std::string>> CookieStore::setCookies() const {
+  std::vector<std::pair<std::string, std::string>> cookies;
+  for (const std::string& line : m_impl->lines()) {
+    if (std::optional<SetCookieExport> cookie = setCookieOfNetscapeLine(line))
+      cookies.emplace_back(std::move(cookie->url), std::move(cookie->value));
+  }
+  return cookies;
+}
+
 void CookieStore::setChangeListener(std::function<void()> listener) {
   std::lock_guard guard(m_impl->stateMutex);
   m_impl->listener = std::move(listener);

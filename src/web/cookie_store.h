@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace netdisk {
@@ -22,7 +23,7 @@ class CookieStore {
   void* share() const;
 
   /// Adds or replaces a cookie given as a Set-Cookie value ("name=value; Domain=...; Path=/;
-  /// HttpOnly") as if `url` had answered with it.
+  /// HttpOnly") as if `url` had answered with it; a Domain that `url` may not set is refused.
   void addSetCookie(std::string_view url, std::string_view setCookieValue);
   /// Adds or replaces a cookie given as one Netscape cookie-file line (tab-separated; HttpOnly
   /// cookies on lines that begin with "#HttpOnly_").
@@ -31,6 +32,8 @@ class CookieStore {
   int loadNetscapeFile(const std::string& path);
   /// Every cookie held, as Netscape cookie-file lines.
   std::vector<std::string> netscapeLines() const;
+  /// Every cookie held, as (URL, Set-Cookie value) pairs that `addSetCookie` takes back.
+  std::vector<std::pair<std::string, std::string>> setCookies() const;
 
   /// Called (on the thread that made the request) after an answer changed the store.
   void setChangeListener(std::function<void()> listener);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -36,6 +37,35 @@ TEST(CookieStoreTest, SetCookieValuesGetTheOriginOfTheirUrl) {
     store.addSetCookie(c.url, c.setCookie);
     EXPECT_EQ(store.netscapeLines(), Lines{c.line}) << c.url << " " << c.setCookie;
   }
+}
+
+TEST(CookieStoreTest, AnAnswerSetsNoCookieForAnotherSite) {
+  const char* const kForeign[] = {"X=1; Domain=.evil.com", "X=1; Domain=ample.com",
+                                  "X=1; Domain=other.example.com"};
+  for (const char* value : kForeign) {
+    CookieStore store;
+    store.addSetCookie("https://pan.example.com/", value);
+    EXPECT_TRUE(store.netscapeLines().empty()) << value;
+  }
+  CookieStore store;
+  store.addSetCookie("https://pan.EXAMPLE.com/", "X=1; Domain=Example.COM");
+  EXPECT_EQ(store.netscapeLines().size(), 1u);
+}
+
+TEST(CookieStoreTest, SetCookieExportsComeBackAsTheSameCookies) {
+  CookieStore store;
+  for (const SetCookieCase& c : kSetCookieCases) store.addSetCookie(c.url, c.setCookie);
+  store.addNetscapeLine("#HttpOnly_.example.com\tTRUE\t/\tFALSE\t4102444800\tBDUSS\tsecret");
+  const Lines lines = store.netscapeLines();
+
+  CookieStore copy;
+  for (const auto& [url, value] : store.setCookies()) copy.addSetCookie(url, value);
+  EXPECT_EQ(copy.netscapeLines(), lines);
+  const std::pair<std::string, std::string> lasting = {
+      "http://example.com/",
+      "BDUSS=secret; Path=/; Domain=.example.com; Expires=Fri, 01 Jan 2100 00:00:00 GMT; HttpOnly"};
+  const auto exported = store.setCookies();
+  EXPECT_NE(std::find(exported.begin(), exported.end(), lasting), exported.end());
 }
 
 TEST(CookieStoreTest, ExpiryOfASetCookieValueIsKept) {
