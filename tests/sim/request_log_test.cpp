@@ -82,6 +82,31 @@ TEST(SimRequestLog, ResetRestoresTheStartDataAndClearsTheLog) {
   EXPECT_EQ(sim.get("/disk/home", s.cookie).status, 302);
 }
 
+TEST(SimRequestLog, APostWithoutContentLengthHasAnEmptyBody) {
+  SimProcess sim = SimProcess::withFiles({"/a.txt", "/b.txt"}, {"--task-steps", "0", "--quiet"});
+  SimSession s = sim.login();
+  sim.post("/api/filemanager?opera=delete&async=2" + s.apiQuery(), "filelist=%5B%22%2Fa.txt%22%5D",
+           s.cookie);
+  sim.post("/share/taskquery?taskid=300000000000001" + s.apiQuery(), "", s.cookie);
+  ASSERT_EQ(sim.filePaths(), std::vector<std::string>{"/b.txt"});
+
+  // As `curl -X POST` sends them: no Content-Length, the connection left open for the answer.
+  RawConnection connection(sim.port());
+  ASSERT_TRUE(
+      connection.send("POST /__reset HTTP/1.1\r\nHost: x\r\n\r\n"
+                      "POST /api/report/user HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  const std::string answers = connection.receiveAll(5000);
+  EXPECT_TRUE(answers.starts_with("HTTP/1.1 200")) << answers;
+  EXPECT_NE(answers.find(R"({"ok":true})"), std::string::npos) << answers;
+  EXPECT_NE(answers.find(R"({"errno":0})"), std::string::npos) << answers;
+  EXPECT_EQ(sim.filePaths(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
+  const auto log = sim.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["path"], "/api/report/user");
+  EXPECT_EQ(log[0]["headers"], nlohmann::json::parse(R"([["Host","x"],["Connection","close"]])"));
+  EXPECT_EQ(log[0]["body"], "");
+}
+
 TEST(SimRequestLog, ConcurrentClientsLoseNothing) {
   std::vector<std::string> files;
   for (int i = 0; i < 8; ++i) files.push_back("/f/file" + std::to_string(i) + ".txt");
