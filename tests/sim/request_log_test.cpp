@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "raw_http.h"
@@ -105,6 +106,38 @@ TEST(SimRequestLog, APostWithoutContentLengthHasAnEmptyBody) {
   EXPECT_EQ(log[0]["path"], "/api/report/user");
   EXPECT_EQ(log[0]["headers"], nlohmann::json::parse(R"([["Host","x"],["Connection","close"]])"));
   EXPECT_EQ(log[0]["body"], "");
+}
+
+TEST(SimRequestLog, ListsRequestsInTheOrderTheyArrivedNotAnswered) {
+  SimProcess sim = SimProcess::withFiles({"/a.txt"}, {"--quiet"});
+  const std::string head =
+      "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 24\r\nConnection: close\r\n\r\n";
+  // The first request's body comes late, so the second one is answered before it.
+  RawConnection slow(sim.port());
+  ASSERT_TRUE(slow.send(head + "username=demo"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(
+      rawExchange(sim.port(), "GET /second HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+          .starts_with("HTTP/1.1 404"));
+  ASSERT_TRUE(slow.send("&password=x"));
+  EXPECT_TRUE(slow.receiveAll().starts_with("HTTP/1.1 200"));
+  auto log = sim.requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["path"], "/login");
+  EXPECT_EQ(log[0]["body"], "username=demo&password=x");
+  EXPECT_EQ(log[1]["path"], "/second");
+
+  // A request that arrived before a reset is not recorded after it, even if answered later.
+  RawConnection before(sim.port());
+  ASSERT_TRUE(before.send(head + "username=demo"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  sim.reset();
+  ASSERT_TRUE(before.send("&password=x"));
+  EXPECT_TRUE(before.receiveAll().starts_with("HTTP/1.1 200"));
+  EXPECT_EQ(sim.get("/third").status, 404);
+  log = sim.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["path"], "/third");
 }
 
 TEST(SimRequestLog, ConcurrentClientsLoseNothing) {

@@ -16,7 +16,7 @@ void installTestRoutes(Simulator& sim, RecordingServer& server) {
   });
   server.Post("/__reset", [&sim](const Request& req, Response& res) {
     const FormFields query = parseForm(rawQuery(req.target));
-    sim.reset(fieldValue(query, "keep_sessions") == "1");
+    sim.reset(fieldValue(query, "keep_sessions") == "1", RecordingServer::currentArrival());
     res.set_content(plainJson({{"ok", true}}), kJsonType);
   });
 }

@@ -9,13 +9,13 @@ Simulator::Simulator(Options opts, const std::vector<std::string>& paths)
   account.load(paths);
 }
 
-void Simulator::reset(bool keepSessions) {
+void Simulator::reset(bool keepSessions, std::uint64_t arrival) {
   std::lock_guard lock(mutex);
   account.restoreStart();
   tasks.clear();
   lastSubmit.reset();
   if (!keepSessions) sessions.clear();
-  requests.clear();
+  requests.clear(arrival);
   faults.reset();
 }
 
@@ -35,7 +35,7 @@ void Simulator::observe(const RawExchange& exchange) {
     std::lock_guard lock(logMutex);
     std::fputs(line.c_str(), stderr);
   }
-  if (!testEndpoint) requests.add(std::move(record));
+  if (!testEndpoint) requests.add(exchange.arrival, std::move(record));
 }
 
 }  // namespace netdisk::sim

@@ -23,8 +23,9 @@ namespace netdisk::sim {
 struct Simulator {
   Simulator(Options options, const std::vector<std::string>& paths);
 
-  /// Back to the start data; sessions are kept only when asked.
-  void reset(bool keepSessions);
+  /// Back to the start data; sessions are kept only when asked. `arrival` is the reset's own
+  /// arrival number: requests that came before it are no longer recorded.
+  void reset(bool keepSessions, std::uint64_t arrival);
 
   std::uint64_t nextRequestId() { return requestCounter++; }
 
