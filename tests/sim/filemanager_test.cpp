@@ -211,6 +211,24 @@ TEST_F(SimTasks, TaskStepOptionsSetHowLongATaskTakes) {
   EXPECT_EQ(query(id)["status"], "success");
 }
 
+TEST_F(SimTasks, WithAStepTimeATaskIsCarriedOutEvenWhenNobodyQueriesIt) {
+  start({"/a.txt", "/b.txt"}, {"--task-steps", "3", "--task-step-ms", "300"});
+  const auto never = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
+  const auto abandoned = rename("/b.txt", "d.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(query(abandoned)["status"], "pending");  // then the client stops polling
+  EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(650));
+  EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/c.txt", "/d.txt"}));
+  EXPECT_EQ(query(never)["status"], "success");
+  EXPECT_EQ(query(abandoned)["status"], "success");
+
+  start({"/a.txt"}, {"--task-step-ms", "100", "--task-never-ends"});
+  const auto id = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(sim_->filePaths(), std::vector<std::string>{"/a.txt"});
+  EXPECT_EQ(query(id)["status"], "running");
+}
+
 TEST_F(SimTasks, ADeleteOfThousandsOfLongPathsInOneFormBodyIsCarriedOut) {
   // A delete sends every path in one form body of hundreds of KB, far beyond 8 KiB.
   std::vector<std::string> files;

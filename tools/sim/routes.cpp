@@ -26,6 +26,11 @@ void installRoutes(Simulator& sim, RecordingServer& server) {
   installSearchRoute(sim, server);
   installTaskRoutes(sim, server);
   installTestRoutes(sim, server);
+  // Tasks whose time is over end at the next request of any kind, as if in the background.
+  server.set_pre_routing_handler([&sim](const Request&, Response&) {
+    sim.settleTasks();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   server.set_error_handler([](const Request&, Response& res) {
     if (res.body.empty()) {
       res.set_content("<html><body><h1>" + std::to_string(res.status) + "</h1></body></html>",

@@ -27,6 +27,10 @@ struct Simulator {
   /// arrival number: requests that came before it are no longer recorded.
   void reset(bool keepSessions, std::uint64_t arrival);
 
+  /// Ends the tasks whose time is over although nobody queried them (see TaskBook::settleDue)
+  /// and logs each.
+  void settleTasks();
+
   std::uint64_t nextRequestId() { return requestCounter++; }
 
   /// Records (unless it is a test endpoint) and logs one exchange.
