@@ -56,11 +56,22 @@ TEST(SimFaults, GarbageIsNeitherJsonNorUtf8AndHoldsNoStatusWord) {
 }
 
 TEST(SimFaults, DropClosesWithoutAnswerAndTruncateCutsTheBody) {
-  SimProcess drop = SimProcess::withFiles({"/a.txt"}, {"--fail-rate", "1", "--fail-kind", "drop"});
+  SimProcess drop = SimProcess::withFiles(
+      {"/a.txt"}, {"--fail-rate", "1", "--fail-kind", "drop", "--task-steps", "0"});
   const SimSession ds = drop.login();
   EXPECT_EQ(drop.get(searchTarget(ds), ds.cookie).status, 0);
   EXPECT_EQ(rawExchange(drop.port(), rawGet(searchTarget(ds), ds.cookie)), "");
   EXPECT_EQ(drop.requests().size(), 5u);  // login, home, script and the two searches
+  // Dropped answers hide requests that were carried out: the rename and the query that ends it.
+  const std::string rename =
+      "filelist=%5B%7B%22path%22%3A%22%2Fa.txt%22%2C%22newname%22%3A%22b.txt%22%7D%5D";
+  EXPECT_EQ(
+      drop.post("/api/filemanager?opera=rename&async=2" + ds.apiQuery(), rename, ds.cookie).status,
+      0);
+  EXPECT_EQ(
+      drop.post("/share/taskquery?taskid=300000000000001" + ds.apiQuery(), "", ds.cookie).status,
+      0);
+  EXPECT_EQ(drop.filePaths(), std::vector<std::string>{"/b.txt"});
 
   SimProcess cut =
       SimProcess::withFiles({"/a.txt"}, {"--fail-rate", "1", "--fail-kind", "truncate"});

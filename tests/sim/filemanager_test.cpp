@@ -1,6 +1,7 @@
 // File-manager tasks: submission, the task's states, and what each does to the account.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <memory>
@@ -208,6 +209,56 @@ TEST_F(SimTasks, TaskStepOptionsSetHowLongATaskTakes) {
   EXPECT_EQ(query(id)["status"], "pending");
   std::this_thread::sleep_for(std::chrono::milliseconds(650));
   EXPECT_EQ(query(id)["status"], "success");
+}
+
+TEST_F(SimTasks, WithAStepTimeATaskIsCarriedOutEvenWhenNobodyQueriesIt) {
+  start({"/a.txt", "/b.txt"}, {"--task-steps", "3", "--task-step-ms", "300"});
+  const auto never = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
+  const auto abandoned = rename("/b.txt", "d.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(query(abandoned)["status"], "pending");  // then the client stops polling
+  EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(650));
+  EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/c.txt", "/d.txt"}));
+  EXPECT_EQ(query(never)["status"], "success");
+  EXPECT_EQ(query(abandoned)["status"], "success");
+
+  start({"/a.txt"}, {"--task-step-ms", "100", "--task-never-ends"});
+  const auto id = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(sim_->filePaths(), std::vector<std::string>{"/a.txt"});
+  EXPECT_EQ(query(id)["status"], "running");
+}
+
+TEST_F(SimTasks, ADeleteOfThousandsOfLongPathsInOneFormBodyIsCarriedOut) {
+  // A delete sends every path in one form body of hundreds of KB, far beyond 8 KiB.
+  std::vector<std::string> files;
+  for (int i = 0; i < 2010; ++i) {
+    const std::string number = std::to_string(10000 + i).substr(1);
+    files.push_back("/课程资料/第二学期/高等数学（下）习题讲解与参考答案/第" + number +
+                    "讲 多元函数微分学及其几何应用——例题精讲（完整版）.mp4");
+  }
+  start(files);
+  const std::vector<std::string> listed(files.begin(), files.begin() + 2000);
+  const std::string body = "filelist=" + encodeForm(nlohmann::json(listed).dump());
+  ASSERT_GT(body.size(), 500u * 1024);
+  const nlohmann::json accepted = submit("delete", nlohmann::json(listed).dump());
+  ASSERT_EQ(accepted["errno"], 0) << lastSubmitText_;
+  EXPECT_EQ(runToEnd(accepted["taskid"].get<std::uint64_t>()),
+            (std::vector<std::string>{"pending", "running", "success"}));
+  EXPECT_EQ(sim_->filePaths(), std::vector<std::string>(files.begin() + 2000, files.end()));
+
+  // The log keeps what the client sent, not what the simulator's parser was given.
+  const nlohmann::json log = sim_->requests();
+  const auto submission = std::find_if(log.begin(), log.end(), [](const nlohmann::json& r) {
+    return r["path"] == "/api/filemanager";
+  });
+  ASSERT_NE(submission, log.end());
+  EXPECT_EQ((*submission)["body"], body);
+  std::vector<std::string> contentTypes;
+  for (const auto& h : (*submission)["headers"]) {
+    if (h[0] == "Content-Type") contentTypes.push_back(h[1]);
+  }
+  EXPECT_EQ(contentTypes, std::vector<std::string>{"application/x-www-form-urlencoded"});
 }
 
 TEST_F(SimTasks, SubmissionsTooCloseTogetherGetErrno31034) {

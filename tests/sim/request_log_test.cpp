@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "raw_http.h"
@@ -80,6 +81,63 @@ TEST(SimRequestLog, ResetRestoresTheStartDataAndClearsTheLog) {
   EXPECT_EQ(sim.get("/disk/home", s.cookie).status, 200);
   sim.reset();
   EXPECT_EQ(sim.get("/disk/home", s.cookie).status, 302);
+}
+
+TEST(SimRequestLog, APostWithoutContentLengthHasAnEmptyBody) {
+  SimProcess sim = SimProcess::withFiles({"/a.txt", "/b.txt"}, {"--task-steps", "0", "--quiet"});
+  SimSession s = sim.login();
+  sim.post("/api/filemanager?opera=delete&async=2" + s.apiQuery(), "filelist=%5B%22%2Fa.txt%22%5D",
+           s.cookie);
+  sim.post("/share/taskquery?taskid=300000000000001" + s.apiQuery(), "", s.cookie);
+  ASSERT_EQ(sim.filePaths(), std::vector<std::string>{"/b.txt"});
+
+  // As `curl -X POST` sends them: no Content-Length, the connection left open for the answer.
+  RawConnection connection(sim.port());
+  ASSERT_TRUE(
+      connection.send("POST /__reset HTTP/1.1\r\nHost: x\r\n\r\n"
+                      "POST /api/report/user HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  const std::string answers = connection.receiveAll(5000);
+  EXPECT_TRUE(answers.starts_with("HTTP/1.1 200")) << answers;
+  EXPECT_NE(answers.find(R"({"ok":true})"), std::string::npos) << answers;
+  EXPECT_NE(answers.find(R"({"errno":0})"), std::string::npos) << answers;
+  EXPECT_EQ(sim.filePaths(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
+  const auto log = sim.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["path"], "/api/report/user");
+  EXPECT_EQ(log[0]["headers"], nlohmann::json::parse(R"([["Host","x"],["Connection","close"]])"));
+  EXPECT_EQ(log[0]["body"], "");
+}
+
+TEST(SimRequestLog, ListsRequestsInTheOrderTheyArrivedNotAnswered) {
+  SimProcess sim = SimProcess::withFiles({"/a.txt"}, {"--quiet"});
+  const std::string head =
+      "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 24\r\nConnection: close\r\n\r\n";
+  // The first request's body comes late, so the second one is answered before it.
+  RawConnection slow(sim.port());
+  ASSERT_TRUE(slow.send(head + "username=demo"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(
+      rawExchange(sim.port(), "GET /second HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+          .starts_with("HTTP/1.1 404"));
+  ASSERT_TRUE(slow.send("&password=x"));
+  EXPECT_TRUE(slow.receiveAll().starts_with("HTTP/1.1 200"));
+  auto log = sim.requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["path"], "/login");
+  EXPECT_EQ(log[0]["body"], "username=demo&password=x");
+  EXPECT_EQ(log[1]["path"], "/second");
+
+  // A request that arrived before a reset is not recorded after it, even if answered later.
+  RawConnection before(sim.port());
+  ASSERT_TRUE(before.send(head + "username=demo"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  sim.reset();
+  ASSERT_TRUE(before.send("&password=x"));
+  EXPECT_TRUE(before.receiveAll().starts_with("HTTP/1.1 200"));
+  EXPECT_EQ(sim.get("/third").status, 404);
+  log = sim.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["path"], "/third");
 }
 
 TEST(SimRequestLog, ConcurrentClientsLoseNothing) {

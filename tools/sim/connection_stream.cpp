@@ -7,12 +7,15 @@
 
 #include <cstring>
 
+#include "parser_head.h"
+
 namespace netdisk::sim {
 namespace {
 
 constexpr int kKeepAliveMillis = 5000;
 constexpr int kReadTimeoutMillis = 10000;
 constexpr int kPollSliceMillis = 50;
+constexpr size_t kMaxHeadBytes = 256 * 1024;
 
 void socketAddress(socket_t sock, bool peer, std::string& ip, int& port) {
   sockaddr_storage addr{};
@@ -50,17 +53,23 @@ bool sendAll(socket_t sock, const char* data, size_t size) {
 ConnectionStream::ConnectionStream(socket_t sock, const std::atomic<bool>& stopping)
     : sock_(sock), stopping_(stopping) {}
 
-bool ConnectionStream::is_readable() const { return pos_ < in_.size(); }
+bool ConnectionStream::is_readable() const { return headPos_ < head_.size() || pos_ < in_.size(); }
 bool ConnectionStream::is_writable() const { return true; }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
+  if (!headTaken_) takeHead();
+  if (headPos_ < head_.size()) {
+    const size_t take = std::min(size, head_.size() - headPos_);
+    std::memcpy(ptr, head_.data() + headPos_, take);
+    headPos_ += take;
+    return static_cast<ssize_t>(take);
+  }
   if (pos_ >= in_.size()) {
     const ssize_t n = fill(kReadTimeoutMillis);
     if (n <= 0) return n;
   }
   const size_t take = std::min(size, in_.size() - pos_);
   std::memcpy(ptr, in_.data() + pos_, take);
-  if (captured_.empty()) started_ = std::chrono::steady_clock::now();
   captured_.append(in_, pos_, take);
   pos_ += take;
   return static_cast<ssize_t>(take);
@@ -93,6 +102,26 @@ bool ConnectionStream::waitForRequest() {
 void ConnectionStream::beginExchange() {
   captured_.clear();
   out_.clear();
+  head_.clear();
+  headPos_ = 0;
+  headTaken_ = false;
+  started_ = std::chrono::steady_clock::now();
+}
+
+// Reads the request's whole header block, records it and hands httplib its parser view in its
+// place. Without a whole block (the peer closed or went quiet, or it is too long) the bytes go
+// to httplib unchanged, and it answers them as it would.
+void ConnectionStream::takeHead() {
+  headTaken_ = true;
+  size_t end = in_.find("\r\n\r\n", pos_);
+  while (end == std::string::npos) {
+    if (in_.size() - pos_ > kMaxHeadBytes || fill(kReadTimeoutMillis) <= 0) return;
+    end = in_.find("\r\n\r\n", pos_);
+  }
+  const std::string_view head(in_.data() + pos_, end + 4 - pos_);
+  captured_.append(head);
+  head_ = headForParser(head);
+  pos_ = end + 4;
 }
 
 // Reads more bytes into the buffer; 0 on orderly close, -1 on timeout, error or shutdown.

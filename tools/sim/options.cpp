@@ -42,8 +42,11 @@ Server:
   --exit-with-stdin       end when standard input closes (for test harnesses)
 Tasks:
   --task-steps N          a task answers "pending" for N queries, then "running" for N queries,
-                          then its end (default 1; 0 = ends at the first query)
-  --task-step-ms M        each of those stages also lasts at least M ms (default 0)
+                          then its end (default 1; 0 = ends at the first query). Without
+                          --task-step-ms a task moves on only when it is queried.
+  --task-step-ms M        each of those stages also lasts at least M ms (default 0); a task is
+                          then also carried out by itself 2*M ms after submission at the
+                          latest, queried or not (it ends at the next request of any kind)
   --task-never-ends       tasks stay "running" for ever
   --min-interval-ms M     a rename or delete submitted less than M ms after the previous
                           accepted one is refused with errno 31034

@@ -13,6 +13,7 @@ namespace {
 constexpr int kMaxRequestsPerConnection = 100;
 
 thread_local ExchangeControl t_control;
+thread_local std::uint64_t t_arrival = 0;
 
 }  // namespace
 
@@ -22,6 +23,7 @@ RecordingServer::RecordingServer() {
 }
 
 ExchangeControl& RecordingServer::current() { return t_control; }
+std::uint64_t RecordingServer::currentArrival() { return t_arrival; }
 
 void RecordingServer::shutdown() {
   stopping_ = true;
@@ -32,6 +34,8 @@ bool RecordingServer::process_and_close_socket(socket_t sock) {
   ConnectionStream strm(sock, stopping_);
   for (int count = 0; count < kMaxRequestsPerConnection && !stopping_; ++count) {
     if (!strm.waitForRequest()) break;
+    // The request's first bytes are here: its place in the arrival order is taken now.
+    t_arrival = arrivals_++;
     strm.beginExchange();
     t_control = ExchangeControl{};
     const bool lastOne = count + 1 == kMaxRequestsPerConnection;
@@ -41,7 +45,7 @@ bool RecordingServer::process_and_close_socket(socket_t sock) {
 
     const auto elapsed = std::chrono::steady_clock::now() - strm.started();
     if (onExchange) {
-      onExchange(RawExchange{strm.captured(), strm.output(), t_control,
+      onExchange(RawExchange{strm.captured(), strm.output(), t_control, t_arrival,
                              std::chrono::duration<double, std::milli>(elapsed).count()});
     }
     const std::string& out = strm.output();

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,7 +21,8 @@ struct RawExchange {
   const std::string& request;   // request line, header block and body, byte for byte
   const std::string& response;  // status line, headers and body as httplib wrote them
   const ExchangeControl& control;
-  double millis = 0;  // time from the first request byte to the answer being ready
+  std::uint64_t arrival = 0;  // rises with the order in which requests began to be read
+  double millis = 0;          // time from the start of the request to the answer being ready
 };
 
 /// An httplib server that runs its own connection loop so that every request's raw bytes (with
@@ -36,6 +38,9 @@ class RecordingServer : public httplib::Server {
   /// The control block of the exchange the calling handler serves.
   static ExchangeControl& current();
 
+  /// The arrival number of the exchange the calling handler serves.
+  static std::uint64_t currentArrival();
+
   /// Stops listening and makes open connections end at their next wait.
   void shutdown();
 
@@ -43,6 +48,7 @@ class RecordingServer : public httplib::Server {
   bool process_and_close_socket(socket_t sock) override;
 
   std::atomic<bool> stopping_{false};
+  std::atomic<std::uint64_t> arrivals_{0};
 };
 
 }  // namespace netdisk::sim

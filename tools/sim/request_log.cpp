@@ -1,5 +1,7 @@
 #include "request_log.h"
 
+#include <algorithm>
+
 namespace netdisk::sim {
 namespace {
 
@@ -47,14 +49,19 @@ RequestRecord parseRawRequest(std::string_view raw) {
   return r;
 }
 
-void RequestLog::add(RequestRecord record) {
+void RequestLog::add(std::uint64_t arrival, RequestRecord record) {
   std::lock_guard lock(mutex_);
-  records_.push_back(std::move(record));
+  if (arrival < floor_) return;
+  // Answers finish out of order; the log keeps the order in which the requests came.
+  const auto at = std::upper_bound(records_.begin(), records_.end(), arrival,
+                                   [](std::uint64_t a, const auto& r) { return a < r.first; });
+  records_.emplace(at, arrival, std::move(record));
 }
 
-void RequestLog::clear() {
+void RequestLog::clear(std::uint64_t arrival) {
   std::lock_guard lock(mutex_);
   records_.clear();
+  floor_ = std::max(floor_, arrival);
 }
 
 size_t RequestLog::size() const {
@@ -65,7 +72,8 @@ size_t RequestLog::size() const {
 nlohmann::ordered_json RequestLog::toJson() const {
   std::lock_guard lock(mutex_);
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const RequestRecord& r : records_) {
+  for (const auto& entry : records_) {
+    const RequestRecord& r = entry.second;
     nlohmann::ordered_json headers = nlohmann::ordered_json::array();
     for (const auto& [name, value] : r.headers) headers.push_back({name, value});
     list.push_back({{"method", r.method},

@@ -16,7 +16,7 @@ void installTestRoutes(Simulator& sim, RecordingServer& server) {
   });
   server.Post("/__reset", [&sim](const Request& req, Response& res) {
     const FormFields query = parseForm(rawQuery(req.target));
-    sim.reset(fieldValue(query, "keep_sessions") == "1");
+    sim.reset(fieldValue(query, "keep_sessions") == "1", RecordingServer::currentArrival());
     res.set_content(plainJson({{"ok", true}}), kJsonType);
   });
 }
@@ -26,6 +26,11 @@ void installRoutes(Simulator& sim, RecordingServer& server) {
   installSearchRoute(sim, server);
   installTaskRoutes(sim, server);
   installTestRoutes(sim, server);
+  // Tasks whose time is over end at the next request of any kind, as if in the background.
+  server.set_pre_routing_handler([&sim](const Request&, Response&) {
+    sim.settleTasks();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   server.set_error_handler([](const Request&, Response& res) {
     if (res.body.empty()) {
       res.set_content("<html><body><h1>" + std::to_string(res.status) + "</h1></body></html>",

@@ -9,13 +9,13 @@ Simulator::Simulator(Options opts, const std::vector<std::string>& paths)
   account.load(paths);
 }
 
-void Simulator::reset(bool keepSessions) {
+void Simulator::reset(bool keepSessions, std::uint64_t arrival) {
   std::lock_guard lock(mutex);
   account.restoreStart();
   tasks.clear();
   lastSubmit.reset();
   if (!keepSessions) sessions.clear();
-  requests.clear();
+  requests.clear(arrival);
   faults.reset();
 }
 
@@ -35,7 +35,24 @@ void Simulator::observe(const RawExchange& exchange) {
     std::lock_guard lock(logMutex);
     std::fputs(line.c_str(), stderr);
   }
-  if (!testEndpoint) requests.add(std::move(record));
+  if (!testEndpoint) requests.add(exchange.arrival, std::move(record));
+}
+
+void Simulator::settleTasks() {
+  if (options.taskStepMs == 0 || options.taskNeverEnds) return;
+  std::vector<std::pair<std::uint64_t, TaskAnswer>> ended;
+  {
+    std::lock_guard lock(mutex);
+    ended = tasks.settleDue(account, options);
+  }
+  if (options.quiet) return;
+  for (const auto& [id, end] : ended) {
+    std::string line = "netdisk-sim: task " + std::to_string(id) + " " + end.status;
+    if (end.status == "failed") line += " task_errno=" + std::to_string(end.taskErrno);
+    line += " (ended on its own)\n";
+    std::lock_guard lock(logMutex);
+    std::fputs(line.c_str(), stderr);
+  }
 }
 
 }  // namespace netdisk::sim

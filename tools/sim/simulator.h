@@ -23,8 +23,13 @@ namespace netdisk::sim {
 struct Simulator {
   Simulator(Options options, const std::vector<std::string>& paths);
 
-  /// Back to the start data; sessions are kept only when asked.
-  void reset(bool keepSessions);
+  /// Back to the start data; sessions are kept only when asked. `arrival` is the reset's own
+  /// arrival number: requests that came before it are no longer recorded.
+  void reset(bool keepSessions, std::uint64_t arrival);
+
+  /// Ends the tasks whose time is over although nobody queried them (see TaskBook::settleDue)
+  /// and logs each.
+  void settleTasks();
 
   std::uint64_t nextRequestId() { return requestCounter++; }
 

@@ -17,7 +17,8 @@ std::uint64_t TaskBook::submit(TaskKind kind, nlohmann::json list) {
   Task task;
   task.kind = kind;
   task.list = std::move(list);
-  task.stageStart = std::chrono::steady_clock::now();
+  task.submitted = std::chrono::steady_clock::now();
+  task.stageStart = task.submitted;
   tasks_.emplace(id, std::move(task));
   return id;
 }
@@ -26,26 +27,54 @@ TaskAnswer TaskBook::query(std::uint64_t id, Account& account, const Options& op
   const auto it = tasks_.find(id);
   if (it == tasks_.end()) return {};
   Task& task = it->second;
-  TaskAnswer answer;
-  answer.known = true;
+  const bool endedNow = advance(task, std::chrono::steady_clock::now(), account, options);
+  ++task.queriesInStage;
+  TaskAnswer answer = answerOf(task);
+  answer.endedNow = endedNow;
+  return answer;
+}
 
+std::vector<std::pair<std::uint64_t, TaskAnswer>> TaskBook::settleDue(Account& account,
+                                                                      const Options& options) {
+  std::vector<std::pair<std::uint64_t, TaskAnswer>> ended;
+  if (options.taskStepMs == 0) return ended;
   const auto now = std::chrono::steady_clock::now();
+  for (auto& [id, task] : tasks_) {
+    if (task.stage != Stage::Ended && advance(task, now, account, options)) {
+      TaskAnswer answer = answerOf(task);
+      answer.endedNow = true;
+      ended.emplace_back(id, answer);
+    }
+  }
+  return ended;
+}
+
+// Moves a task through the stages that are over; true when that ends it.
+bool TaskBook::advance(Task& task, std::chrono::steady_clock::time_point now, Account& account,
+                       const Options& options) {
+  const std::chrono::milliseconds step(options.taskStepMs);
+  // With a step time the task is carried out by 2 steps after submission, queried or not.
+  const bool overdue = step.count() > 0 && now - task.submitted >= 2 * step;
   const auto stageDone = [&] {
-    const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - task.stageStart);
-    return task.queriesInStage >= options.taskSteps && age.count() >= options.taskStepMs;
+    return overdue || (task.queriesInStage >= options.taskSteps && now - task.stageStart >= step);
   };
   while (task.stage != Stage::Ended && stageDone()) {
-    if (task.stage == Stage::Running && options.taskNeverEnds) break;
+    if (task.stage == Stage::Running && options.taskNeverEnds) return false;
     task.stage = task.stage == Stage::Pending ? Stage::Running : Stage::Ended;
     task.queriesInStage = 0;
     // The next stage starts when this one's time ran out, so time alone can end a task.
-    task.stageStart += std::chrono::milliseconds(options.taskStepMs);
+    task.stageStart += step;
     if (task.stage == Stage::Ended) {
       finish(task, account);
-      answer.endedNow = true;
+      return true;
     }
   }
-  ++task.queriesInStage;
+  return false;
+}
+
+TaskAnswer TaskBook::answerOf(const Task& task) {
+  TaskAnswer answer;
+  answer.known = true;
   answer.status = task.stage == Stage::Pending   ? "pending"
                   : task.stage == Stage::Running ? "running"
                                                  : task.status;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,14 +24,20 @@ struct TaskAnswer {
   bool endedNow = false;  // this query ended the task
 };
 
-/// The file-manager tasks. A task advances only when it is queried; it changes the account at
-/// the query that ends it. Not thread-safe: the simulator's mutex guards it.
+/// The file-manager tasks. A stage ends after its --task-steps queries and --task-step-ms time;
+/// a task changes the account when it ends. With a step time, a task also ends by itself two
+/// steps after its submission, queried or not. Not thread-safe: the simulator's mutex guards it.
 class TaskBook {
  public:
   /// Registers a task over a checked file list; gives its id.
   std::uint64_t submit(TaskKind kind, nlohmann::json list);
 
   TaskAnswer query(std::uint64_t id, Account& account, const Options& options);
+
+  /// Ends every task whose time is over (only with a step time), as the service carries tasks
+  /// out whether anyone asks; gives the ids and ends of those it ended.
+  std::vector<std::pair<std::uint64_t, TaskAnswer>> settleDue(Account& account,
+                                                              const Options& options);
 
   void clear();
 
@@ -40,11 +48,15 @@ class TaskBook {
     nlohmann::json list;
     Stage stage = Stage::Pending;
     int queriesInStage = 0;
+    std::chrono::steady_clock::time_point submitted;
     std::chrono::steady_clock::time_point stageStart;
     std::string status;
     int taskErrno = 0;
   };
 
+  static bool advance(Task& task, std::chrono::steady_clock::time_point now, Account& account,
+                      const Options& options);
+  static TaskAnswer answerOf(const Task& task);
   static void finish(Task& task, Account& account);
 
   std::map<std::uint64_t, Task> tasks_;
