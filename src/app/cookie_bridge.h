@@ -7,17 +7,20 @@
 #include <string>
 #include <string_view>
 
+class QUrl;
 class QWebEngineCookieStore;
 
 namespace netdisk {
 
+class BrowserCookieReader;
 class CookieStore;
 
 /// Keeps the browser profile's cookies and the core's cookie store in step: every cookie the
 /// browser adds goes to the core, every cookie an answer sets goes to the browser. The browser
-/// does not report the cookies it restores from disk, so the core's cookies are kept in a
-/// cookie file of their own beside the profile (`mirrorFile`, readable by the user only) and
-/// loaded from there when the bridge starts.
+/// does not report the cookies it restores from disk: the core's cookies are kept in a cookie
+/// file of their own beside the profile (`mirrorFile`, readable by the user only) and loaded
+/// from there when the bridge starts, and `coreHoldsSessionFor` reads the profile's cookies
+/// when the file does not have them.
 class CookieBridge : public QObject {
   Q_OBJECT
 
@@ -30,14 +33,14 @@ class CookieBridge : public QObject {
   static std::string netscapeLine(const QNetworkCookie& cookie);
   /// The cookie of a Netscape line; nothing for a line that is not one.
   static std::optional<QNetworkCookie> cookieFromLine(std::string_view line);
-  /// How many browser cookies have reached the core store.
-  int cookiesCopiedToCore() const { return m_copiedToCore; }
-  /// Waits (events keep flowing) until at least one browser cookie reached the core, at most
-  /// `limitMs`; the profile's stored cookies arrive asynchronously after it opens.
-  bool waitForBrowserCookies(int limitMs);
+  /// Whether the core holds a live cookie that a request to `origin`'s host carries. The
+  /// first call, and any call that finds none, first copies every cookie the browser holds
+  /// into the core (waiting at most `limitMs`, events keep flowing).
+  bool coreHoldsSessionFor(const QUrl& origin, int limitMs);
+  /// Deletes every cookie of the browser; the core drops its copies of them.
+  void clearBrowserCookies();
 
  signals:
-  void copiedToCore(int total);
   void copiedToBrowser(int count);
 
  private:
@@ -45,13 +48,15 @@ class CookieBridge : public QObject {
   void onBrowserCookieRemoved(const QNetworkCookie& cookie);
   void pushAnswerCookies();
   void saveMirror();
+  bool coreHasCookieFor(const QString& host) const;
 
   QWebEngineCookieStore& m_browser;
   CookieStore& m_core;
   QString m_mirrorFile;
   // Identity and value of every cookie known to be in both stores, to avoid copying it back.
   std::set<std::string> m_known;
-  int m_copiedToCore = 0;
+  BrowserCookieReader* m_reader = nullptr;
+  bool m_readFromBrowser = false;
 };
 
 }  // namespace netdisk

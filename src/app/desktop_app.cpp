@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/command_wiring.h"
 
@@ -41,6 +44,15 @@ void configureApplication(QApplication& app) {
   }
   font.setPixelSize(12);
   app.setFont(font);
+  // Qt's own texts (the edit boxes' context menus, --help) in Chinese, when its translations
+  // are installed.
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
 }
 
 }  // namespace netdisk

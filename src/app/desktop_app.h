@@ -30,7 +30,8 @@ class DesktopApp {
 
 /// Settings every run of the program needs before the QApplication exists.
 void prepareApplication();
-/// Names the program (its data folder follows from them) and sets a CJK font.
+/// Names the program (its data folder follows from them), sets a CJK font and installs Qt's
+/// Chinese translations when present.
 void configureApplication(QApplication& app);
 
 }  // namespace netdisk

@@ -110,13 +110,24 @@ void LoginWindow::showEvent(QShowEvent* event) {
 
 void LoginWindow::onLoadFinished() {
   const QString title = m_browser->title();
-  const bool loggedIn = title == kLoggedInTitle;
+  const bool loggedIn = title == kLoggedInTitle && sessionReachesTheCore();
   m_state.loggedIn = loggedIn ? 1 : 0;
   emit navigationChecked(title);
-  if (!loggedIn) return;
-  // The requests after the login need the session cookie in the core's store.
-  if (CookieBridge* bridge = m_session.bridge()) bridge->waitForBrowserCookies(kCookieWaitMs);
-  close();
+  if (loggedIn) close();
+}
+
+bool LoginWindow::sessionReachesTheCore() {
+  CookieBridge* bridge = m_session.bridge();
+  if (!bridge || bridge->coreHoldsSessionFor(m_startUrl, kCookieWaitMs)) return true;
+  // The page shows a login that the program's requests cannot use. Once, the browser forgets
+  // it and the user logs in anew, so that the new session cookie reaches the core; after that
+  // such a page is not taken for a login (nothing but "×" is left).
+  if (!m_startedAnew) {
+    m_startedAnew = true;
+    bridge->clearBrowserCookies();
+    m_browser->setUrl(m_startUrl);
+  }
+  return false;
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {

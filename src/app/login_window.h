@@ -15,7 +15,8 @@ class LoginSession;
 
 /// The borderless login window: a banner to drag it by, a close button, and the browser that
 /// shows the service's login pages. Sets `loggedIn` at every finished navigation and closes
-/// itself once the logged-in file page is shown.
+/// itself once the logged-in file page is shown and the core's cookie store holds a cookie for
+/// the web host; a logged-in page without one sends the user back to the login form once.
 class LoginWindow : public QDialog {
   Q_OBJECT
 
@@ -38,6 +39,7 @@ class LoginWindow : public QDialog {
 
  private:
   void onLoadFinished();
+  bool sessionReachesTheCore();
 
   AppState& m_state;
   LoginSession& m_session;
@@ -47,6 +49,7 @@ class LoginWindow : public QDialog {
   QPushButton* m_close = nullptr;
   QWebEngineView* m_browser = nullptr;
   bool m_navigated = false;
+  bool m_startedAnew = false;
   bool m_dragging = false;
   QPoint m_dragOffset;
 };

@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(QStringLiteral("网盘批量改名"));
   parser.addHelpOption();
   const QCommandLineOption webHost(QStringLiteral("web-host"),
-                                   QStringLiteral("Origin of the service's web host."),
+                                   QStringLiteral("服务网页主机的源（协议://主机[:端口]）。"),
                                    QStringLiteral("URL"), QString::fromStdString(hosts.web));
   const QCommandLineOption staticHost(
-      QStringLiteral("static-host"), QStringLiteral("Origin of the service's static host."),
+      QStringLiteral("static-host"), QStringLiteral("服务静态内容主机的源（协议://主机[:端口]）。"),
       QStringLiteral("URL"), QString::fromStdString(hosts.staticContent));
   parser.addOptions({webHost, staticHost});
   parser.process(app);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <limits>
 
+#include "app/elided_label.h"
 #include "app/qt_shell.h"
 #include "app/result_list.h"
 
@@ -74,7 +75,12 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildLeftColumn() {
   QFrame* login = frame(this, "分组框2", {8, 8, 130, 92});
   m_buttons[int(Command::Login)] = pushButton(login, "登录按钮1", "百度登录", {14, 10, 102, 32});
-  label(login, "标签_欢迎", "点击上方登录", {4, 52, 122, 30}, Qt::AlignCenter);
+  // A long user name is cut with "…" and shown whole in the tool tip.
+  auto* welcome = new ElidedLabel(QStringLiteral("点击上方登录"), login);
+  welcome->setObjectName(QStringLiteral("标签_欢迎"));
+  welcome->setGeometry(4, 52, 122, 30);
+  welcome->setAlignment(Qt::AlignCenter);
+  welcome->setTextFormat(Qt::PlainText);
 
   QFrame* count = frame(this, "分组框3", {8, 108, 130, 100});
   label(count, "标签3", "查找结果数量：", {8, 6, 118, 22});

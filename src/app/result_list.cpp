@@ -90,6 +90,9 @@ ResultList::ResultList(QWidget* parent) : QTableView(parent), m_model(this) {
 
 void ResultList::scrollToRow(int row) {
   if (row < 0 || row >= m_model.rowCount()) return;
+  // The scroll range follows appended rows only at the next layout; a row appended just now
+  // would end up half shown.
+  executeDelayedItemsLayout();
   scrollTo(m_model.index(row, 0));
 }
 

@@ -11,6 +11,11 @@ std::deque<int>& queuedAnswers() {
   return answers;
 }
 
+bool& recordingFlag() {
+  static bool on = false;
+  return on;
+}
+
 std::vector<ShownBox>& recorded() {
   static std::vector<ShownBox> boxes;
   return boxes;
@@ -28,7 +33,11 @@ bool takeNextAnswer(int& result) {
   return true;
 }
 
-void recordShownBox(const ShownBox& box) { recorded().push_back(box); }
+void setRecordingShownBoxes(bool on) { recordingFlag() = on; }
+
+void recordShownBox(const ShownBox& box) {
+  if (recordingFlag()) recorded().push_back(box);
+}
 
 const std::vector<ShownBox>& shownBoxes() { return recorded(); }
 

@@ -19,9 +19,11 @@ struct ShownBox {
 void setNextAnswer(int result);
 /// Takes the next queued answer into `result`; false when none is queued.
 bool takeNextAnswer(int& result);
-/// Records a box for later inspection.
+/// Switches the recording of boxes on or off (off at start: only tests look at the record).
+void setRecordingShownBoxes(bool on);
+/// Records a box for later inspection while recording is on.
 void recordShownBox(const ShownBox& box);
-/// Every box shown or answered since the last clear, oldest first.
+/// Every box shown or answered while recording was on since the last clear, oldest first.
 const std::vector<ShownBox>& shownBoxes();
 void clearShownBoxes();
 

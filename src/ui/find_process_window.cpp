@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "text/codepage.h"
 #include "text/text.h"
@@ -10,18 +13,70 @@
 namespace netdisk::ui {
 namespace {
 
-// The program's visible top-level windows, frontmost first: the active window, then the rest
-// in Qt's order.
-QList<QWidget*> visibleWindows() {
-  QList<QWidget*> windows;
-  QWidget* active = QApplication::activeWindow();
-  if (active && active->isVisible()) windows.append(active);
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget != active && widget->isWindow() && widget->isVisible()) windows.append(widget);
+// The program's top-level windows in the order they were last activated, latest first; kept
+// from the start of the application on, since Qt's own list of windows has no order.
+class ActivationHistory : public QObject {
+ public:
+  static ActivationHistory& instance() {
+    static QPointer<ActivationHistory> history;
+    if (!history) history = new ActivationHistory;
+    return *history;
   }
-  return windows;
+
+  QList<QWidget*> latestFirst() const {
+    QList<QWidget*> windows;
+    for (const QPointer<QWidget>& window : m_windows) {
+      if (window) windows.append(window);
+    }
+    return windows;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (window->isWindow()) {
+        std::erase_if(m_windows,
+                      [window](const QPointer<QWidget>& each) { return !each || each == window; });
+        m_windows.insert(m_windows.begin(), window);
+      }
+    }
+    return false;
+  }
+
+ private:
+  // A child of the application, so it ends with it.
+  ActivationHistory() : QObject(QCoreApplication::instance()) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+  std::vector<QPointer<QWidget>> m_windows;
+};
+
+void startActivationHistory() {
+  if (QCoreApplication::instance()) ActivationHistory::instance();
+}
+Q_COREAPP_STARTUP_FUNCTION(startActivationHistory)
+
+// A window that can own a box: visible, and neither a tool tip nor a pop-up (both vanish on
+// their own, a tool tip deleting itself, and would take the box along).
+bool canOwn(const QWidget* window) {
+  const Qt::WindowType type = window->windowType();
+  return window->isWindow() && window->isVisible() && type != Qt::ToolTip && type != Qt::Popup;
 }
 
+// The program's windows that can own a box, frontmost first: the active window, then the
+// others latest activated first, then those never activated.
+QList<QWidget*> visibleWindows() {
+  QList<QWidget*> windows;
+  auto add = [&windows](QWidget* window) {
+    if (window && canOwn(window) && !windows.contains(window)) windows.append(window);
+  };
+  add(QApplication::activeWindow());
+  for (QWidget* window : ActivationHistory::instance().latestFirst()) add(window);
+  for (QWidget* window : QApplication::topLevelWidgets()) add(window);
+  return windows;
+}
 bool contains(const QString& text, const QString& part) {
   return findText(codepage::utf16ToGbk(text.toStdU16String()),
                   codepage::utf16ToGbk(part.toStdU16String())) > 0;

@@ -36,6 +36,28 @@ int buttonId(Button button) {
   }
 }
 
+// The caption of a button, in the program's language whatever the system's.
+QString captionOf(Button button) {
+  switch (button) {
+    case QMessageBox::Ok:
+      return QStringLiteral("确定");
+    case QMessageBox::Cancel:
+      return QStringLiteral("取消");
+    case QMessageBox::Abort:
+      return QStringLiteral("中止");
+    case QMessageBox::Retry:
+      return QStringLiteral("重试");
+    case QMessageBox::Ignore:
+      return QStringLiteral("忽略");
+    case QMessageBox::Yes:
+      return QStringLiteral("是");
+    case QMessageBox::No:
+      return QStringLiteral("否");
+    default:
+      return {};
+  }
+}
+
 // The button group in the low four style bits; empty for a group we cannot show.
 std::vector<Button> buttonsOf(int style) {
   switch (style & 0x0F) {
@@ -88,7 +110,7 @@ int ownerMessageBox(std::optional<QString> message, std::optional<int> style,
   const std::vector<Button> buttons = buttonsOf(bits);
   if (buttons.empty()) return -1;
   QMessageBox box(iconOf(bits), title, text, QMessageBox::NoButton, parent);
-  for (Button button : buttons) box.addButton(button);
+  for (Button button : buttons) box.addButton(button)->setText(captionOf(button));
   box.setDefaultButton(buttons.front());
   if (std::find(buttons.begin(), buttons.end(), QMessageBox::Cancel) != buttons.end()) {
     box.setEscapeButton(QMessageBox::Cancel);

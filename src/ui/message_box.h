@@ -9,10 +9,11 @@ namespace netdisk::ui {
 
 inline constexpr int kDefaultFindTimeoutMs = 31536000;
 
-/// A visible top-level window of this program: the first (the active one before the others)
-/// whose title contains `titlePart` or whose class name contains `classPart`; the filter applies
-/// only when both parts are given. Null when `timeoutMs` passes first (-1 or absent:
-/// kDefaultFindTimeoutMs; 0: null at once, without looking).
+/// A visible top-level window of this program, never a tool tip or pop-up: the first (the active
+/// one, then the others latest activated first) whose title contains `titlePart` or whose class
+/// name contains `classPart`; the filter applies only when both parts are given. Null when
+/// `timeoutMs` passes first (-1 or absent: kDefaultFindTimeoutMs; 0: null at once, without
+/// looking).
 QWidget* findProcessWindow(std::optional<QString> titlePart = std::nullopt,
                            std::optional<QString> classPart = std::nullopt,
                            std::optional<int> timeoutMs = std::nullopt);

@@ -10,6 +10,7 @@
 
 #include "app/desktop_app.h"
 #include "support/sim_process.h"
+#include "ui/answer_seam.h"
 
 namespace netdisk::testing {
 
@@ -69,6 +70,7 @@ int runGuiTest(int argc, char** argv) {
   netdisk::prepareApplication();
   QApplication app(argc, argv);
   netdisk::configureApplication(app);
+  ui::setRecordingShownBoxes(true);
   TestClass test;
   return QTest::qExec(&test, argc, argv);
 }

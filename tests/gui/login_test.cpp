@@ -1,15 +1,20 @@
 // The real login: the login window's browser against netdisk-sim's login form, the bootstrap
 // that follows, and what the login button does in the other cases.
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
+#include "app/login_session.h"
 #include "app/login_window.h"
 #include "gui_test_support.h"
 #include "support/sim_process.h"
@@ -139,6 +144,85 @@ class LoginTest : public QObject {
     QVERIFY(ui::shownBoxes().empty());
   }
 
+  // The window: 290 × 441, borderless, modal and owned by the main window; its banner, title,
+  // line, close button and browser in their places.
+  void theWindowsShape() {
+    struct Seen {
+      QSize size, minimum, maximum;
+      Qt::WindowFlags flags;
+      bool modal = false, frontModal = false;
+      QWidget* owner = nullptr;
+      QString caption, title;
+      int titlePixels = 0;
+      Qt::Alignment titleAlignment;
+      QColor banner, line;
+      QMap<QString, QRect> places;  // in the window's coordinates
+    } seen;
+    whenReady([this] { return openLoginWindow(window()) != nullptr; },
+              [&] {
+                LoginWindow* login = openLoginWindow(window());
+                seen.size = login->size();
+                seen.minimum = login->minimumSize();
+                seen.maximum = login->maximumSize();
+                seen.flags = login->windowFlags();
+                seen.modal = login->isModal();
+                seen.frontModal = QApplication::activeModalWidget() == login;
+                seen.owner = login->parentWidget();
+                seen.caption = login->windowTitle();
+                auto* title = login->findChild<QLabel*>(QStringLiteral("透明标签_标题"));
+                seen.title = title->text();
+                seen.titlePixels = title->font().pixelSize();
+                seen.titleAlignment = title->alignment();
+                seen.banner = login->findChild<QWidget*>(QStringLiteral("图片框_顶"))
+                                  ->palette()
+                                  .color(QPalette::Window);
+                seen.line = login->findChild<QWidget*>(QStringLiteral("图片框_线"))
+                                ->palette()
+                                .color(QPalette::Window);
+                for (const char* name : {"图片框_顶", "超级按钮_关闭", "透明标签_标题", "图片框_线",
+                                         "超文本浏览框1"}) {
+                  auto* part = login->findChild<QWidget*>(QString::fromUtf8(name));
+                  if (part) {
+                    seen.places[QString::fromUtf8(name)] =
+                        QRect(part->mapTo(login, QPoint(0, 0)), part->size());
+                  }
+                }
+                QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("超级按钮_关闭")),
+                                  Qt::LeftButton);
+              });
+    QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
+    QCOMPARE(seen.size, QSize(290, 441));
+    QCOMPARE(seen.minimum, seen.size);
+    QCOMPARE(seen.maximum, seen.size);
+    QVERIFY(seen.flags & Qt::FramelessWindowHint);
+    QCOMPARE(seen.flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(seen.modal);
+    QVERIFY(seen.frontModal);
+    QCOMPARE(seen.owner, &window());
+    QCOMPARE(seen.caption, QStringLiteral("  "));
+    QCOMPARE(seen.title, QStringLiteral("登录百度网盘"));
+    QCOMPARE(seen.titlePixels, 32);
+    QCOMPARE(seen.titleAlignment, Qt::AlignCenter);
+    QCOMPARE(seen.banner, QColor(192, 192, 192));
+    QCOMPARE(seen.line, QColor(39, 39, 39));
+    QCOMPARE(seen.places.size(), 5);
+    const QRect banner = seen.places[QStringLiteral("图片框_顶")];
+    QCOMPARE(banner, QRect(0, 0, 295, 106));
+    QCOMPARE(seen.places[QStringLiteral("超文本浏览框1")], QRect(0, 106, 296, 351));
+    // The close button near the banner's right edge, inside the window.
+    const QRect close = seen.places[QStringLiteral("超级按钮_关闭")];
+    QCOMPARE(close.size(), QSize(40, 25));
+    QVERIFY(close.right() < 290 && close.left() > 290 - 60 && close.top() < 10);
+    // The title across the banner, centred; the line 2 pixels high near its bottom.
+    const QRect title = seen.places[QStringLiteral("透明标签_标题")];
+    QVERIFY(banner.contains(title));
+    QCOMPARE(title.left() + title.right() + 1, 290);
+    const QRect line = seen.places[QStringLiteral("图片框_线")];
+    QCOMPARE(line.height(), 2);
+    QVERIFY(line.width() >= 290 && line.bottom() < 106 && line.top() > 106 - 10);
+    QCOMPARE(m_app->state.loggedIn, 0);
+  }
+
   // The user logs in through the page; the window closes by itself and the bootstrap runs
   // with the browser's session cookie.
   void loginThroughTheBrowser() {
@@ -192,8 +276,18 @@ class LoginTest : public QObject {
   }
 
   // The profile is kept on disk: a new start of the program finds the login, and the stored
-  // cookies reach the core's store before the bootstrap.
+  // cookies reach the core's store before the bootstrap, also when the cookie file kept beside
+  // the profile is gone, empty or older than the profile's cookies.
+  void aReturningUserIsStillLoggedIn_data() {
+    QTest::addColumn<QString>("cookieFile");  // what happens to it between the two starts
+    QTest::newRow("kept") << "kept";
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("emptied") << "emptied";
+    QTest::newRow("stale session value") << "stale";
+  }
+
   void aReturningUserIsStillLoggedIn() {
+    QFETCH(QString, cookieFile);
     m_sim->reset();
     QTemporaryDir dataHome;
     auto runStep = [&](const char* step) {
@@ -210,19 +304,72 @@ class LoginTest : public QObject {
     };
     const QString first = runStep("form");
     QVERIFY2(first.startsWith(QStringLiteral("loggedIn=1 ")), qPrintable(first));
+    QVERIFY2(!first.endsWith(u'='), qPrintable(first));  // the welcome label names the user
     const auto browserHome = requestsTo(*m_sim, "/disk/home", From::Browser);
     QVERIFY(!browserHome.empty());
     const std::string session = cookiePair(headerOf(browserHome.back(), "Cookie"), "BDUSS");
     QVERIFY(!session.empty());
 
+    const QString mirror =
+        dataHome.path() + QStringLiteral("/netdisk-batch/browser/netdisk-cookies.txt");
+    QFile file(mirror);
+    QVERIFY2(file.exists(), qPrintable(mirror));
+    if (cookieFile == u"deleted") {
+      QVERIFY(file.remove());
+    } else if (cookieFile == u"emptied") {
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.close();
+    } else if (cookieFile == u"stale") {
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QByteArray text = file.readAll();
+      file.close();
+      const QByteArray value = QByteArray::fromStdString(session.substr(session.find('=') + 1));
+      QVERIFY(text.contains(value));
+      text.replace(value, QByteArray("0123456789abcdef"));
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(text);
+      file.close();
+    }
+
     m_sim->reset(/*keepSessions=*/true);
     const QString second = runStep("return");
     QCOMPARE(second, first);
-    // No form this time, and the bootstrap carried the stored session cookie.
+    // No form this time, and the bootstrap carried the profile's session cookie.
     QVERIFY(requestsTo(*m_sim, "/login", From::Browser).empty());
     const auto reports = requestsTo(*m_sim, "/api/report/user", From::Client);
     QCOMPARE(reports.size(), size_t(1));
     QCOMPARE(cookiePair(headerOf(reports[0], "Cookie"), "BDUSS"), session);
+  }
+
+  // A page with the logged-in title while the core's store holds no cookie for the web host:
+  // no login (the requests would go without a session). The browser forgets its cookies and
+  // shows the start page again, once; the window stays open for the user.
+  void aLoggedInPageWithoutASessionIsNoLogin() {
+    LoginSession session(&m_app->cookies);
+    QWebEngineCookieStore* browserCookies = session.profile()->cookieStore();
+    QSignalSpy removed(browserCookies, &QWebEngineCookieStore::cookieRemoved);
+    QNetworkCookie old(QByteArrayLiteral("OLD"), QByteArrayLiteral("1"));
+    browserCookies->setCookie(old, QUrl(QStringLiteral("http://127.0.0.1/")));
+    const QUrl page(QStringLiteral("data:text/html;charset=utf-8,<title>") +
+                    LoginWindow::kLoggedInTitle + QStringLiteral("</title>"));
+    LoginWindow login(m_app->state, session, page, &window());
+    QSignalSpy checked(&login, &LoginWindow::navigationChecked);
+    m_app->state.loggedIn = 1;
+    login.show();
+    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, 15000);  // the page, then the page anew
+    QTest::qWait(500);
+    QCOMPARE(checked.size(), 2);  // and no more
+    QCOMPARE(checked[0][0].toString(), LoginWindow::kLoggedInTitle);
+    QCOMPARE(m_app->state.loggedIn, 0);
+    QVERIFY(login.isVisible());
+    bool oldRemoved = false;
+    for (const QList<QVariant>& args : removed) {
+      oldRemoved = oldRemoved || args[0].value<QNetworkCookie>().name() == "OLD";
+    }
+    QVERIFY(oldRemoved);
+    for (const std::string& line : m_app->cookies.netscapeLines()) {
+      QVERIFY2(line.find("\tOLD\t") == std::string::npos, line.c_str());
+    }
   }
 
   void aSecondLoginIsRefusedAndSendsNothing() {

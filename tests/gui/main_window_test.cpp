@@ -1,14 +1,23 @@
 // The main window as a user first sees it, its result list, and how command buttons behave
 // while a command runs.
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolTip>
 #include <memory>
 #include <set>
 
+#include "app/elided_label.h"
+#include "app/gbk_text.h"
 #include "app/login_window.h"
 #include "app/result_list.h"
 #include "gui_test_support.h"
@@ -31,6 +40,32 @@ ServiceHosts unreachableHosts() {
 template <typename T>
 T* control(QWidget& window, const char* name) {
   return window.findChild<T*>(QString::fromUtf8(name));
+}
+
+// Whether a label's or a button's caption fits the room its control gives it, in the
+// control's font: "" when it does, else what is missing.
+QString captionRoomShortfall(QWidget* widget, const QString& text) {
+  const QFontMetrics metrics = widget->fontMetrics();
+  QRect room;
+  if (auto* push = qobject_cast<QPushButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(push);
+    option.text = text;
+    room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+  } else {
+    room = widget->contentsRect();
+  }
+  const auto* caption = qobject_cast<QLabel*>(widget);
+  const QSize needed =
+      caption && caption->wordWrap()
+          ? metrics.boundingRect(room, Qt::TextWordWrap | int(caption->alignment()), text).size()
+          : QSize(metrics.horizontalAdvance(text), metrics.height());
+  if (needed.width() <= room.width() && needed.height() <= room.height()) return {};
+  return QStringLiteral("needs %1x%2, has %3x%4")
+      .arg(needed.width())
+      .arg(needed.height())
+      .arg(room.width())
+      .arg(room.height());
 }
 
 }  // namespace
@@ -118,6 +153,37 @@ class MainWindowTest : public QObject {
     // No control reaches outside the window.
     const QRect place(widget->mapTo(&window(), QPoint(0, 0)), widget->size());
     QVERIFY(window().rect().contains(place));
+    // A caption is never cut off (measured at the scale the layout was made for).
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    if (!text.isEmpty() && (scale == u"1" || scale == u"1.0")) {
+      const QString shortfall = captionRoomShortfall(widget, text);
+      QVERIFY2(shortfall.isEmpty(), qPrintable(text + QStringLiteral(": ") + shortfall));
+    }
+  }
+
+  // A user name longer than the welcome label is cut with "…" to the label's width, never in
+  // the middle of a character, and the tool tip shows it whole; the core reads it whole.
+  void aLongUserNameIsShortenedWithAnEllipsis() {
+    const QString name = QStringLiteral("欧阳明月春夏秋冬东南西北中发");
+    QCOMPARE(name.size(), 14);
+    window().setText(Field::Welcome, toGbk(name));
+    auto* welcome = control<ElidedLabel>(window(), "标签_欢迎");
+    QVERIFY(welcome);
+    QCOMPARE(welcome->text(), name);
+    QCOMPARE(window().text(Field::Welcome), toGbk(name));
+    const QString shown = welcome->shownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.size() > 1 && name.startsWith(shown.chopped(1)));
+    QVERIFY(welcome->fontMetrics().horizontalAdvance(shown) <= welcome->contentsRect().width());
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), welcome->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(welcome, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), name);
+    QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_long_name.png"))));
+    QToolTip::hideText();
+    // A name that fits shows whole.
+    window().setText(Field::Welcome, "demo");
+    QCOMPARE(welcome->shownText(), QStringLiteral("demo"));
   }
 
   void windowShapeAndSpecialControls() {
@@ -164,6 +230,25 @@ class MainWindowTest : public QObject {
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_empty.png"))));
   }
 
+  // Qt's own texts are Chinese too, once its translations are installed: the edit boxes'
+  // context menu.
+  void editBoxMenusInChinese() {
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(translations + QStringLiteral("/qtbase_zh_CN.qm")))
+      QSKIP("Qt's Chinese translations are not installed (scripts/setup-deps installs them)");
+    std::unique_ptr<QMenu> menu(
+        control<QLineEdit>(window(), "查找编辑框")->createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) texts.append(action->text());
+    }
+    QVERIFY(texts.size() >= 5);
+    const QString all = texts.join(u'|');
+    for (const char* english : {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+      QVERIFY2(!all.contains(QLatin1String(english)), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("复制")), qPrintable(all));
+  }
+
   // Texts cross into the core as GBK and come back unchanged.
   void textsAreGbkOnTheCoreSide() {
     const std::string gbkName = "\xCE\xC4\xBC\xFE.txt";  // 文件.txt
@@ -194,14 +279,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(window().resultList().model()->index(1, kStatusColumn).data().toString(),
              QStringLiteral("等待"));
     QCOMPARE(window().cell(0, kNameColumn), std::string());
-    window().scrollToRow(7);  // no such row: nothing happens
+
+    // Scrolling brings a row into view; a row that does not exist leaves the list as it is.
+    while (window().rowCount() < 60) window().setCell(window().appendRow(), kNameColumn, "x");
+    ResultList& list = window().resultList();
+    auto visible = [&list](int row) {
+      return list.viewport()->rect().contains(list.visualRect(list.model()->index(row, 0)));
+    };
+    QVERIFY(!visible(45));
+    window().scrollToRow(45);
+    QVERIFY(visible(45));
+    const int scrolled = list.verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    window().scrollToRow(60);
+    window().scrollToRow(-1);
+    QCOMPARE(list.verticalScrollBar()->value(), scrolled);
     window().deleteAllRows();
     QCOMPARE(window().rowCount(), 0);
   }
 
+  // A long result list keeps every row and cell, and scrolling reaches both ends.
   void twentyThousandRows() {
-    QElapsedTimer clock;
-    clock.start();
     for (int i = 0; i < 20000; ++i) {
       const int row = window().appendRow();
       const std::string name = "file-" + std::to_string(i) + ".txt";
@@ -211,12 +309,24 @@ class MainWindowTest : public QObject {
       window().scrollToRow(row);
     }
     QCoreApplication::processEvents();
-    qInfo("20000 rows appended, filled and scrolled to in %lld ms", clock.elapsed());
     QCOMPARE(window().rowCount(), 20000);
-    QCOMPARE(window().cell(19999, kNameColumn), std::string("file-19999.txt"));
     auto* list = control<ResultList>(window(), "超级列表框1");
-    QVERIFY(list->rowAt(list->viewport()->height() - 2) >= 19990);
+    QCOMPARE(list->model()->rowCount(), 20000);
+    for (int row : {0, 9999, 19999}) {
+      const std::string name = "file-" + std::to_string(row) + ".txt";
+      QCOMPARE(window().cell(row, kNameColumn), name);
+      QCOMPARE(window().cell(row, kPathColumn), "/docs/" + name);
+      QCOMPARE(list->model()->index(row, kStatusColumn).data().toString(), QStringLiteral("等待"));
+    }
+    auto visible = [list](int row) {
+      return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
+    };
+    // The last row appended is in view, at the bottom of the list.
+    QVERIFY(visible(19999));
+    QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
     window().scrollToRow(0);
+    QVERIFY(visible(0));
+    QVERIFY(!visible(19999));
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_rows.png"))));
   }
 

@@ -17,7 +17,7 @@ namespace {
 struct BoxPress {
   QString caption, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QList<QAbstractButton*>::size_type buttonCount = 0;
+  QStringList buttonTexts;  // in the box's order
   QWidget* parent = nullptr;
   bool seen = false;
 };
@@ -26,8 +26,10 @@ void pressOnNextBox(BoxPress& press, QMessageBox::StandardButton button) {
   whenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
             [&press, button] {
               auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-              press = {box->windowTitle(),    box->text(),         box->icon(),
-                       box->buttons().size(), box->parentWidget(), true};
+              QStringList texts;
+              for (QAbstractButton* each : box->buttons()) texts.append(each->text());
+              press = {box->windowTitle(),  box->text(), box->icon(), texts,
+                       box->parentWidget(), true};
               if (QAbstractButton* target = box->button(button)) target->click();
             },
             5000);
@@ -65,7 +67,7 @@ class MessageBoxTest : public QObject {
     QCOMPARE(press.caption, QStringLiteral("提示"));
     QCOMPARE(press.text, QStringLiteral("请填写页数"));
     QCOMPARE(press.icon, QMessageBox::Information);
-    QCOMPARE(press.buttonCount, 1);
+    QCOMPARE(press.buttonTexts, QStringList{QStringLiteral("确定")});
   }
 
   void defaultCaptionAndExplicitOwners() {
@@ -91,18 +93,19 @@ class MessageBoxTest : public QObject {
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("captions");  // every button, in any order
     QTest::newRow("OK/Cancel, Cancel")
-        << 0x01 << int(QMessageBox::Cancel) << 1 << int(QMessageBox::NoIcon);
+        << 0x01 << int(QMessageBox::Cancel) << 1 << int(QMessageBox::NoIcon) << "确定 取消";
     QTest::newRow("Abort/Retry/Ignore, Abort")
-        << 0x12 << int(QMessageBox::Abort) << 2 << int(QMessageBox::Critical);
+        << 0x12 << int(QMessageBox::Abort) << 2 << int(QMessageBox::Critical) << "中止 重试 忽略";
     QTest::newRow("Retry/Cancel, Retry")
-        << 0x35 << int(QMessageBox::Retry) << 3 << int(QMessageBox::Warning);
+        << 0x35 << int(QMessageBox::Retry) << 3 << int(QMessageBox::Warning) << "重试 取消";
     QTest::newRow("Abort/Retry/Ignore, Ignore")
-        << 0x02 << int(QMessageBox::Ignore) << 4 << int(QMessageBox::NoIcon);
-    QTest::newRow("Yes/No, Yes") << 0x24 << int(QMessageBox::Yes) << 5
-                                 << int(QMessageBox::Question);
+        << 0x02 << int(QMessageBox::Ignore) << 4 << int(QMessageBox::NoIcon) << "中止 重试 忽略";
+    QTest::newRow("Yes/No, Yes") << 0x24 << int(QMessageBox::Yes) << 5 << int(QMessageBox::Question)
+                                 << "是 否";
     QTest::newRow("Yes/No/Cancel, No")
-        << 0x43 << int(QMessageBox::No) << 6 << int(QMessageBox::Information);
+        << 0x43 << int(QMessageBox::No) << 6 << int(QMessageBox::Information) << "是 否 取消";
   }
 
   void resultIsButtonNumberMinusOne() {
@@ -110,11 +113,18 @@ class MessageBoxTest : public QObject {
     QFETCH(int, button);
     QFETCH(int, result);
     QFETCH(int, icon);
+    QFETCH(QString, captions);
     auto window = shownWindow(QStringLiteral("主"));
     BoxPress press;
     pressOnNextBox(press, QMessageBox::StandardButton(button));
     QCOMPARE(ui::ownerMessageBox(QStringLiteral("?"), style), result);
     QCOMPARE(int(press.icon), icon);
+    // The captions are Chinese whatever the system's language (the order is the style's).
+    QStringList expected = captions.split(u' ');
+    QStringList shown = press.buttonTexts;
+    expected.sort();
+    shown.sort();
+    QCOMPARE(shown, expected);
   }
 
   void answersQueuedThroughTheSeam() {
@@ -127,6 +137,46 @@ class MessageBoxTest : public QObject {
     QCOMPARE(box.caption, QStringLiteral("确认"));
     QCOMPARE(box.style, 0x24);
     QCOMPARE(box.owner, window.get());
+    // Outside the tests nobody reads the record, so it stays empty.
+    ui::clearShownBoxes();
+    ui::setRecordingShownBoxes(false);
+    ui::setNextAnswer(0);
+    ui::ownerMessageBox(QStringLiteral("不记"));
+    ui::setRecordingShownBoxes(true);
+    QVERIFY(ui::shownBoxes().empty());
+  }
+
+  // Without an active window the window activated last owns the box, whatever order Qt keeps
+  // its windows in; a tool tip or a pop-up never does (a tool tip deletes itself when hidden,
+  // and a box it owned with it).
+  void withoutAnActiveWindowTheLatestActivatedOwns_data() {
+    QTest::addColumn<bool>("firstActivatedLast");
+    QTest::newRow("甲 activated last") << true;
+    QTest::newRow("乙 activated last") << false;
+  }
+
+  void withoutAnActiveWindowTheLatestActivatedOwns() {
+    QFETCH(bool, firstActivatedLast);
+    auto first = shownWindow(QStringLiteral("甲"));
+    auto second = shownWindow(QStringLiteral("乙"));
+    QWidget* last = firstActivatedLast ? first.get() : second.get();
+    QWidget* earlier = firstActivatedLast ? second.get() : first.get();
+    for (QWidget* window : {earlier, last}) {
+      window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QWidget tip(nullptr, Qt::ToolTip);
+    QWidget popup(nullptr, Qt::Popup);
+    for (QWidget* passing : {&tip, &popup}) {
+      passing->resize(50, 20);
+      passing->show();
+      passing->activateWindow();
+    }
+    QTest::qWait(50);
+    QApplication::setActiveWindow(nullptr);
+    QTRY_VERIFY(!QApplication::activeWindow() || QApplication::activeWindow() == &popup);
+    QCOMPARE(ui::findProcessWindow(std::nullopt, std::nullopt, 200), last);
+    popup.hide();
   }
 
   void aTimeOutOfZeroLooksAtNoWindow() {
