@@ -165,6 +165,14 @@ TEST(ScriptUnescape, Table) {
       {"lone CR goes to the fallback", "a\rb%41", "a\rbA"},
       {"trailing backslash goes to the fallback", "it's%41\\", "it'sA\\"},
       {"bad hex escape goes to the fallback", R"(\xZ1%u4e2d)", gbk(R"(\xZ1中)")},
+      // The euro sign is one byte 0x80, while the preparation and the restoration step over
+      // it with the byte after it: that byte is neither prepared nor restored.
+      {"euro sign", "\x80%41\x80" + gbk("中"),
+       "\x80"
+       "A\x80" +
+           gbk("中")},
+      {"euro sign hides an apostrophe: the fallback", "\x80'%41", "\x80'A"},
+      {"euro sign hides right quotation marks", "\x80" + gbk("’’"), "\x80" + gbk("’’")},
   };
   for (const auto& c : cases) EXPECT_EQ(scriptUnescape(c.input), c.expected) << c.name;
 }
