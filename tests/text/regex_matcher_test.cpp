@@ -242,6 +242,29 @@ TEST(RegexMatcher, EuroSignIsOneByte) {
   EXPECT_EQ(m.subMatchText(2, 2), "y");
 }
 
+// Compiled patterns are shared between executes with the same pattern and options: each
+// option must take part, whatever ran before.
+TEST(RegexMatcher, EveryOptionCountsForTheSamePattern) {
+  const struct {
+    std::optional<bool> caseSensitive, multiline;
+    int matches;
+  } cases[] = {
+      {std::nullopt, std::nullopt, 2},  // "^b" after the line break, and "B" folded
+      {false, true, 2},
+      {true, true, 1},
+      {false, false, 1},
+      {true, false, 0},
+  };
+  RegexMatcher m;
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < 5; ++k) {
+      const auto& c = cases[round == 0 ? k : 4 - k];  // each compiled after every other one
+      ASSERT_TRUE(m.execute("^b", "B\nb", c.caseSensitive, c.multiline));
+      EXPECT_EQ(m.matchCount(), c.matches) << round << " " << k;
+    }
+  }
+}
+
 TEST(RegexMatcher, SearchPatternOverAnAnswer) {
   const Text answer = gbk(R"({"list":[{"path":"\\我的\\a.txt","server_filename":"a.txt","size":1},)"
                           R"({"PATH":"\\b \\c.txt","SERVER_FILENAME":"c.txt"}]})");
