@@ -13,42 +13,12 @@ namespace netdisk::codepage {
 namespace {
 
 using detail::doubleByteUnit;
-using detail::kLeadLast;
 using detail::kNoUnit;
-using detail::kReplacement;
-using detail::kTrailFirst;
-using detail::kTrailLast;
 using detail::nextCodePoint;
 using detail::Tables;
 using detail::tables;
 
 constexpr char16_t kQuestion = u'?';
-
-// Code page 936 as Windows reads it for display and for UTF-8 request values: 0x80 is the euro
-// sign, a lead byte takes a valid trail byte with it, and a lead byte without one becomes "?"
-// while the byte after it is read on its own.
-std::u16string windowsGbkToUtf16(std::string_view gbk) {
-  const Tables& t = tables();
-  std::u16string out;
-  out.reserve(gbk.size());
-  for (size_t i = 0; i < gbk.size(); ++i) {
-    const auto b = static_cast<unsigned char>(gbk[i]);
-    if (b < 0x80) {
-      out += static_cast<char16_t>(b);
-    } else if (b == 0x80) {
-      out += t.unit80 != kNoUnit ? t.unit80 : kQuestion;
-    } else if (b <= kLeadLast && i + 1 < gbk.size() &&
-               static_cast<unsigned char>(gbk[i + 1]) >= kTrailFirst &&
-               static_cast<unsigned char>(gbk[i + 1]) <= kTrailLast &&
-               static_cast<unsigned char>(gbk[i + 1]) != 0x7F) {
-      const char16_t unit = doubleByteUnit(t, b, static_cast<unsigned char>(gbk[++i]));
-      out += unit != kNoUnit ? unit : kQuestion;
-    } else {
-      out += kQuestion;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -59,7 +29,8 @@ std::u16string gbkToUtf16(std::string_view gbk) {
   // Every character takes at least one byte, so the size of the text bounds the units.
   std::u16string out(gbk.size(), u'\0');
   char16_t* o = out.data();
-  const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+  const auto* const begin = reinterpret_cast<const unsigned char*>(gbk.data());
+  const auto* p = begin;
   const auto* const end = p + gbk.size();
   while (p != end) {
     // Widen the ASCII before the next byte 0x80+ a block at a time. The units never run ahead of
@@ -86,15 +57,19 @@ std::u16string gbkToUtf16(std::string_view gbk) {
       p += 8;
     }
     if (p == end) break;
-    const unsigned char b = *p++;
+    const unsigned char b = *p;
     if (b < 0x80) {
       *o++ = b;
-    } else if (p == end) {
-      *o++ = kQuestion;  // a lead byte that ends the text
-    } else {
-      const char16_t unit = doubleByteUnit(t, b, *p++);
+    } else if (b == 0x80) {
+      *o++ = t.unit80 != kNoUnit ? t.unit80 : kQuestion;
+    } else if (characterSize(gbk, static_cast<size_t>(p - begin)) == 2) {
+      const char16_t unit = doubleByteUnit(t, b, p[1]);
       *o++ = unit != kNoUnit ? unit : kQuestion;
+      ++p;
+    } else {
+      *o++ = kQuestion;  // 0xFF, or a lead byte without a trail byte: it stands alone
     }
+    ++p;
   }
   out.resize(static_cast<size_t>(o - out.data()));
   return out;
@@ -142,7 +117,7 @@ std::string utf16ToGbk(std::u16string_view text, bool* lossless) {
   return out;
 }
 
-std::string gbkToUtf8(std::string_view gbk) { return utf16ToUtf8(windowsGbkToUtf16(gbk)); }
+std::string gbkToUtf8(std::string_view gbk) { return utf16ToUtf8(gbkToUtf16(gbk)); }
 
 std::string utf8ToGbk(std::string_view utf8, bool* lossless) {
   const Tables& t = tables();

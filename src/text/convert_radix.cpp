@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/codepage_tables.h"
 #include "text/unicode_escape.h"
 
 // convertRadix: digit texts between radixes 2..36 with integers of unbounded size.
@@ -41,20 +42,24 @@ Text chineseNumeral(int n) {
   return out;
 }
 
-// Full-width digits and letters (GBK A3B0.., A3C1.., A3E1..) to half-width, then a-z to A-Z.
+// The half-width, upper-case form: the full-width forms U+FF01-U+FF5E become their ASCII
+// characters and the ideographic space a space, then a-z become A-Z.
 Text halfWidthUpper(std::string_view digits) {
+  const codepage::detail::Tables& tables = codepage::detail::tables();
   Text out;
   out.reserve(digits.size());
   for (size_t i = 0; i < digits.size();) {
     const auto b = static_cast<unsigned char>(digits[i]);
     if (b >= 0x80) {
       const size_t n = i + 1 < digits.size() ? 2 : 1;
-      const auto t = n == 2 ? static_cast<unsigned char>(digits[i + 1]) : 0;
-      const bool fullWidth = b == 0xA3 && ((t >= 0xB0 && t <= 0xB9) || (t >= 0xC1 && t <= 0xDA) ||
-                                           (t >= 0xE1 && t <= 0xFA));
-      if (fullWidth) {
-        const char c = static_cast<char>(t - 0x80);
-        out += c >= 'a' ? static_cast<char>(c - 0x20) : c;
+      const char16_t unit = n == 2 ? codepage::detail::doubleByteUnit(
+                                         tables, b, static_cast<unsigned char>(digits[i + 1]))
+                                   : codepage::detail::kNoUnit;
+      if (unit >= 0xFF01 && unit <= 0xFF5E) {
+        const char c = static_cast<char>(unit - 0xFEE0);
+        out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+      } else if (unit == 0x3000) {
+        out += ' ';
       } else {
         out.append(digits.substr(i, n));
       }

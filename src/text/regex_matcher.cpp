@@ -62,18 +62,20 @@ size_t countWide(std::u16string_view units) {
 
 }  // namespace
 
-// The subject as UTF-16, one unit per GBK character (the codepage contract), with a lazily built
-// table that maps unit offsets back to byte offsets. A unit 0x80 or above always stands for a
-// two-byte character and any other unit for one byte, unless the subject held two-byte codes
-// without a mapping (read as "?"); only then is the GBK subject itself kept for the mapping.
+// The subject as UTF-16, one unit per character as code page 936 reads it (the codepage
+// contract), with a lazily built table that maps unit offsets back to byte offsets. A unit 0x80
+// or above stands for a two-byte character and any other unit for one byte, unless the subject
+// held a byte 0x80 (the euro sign, one byte) or two-byte codes without a mapping (read as "?");
+// only then is the GBK subject itself kept for the mapping.
 struct RegexMatcher::Subject {
   std::u16string units;
   Text local;  // empty unless the units alone cannot give byte offsets
 
   Subject(std::string_view subject, std::u16string converted) : units(std::move(converted)) {
-    // Every unit 0x80 or above stands for a two-byte character, so a subject without two-byte
-    // characters (as many units as bytes) has none and needs no count.
-    if (subject.size() != units.size() && subject.size() - units.size() != countWide(units))
+    // Without those, every extra byte belongs to a unit 0x80 or above; a subject without
+    // two-byte characters (as many units as bytes) needs no count.
+    if (subject.find('\x80') != std::string_view::npos ||
+        (subject.size() != units.size() && subject.size() - units.size() != countWide(units)))
       local.assign(subject);
   }
 
@@ -90,7 +92,7 @@ struct RegexMatcher::Subject {
   // Bytes of the character of unit `u`, which starts at byte `byte`.
   size_t characterBytes(size_t u, size_t byte) const {
     if (local.empty()) return units[u] >= 0x80 ? 2 : 1;
-    return static_cast<unsigned char>(local[byte]) >= 0x80 && byte + 1 < local.size() ? 2 : 1;
+    return codepage::characterSize(local, byte);
   }
 
   void buildCheckpoints() const {

@@ -88,6 +88,9 @@ using script::rightQuoteUnit;
 
 // The UTF-16 form of prepare(text), made in the same walk: the preparation only looks at ASCII
 // characters, which are their own units, and two-byte characters are converted run by run.
+// (A run steps as the preparation does, two bytes from every byte 0x80+; the conversion reads it
+// as code page 936 does, so a byte that the preparation took as a trail byte, such as an
+// apostrophe after the euro sign, reaches the units unprepared, as it reaches the script.)
 // Every "\u" and "\U" becomes "%u" on the way; only when the walk meets no lower-case "\u" but
 // did change a "\U" is the text prepared again with the escapes kept.
 std::u16string prepareUnits(std::string_view text, bool convertEscapes = true) {

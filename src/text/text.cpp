@@ -1,6 +1,5 @@
 #include "text/text.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -180,8 +179,9 @@ class Finder {
   std::vector<size_t> m_failure;
 };
 
+// The 0-based offset of a 1-based start position; a position below 1 (or none) is the first.
 size_t startOffset(std::optional<int> start) {
-  return start ? static_cast<size_t>(std::max(*start - 1, 0)) : 0;
+  return start && *start > 1 ? static_cast<size_t>(*start) - 1 : 0;
 }
 
 // Writes `text` with the occurrences of `find` from `from` on replaced by `with` (at most `left`

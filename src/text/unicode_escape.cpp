@@ -48,11 +48,12 @@ bool isEscapeStart(std::string_view text, size_t i) {
   return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'u' || text[i + 1] == 'U');
 }
 
-// The replacement of every sequence at its own place, in one pass. This equals the documented
-// replace-everywhere walk as long as no replacement can create or hide another sequence: every
-// sequence has its full six bytes and decodes to a character that is neither empty (a deletion
-// joins its neighbours), nor a backslash or u (which could start a new "\u"), nor a lone byte
-// 0x80+ (which would take the next byte as its second). Returns false when that does not hold.
+// The replacement of every sequence at its own place, in one pass. This gives the text of the
+// general walk below (each sequence replaced everywhere in the copy, in input order) as long as
+// no replacement can create or hide another sequence: every sequence has its full six bytes and
+// decodes to a character that is neither empty (a deletion joins its neighbours), nor a
+// backslash or u (which could start a new "\u"), nor a lone byte 0x80+ (which would take the
+// next byte as its second). Returns false when that does not hold.
 bool decodeInOnePass(std::string_view text, Text& out) {
   out.assign(text.size(), '\0');  // a sequence never decodes to more bytes than it has
   char* const dst = out.data();

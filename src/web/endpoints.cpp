@@ -1,5 +1,6 @@
 #include "web/endpoints.h"
 
+#include "text/codepage.h"
 #include "web/percent_encoding.h"
 
 namespace netdisk {
@@ -64,9 +65,16 @@ Text jsonEscape(std::string_view text) {
   out.reserve(text.size() + 8);
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {  // a double-byte character: copy both bytes as they are
+    // Characters as the UTF-8 conversion of the body reads them: a double-byte character goes
+    // whole (its trail byte may be 0x5C); every other byte is a character of its own, so a quote
+    // or backslash after it is escaped.
+    if (codepage::characterSize(text, i) == 2) {
       out += text[i];
-      if (i + 1 < text.size()) out += text[++i];
+      out += text[++i];
+    } else if (byte > 0x80) {
+      // A lead byte without its trail byte, or 0xFF: the conversion reads it as "?". Written as
+      // that "?", it cannot take the backslash of an escape after it as its trail byte.
+      out += '?';
     } else if (byte == '"' || byte == '\\') {
       out += '\\';
       out += text[i];

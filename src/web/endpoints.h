@@ -27,8 +27,8 @@ std::string fileManagerUrl(const ServiceHosts& hosts, std::string_view operation
 std::string taskQueryUrl(const ServiceHosts& hosts, std::string_view taskId, std::string_view appId,
                          std::string_view bdstoken);
 
-/// Escapes `"`, `\` and control bytes of a GBK text as a JSON string needs; a double-byte
-/// character is copied whole, so its trail byte is never taken for a backslash.
+/// Escapes `"`, `\` and control bytes of a GBK text as a JSON string needs, stepping characters
+/// as code page 936 reads them: a trail byte is never taken for a backslash.
 Text jsonEscape(std::string_view text);
 /// The rename body for one file; path and new name are JSON-escaped, then percent-encoded.
 std::string renameBody(std::string_view path, std::string_view newName);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/rename_batch.h"
 #include "search/search_command.h"
 #include "session/login_command.h"
 #include "support/fake_shell.h"
@@ -198,6 +199,30 @@ TEST(SearchSimTest, EveryRowEqualsTheFileByteForByte) {
   EXPECT_EQ(s.searchTargets(), std::vector<std::string>{searchTarget(s, 1, "k9")});
   EXPECT_EQ(s.view.rowCount(), static_cast<int>(paths.size()) - 1);
   expectRowsAreRealFiles(s);
+}
+
+// Folders whose names differ only in "'" and "’" after a euro sign (and one whose second
+// character's trail byte is "{"): every file is listed with its own path, and renaming the
+// rows renames each file in its own folder, never its twin.
+TEST(SearchSimTest, EuroSignFoldersRenameOnlyTheirOwnFiles) {
+  SimSearch s({"/f€'/x 旅.txt", "/f€’/x 旅.txt", "/€亄$}/x 旅.txt"});
+  s.search("旅", "0");
+  ASSERT_EQ(s.view.rowCount(), 3);
+  expectRowsAreRealFiles(s);
+
+  s.view.setText(Field::Replacement, codepage::utf8ToGbk("游"));
+  s.sim.reset(/*keepSessions=*/true);
+  renameCommand(s.ctx, RenameMode::Replace);
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(s.view.cell(r, kStatusColumn), codepage::utf8ToGbk("成功")) << r;
+  std::set<Text> paths;
+  for (const auto& [path, name] : s.stateFiles()) paths.insert(path);
+  EXPECT_EQ(paths, (std::set<Text>{codepage::utf8ToGbk("/f€'/x 游.txt"),
+                                   codepage::utf8ToGbk("/f€’/x 游.txt"),
+                                   codepage::utf8ToGbk("/€亄$}/x 游.txt")}));
+  size_t renames = 0;
+  for (const auto& r : s.sim.requests()) renames += r["path"] == "/api/filemanager";
+  EXPECT_EQ(renames, 3u);
 }
 
 TEST(SearchSimTest, NameOutsideGbkIsListedWithoutCrash) {

@@ -185,11 +185,13 @@ TEST(RegexMatcher, PositionsAfterManyCharactersAndAnInvalidCode) {
   }
 }
 
+// Bytes that code page 936 reads on their own: 0xFF and a lead byte without a valid trail
+// byte are "?" each, and the byte after such a lead byte is a character of its own.
 TEST(RegexMatcher, InvalidGbkSubjectDoesNotBreakMatching) {
   RegexMatcher m;
   const Text subject =
       "a\xFF\x30"
-      "b\x80\x81"
+      "b\x81\x22"
       "b\xFF";
   ASSERT_TRUE(m.execute("b.?", subject));
   ASSERT_EQ(m.matchCount(), 2);
@@ -198,8 +200,69 @@ TEST(RegexMatcher, InvalidGbkSubjectDoesNotBreakMatching) {
   EXPECT_EQ(position, 3);
   EXPECT_EQ(m.matchText(2, &position), "b?");
   EXPECT_EQ(position, 6);
+  ASSERT_TRUE(m.execute("\"", subject));
+  ASSERT_EQ(m.matchCount(), 1);
+  EXPECT_EQ(m.matchText(1, &position), "\"");
+  EXPECT_EQ(position, 5);
   ASSERT_TRUE(m.execute(".", "\x81"));
   EXPECT_EQ(m.matchCount(), 1);
+}
+
+// The euro sign is the single byte 0x80: one character to the pattern, one byte to the
+// positions, and never taken together with the byte after it.
+TEST(RegexMatcher, EuroSignIsOneByte) {
+  RegexMatcher m;
+  const Text subject = "a\x80\"b\x80\x80" + gbk("中") + "\x80";
+  ASSERT_TRUE(m.execute(".", subject));
+  ASSERT_EQ(m.matchCount(), 8);
+  const Text characters[] = {"a", "\x80", "\"", "b", "\x80", "\x80", gbk("中"), "\x80"};
+  const int positions[] = {0, 1, 2, 3, 4, 5, 6, 8};
+  for (int i = 1; i <= 8; ++i) {
+    int position = -9;
+    EXPECT_EQ(m.matchText(i, &position), characters[i - 1]) << i;
+    EXPECT_EQ(position, positions[i - 1]) << i;
+  }
+
+  ASSERT_TRUE(m.execute("(.)\"", subject));
+  ASSERT_EQ(m.matchCount(), 1);
+  int position = -9;
+  EXPECT_EQ(m.subMatchText(1, 1, &position), "\x80");
+  EXPECT_EQ(position, 1);
+
+  ASSERT_TRUE(m.execute("\\u20AC", subject));
+  EXPECT_EQ(m.matchCount(), 4);
+  EXPECT_EQ(m.replace("E"), "aE\"bEE" + gbk("中") + "E");
+
+  // A path and a name whose last character is the euro sign, right before the closing quote.
+  ASSERT_TRUE(m.execute(kSearchPattern, gbk(R"({"path":"\\x€","server_filename":"x€"},)"
+                                            R"({"path":"\\y","server_filename":"y"})")));
+  ASSERT_EQ(m.matchCount(), 2);
+  EXPECT_EQ(m.subMatchText(1, 1), "\\\\x\x80");
+  EXPECT_EQ(m.subMatchText(1, 2), "x\x80");
+  EXPECT_EQ(m.subMatchText(2, 2), "y");
+}
+
+// Compiled patterns are shared between executes with the same pattern and options: each
+// option must take part, whatever ran before.
+TEST(RegexMatcher, EveryOptionCountsForTheSamePattern) {
+  const struct {
+    std::optional<bool> caseSensitive, multiline;
+    int matches;
+  } cases[] = {
+      {std::nullopt, std::nullopt, 2},  // "^b" after the line break, and "B" folded
+      {false, true, 2},
+      {true, true, 1},
+      {false, false, 1},
+      {true, false, 0},
+  };
+  RegexMatcher m;
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < 5; ++k) {
+      const auto& c = cases[round == 0 ? k : 4 - k];  // each compiled after every other one
+      ASSERT_TRUE(m.execute("^b", "B\nb", c.caseSensitive, c.multiline));
+      EXPECT_EQ(m.matchCount(), c.matches) << round << " " << k;
+    }
+  }
 }
 
 TEST(RegexMatcher, SearchPatternOverAnAnswer) {

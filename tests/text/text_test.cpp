@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -30,6 +32,8 @@ TEST(FindText, Table) {
       {"from a start position", "abcabc", "c", 4, false, 6},
       {"start at the occurrence", "abcabc", "c", 3, false, 3},
       {"start below one means one", "abc", "a", -5, false, 1},
+      {"smallest start means one", "abc", "a", INT_MIN, false, 1},
+      {"largest start is past the end", "abc", "a", INT_MAX, false, -1},
       {"start beyond the end", "abc", "a", 4, false, -1},
       {"absent", "abc", "d", std::nullopt, false, -1},
       {"search longer than the text", "ab", "abc", std::nullopt, false, -1},
@@ -99,6 +103,7 @@ TEST(ReplaceText, Table) {
       {"start and count", "aaaaa", "a", "x", 2, 2, false, "axxaa"},
       {"start beyond the end", "abc", "a", "x", 4, none, false, "abc"},
       {"start below one", "abc", "a", "x", -1, none, false, "xbc"},
+      {"smallest start", "abc", "a", "x", INT_MIN, none, false, "xbc"},
       {"empty find", "abc", "", "x", none, none, false, "abc"},
       {"empty text", "", "a", "x", none, none, false, ""},
       {"two-byte character not folded", "\x81\x41", "\x81\x61", "x", none, none, false, "\x81\x41"},

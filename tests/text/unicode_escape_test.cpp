@@ -71,6 +71,12 @@ TEST(ConvertRadix, Table) {
        "340282366920938463463374607431768211456"},
       {gbk("ＦＦ"), 16, 10, "255", "FF"},
       {gbk("ａｂ１"), 16, 10, "2737", "AB1"},
+      // Every full-width form U+FF01-U+FF5E becomes its ASCII character, the ideographic
+      // space a space.
+      {gbk("－１"), 10, 10, gbk("参数错误--1不是一个有效的十进制数！"), "-1"},
+      {gbk("＋ｆ～　＄＠［］｛｝！"), 16, 10, gbk("参数错误-+F~ $@[]{}!不是一个有效的十六进制数！"),
+       "+F~ $@[]{}!"},
+      {gbk("１０￥"), 10, 10, gbk("参数错误-10￥不是一个有效的十进制数！"), gbk("10￥")},
       {"1G", 16, 10, gbk("参数错误-1G不是一个有效的十六进制数！"), "1G"},
       {"12", 2, 10, gbk("参数错误-12不是一个有效的二进制数！"), "12"},
       {"a!", 10, 16, gbk("参数错误-A!不是一个有效的十进制数！"), "A!"},
@@ -159,6 +165,14 @@ TEST(ScriptUnescape, Table) {
       {"lone CR goes to the fallback", "a\rb%41", "a\rbA"},
       {"trailing backslash goes to the fallback", "it's%41\\", "it'sA\\"},
       {"bad hex escape goes to the fallback", R"(\xZ1%u4e2d)", gbk(R"(\xZ1中)")},
+      // The euro sign is one byte 0x80, while the preparation and the restoration step over
+      // it with the byte after it: that byte is neither prepared nor restored.
+      {"euro sign", "\x80%41\x80" + gbk("中"),
+       "\x80"
+       "A\x80" +
+           gbk("中")},
+      {"euro sign hides an apostrophe: the fallback", "\x80'%41", "\x80'A"},
+      {"euro sign hides right quotation marks", "\x80" + gbk("’’"), "\x80" + gbk("’’")},
   };
   for (const auto& c : cases) EXPECT_EQ(scriptUnescape(c.input), c.expected) << c.name;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace netdisk::codepage {
 namespace {
@@ -42,15 +43,16 @@ TEST(CodepageTest, UnitToGbkGivesOneOrTwoBytesOrNothing) {
   }
 }
 
-// Every unit with a GBK form comes back from gbkToUtf16 as itself; the double-byte forms are
-// exactly one character long in the text model.
+// Every unit with a GBK form comes back from gbkToUtf16 as itself, and its form is one
+// character as characterSize steps: one byte below 0x80 and for the euro sign, else two.
 TEST(CodepageTest, EveryMappableUnitRoundTrips) {
   int mapped = 0;
   for (unsigned u = 1; u < 0x10000; ++u) {
     const GbkChar g = unitToGbk(static_cast<char16_t>(u));
-    if (g.size == 0 || u == 0x20AC) continue;  // the euro's single byte 0x80 is checked below
+    if (g.size == 0) continue;
     ++mapped;
-    ASSERT_EQ(g.size, u < 0x80 ? 1 : 2) << std::hex << u;
+    ASSERT_EQ(g.size, u < 0x80 || u == 0x20AC ? 1 : 2) << std::hex << u;
+    ASSERT_EQ(characterSize(std::string_view(g.bytes, g.size), 0), g.size) << std::hex << u;
     const std::u16string back = gbkToUtf16(std::string_view(g.bytes, g.size));
     ASSERT_EQ(back, std::u16string(1, static_cast<char16_t>(u))) << std::hex << u;
     ASSERT_EQ(gbkToUtf8(std::string_view(g.bytes, g.size)),
@@ -60,31 +62,51 @@ TEST(CodepageTest, EveryMappableUnitRoundTrips) {
   EXPECT_GT(mapped, 21000);  // GBK holds some 21 886 characters
 }
 
+// Characters as code page 936 reads them: one unit each, and characterSize gives the bytes of
+// each, so that the units map back to byte offsets.
 TEST(CodepageTest, GbkToUtf16GivesOneUnitPerCharacter) {
   struct Case {
     std::string gbk;
     std::u16string utf16;
+    std::vector<size_t> sizes;  // characterSize at each character start
   };
   const Case cases[] = {
-      {"", u""},
-      {"a" + kZhongWenGbk + "b", u"a中文b"},
-      {"a\xD6", u"a?"},         // lead byte that ends the text
-      {"\xD6\x22x", u"?x"},     // a lead byte takes the byte after it, whatever it is
-      {"\xFF\xFFz", u"?z"},     // no such double-byte code
-      {"\x80\x41", u"?"},       // 0x80 starts a character too; 80 41 has no mapping
-      {"\xA1\xAF", u"\u2019"},  // ’
+      {"", u"", {}},
+      {"a" + kZhongWenGbk + "b", u"a中文b", {1, 2, 2, 1}},
+      {"a\xD6", u"a?", {1, 1}},                         // lead byte that ends the text
+      {"\xD6\x22x", u"?\"x", {1, 1, 1}},                // no trail byte: the quote stands alone
+      {"\xD6\x7F\xD6\x40", u"?\x7F\u8AE4", {1, 1, 2}},  // 0x7F is no trail byte, 0x40 is
+      {"\xD6\x5C", u"\u8B00", {2}},                     // a trail byte 0x5C (謀)
+      {"\xFF\xFFz", u"??z", {1, 1, 1}},                 // 0xFF is no lead byte
+      {"\x80\x41",
+       u"\u20AC"
+       u"A",
+       {1, 1}},  // the euro sign is one byte
+      {"\x80\x80\xD6\xD0", u"\u20AC\u20AC中", {1, 1, 2}},
+      {"\x81\x20", u"? ", {1, 1}},
+      {"\xA1\xAF", u"\u2019", {2}},  // ’
   };
-  for (const Case& c : cases) EXPECT_EQ(gbkToUtf16(c.gbk), c.utf16) << c.gbk;
+  for (const Case& c : cases) {
+    EXPECT_EQ(gbkToUtf16(c.gbk), c.utf16) << c.gbk;
+    std::vector<size_t> sizes;
+    for (size_t i = 0; i < c.gbk.size(); i += sizes.back())
+      sizes.push_back(characterSize(c.gbk, i));
+    EXPECT_EQ(sizes, c.sizes) << c.gbk;
+    EXPECT_EQ(utf16ToUtf8(gbkToUtf16(c.gbk)), gbkToUtf8(c.gbk)) << c.gbk;
+  }
 }
 
-// Runs of ASCII of every length between characters of two bytes, so that the block-wise paths
-// meet a character at every offset of a block and hand over the tail.
+// Runs of ASCII of every length between characters of two bytes (and now and then the euro
+// sign's one byte), so that the block-wise paths meet a character at every offset of a block
+// and hand over the tail.
 TEST(CodepageTest, LongMixedTextsConvertBothWays) {
   std::string gbk;
   std::u16string utf16;
   for (int run = 0; run < 40; ++run) {
-    gbk += std::string(static_cast<size_t>(run), 'a' + run % 26) + kZhongWenGbk;
-    utf16 += std::u16string(static_cast<size_t>(run), u'a' + run % 26) + u"中文";
+    gbk += std::string(static_cast<size_t>(run), 'a' + run % 26) + kZhongWenGbk +
+           (run % 3 == 0 ? "\x80" : "");
+    utf16 += std::u16string(static_cast<size_t>(run), u'a' + run % 26) + u"中文" +
+             (run % 3 == 0 ? u"\u20AC" : u"");
     ASSERT_EQ(gbkToUtf16(gbk), utf16) << run;
     ASSERT_EQ(utf16ToGbk(utf16), gbk) << run;
     ASSERT_EQ(gbkToUtf16(gbk + "x\xD6"), utf16 + u"x?") << run;
