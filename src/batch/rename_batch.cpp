@@ -73,7 +73,7 @@ void runRenameBatch(CommandContext& ctx, const BatchOptions& options) {
     if (i > 0 && ctx.shell.stopRequested()) break;
     if (i >= state.foundNames.size()) break;  // emptied meanwhile by another command
     const int row = static_cast<int>(i);
-    view.scrollToRow(row + 3);
+    view.scrollToRow(row + 4);  // the row four below the current one
 
     const Text name = state.foundNames[i];
     const Text path = i < state.foundPaths.size() ? state.foundPaths[i] : Text();

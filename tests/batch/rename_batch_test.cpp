@@ -100,7 +100,8 @@ TEST(RenameBatch, ScrollsFourRowsAheadAndShowsPathAndNewName) {
   f.view.setText(Field::Replacement, "z");
   answerEverythingWithSuccess(f);
   renameCommand(f.ctx, RenameMode::Replace);
-  EXPECT_EQ(f.view.scrolledTo, (std::vector<int>{3, 4, 5}));  // rows beyond the list: no move
+  // Row r + 4 for row r; on the last four rows there is no such row and the list stays.
+  EXPECT_EQ(f.view.scrolledTo, (std::vector<int>{4, 5}));
   EXPECT_EQ(f.view.rows()[5][0], "z6");
   EXPECT_EQ(f.view.rows()[5][1], "/d/a6");
 }
