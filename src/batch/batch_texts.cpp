@@ -27,6 +27,7 @@ NETDISK_BATCH_TEXT(renameFinished, "已重命名结束")
 NETDISK_BATCH_TEXT(deleting, "删除中。。。")
 NETDISK_BATCH_TEXT(nothingToDelete, "没有可删除的文件")
 NETDISK_BATCH_TEXT(deleteCancelled, "已取消删除")
+NETDISK_BATCH_TEXT(deleteStopped, "删除已停止！")
 NETDISK_BATCH_TEXT(deleteCaption, "删除文件")
 
 #undef NETDISK_BATCH_TEXT

@@ -15,6 +15,7 @@ const Text& renameFinished();  // 已重命名结束
 const Text& deleting();        // 删除中。。。
 const Text& nothingToDelete();
 const Text& deleteCancelled();
+const Text& deleteStopped();  // 删除已停止！
 const Text& deleteCaption();
 /// "确定删除 N 个文件吗？"
 Text deleteQuestion(int count);

@@ -66,6 +66,12 @@ void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
     return;
   }
   if (!ctx.shell.confirm(batch_text::deleteQuestion(static_cast<int>(listed.size())),
+  // A stop that came before the command began (during the search) ends it before anything
+  // is asked or sent.
+  if (ctx.shell.stopRequested()) {
+    view.setText(Field::Status, batch_text::deleteStopped());
+    return;
+  }
                          batch_text::deleteCaption())) {
     view.setText(Field::Status, batch_text::deleteCancelled());
     return;

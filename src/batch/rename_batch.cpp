@@ -70,7 +70,8 @@ void runRenameBatch(CommandContext& ctx, const BatchOptions& options) {
   const std::optional<RenameMode> mode = modeOf(state);
   const size_t count = mode ? state.foundNames.size() : 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i > 0 && ctx.shell.stopRequested()) break;
+    // Also before the first row: a stop that came during the search sends nothing.
+    if (ctx.shell.stopRequested()) break;
     if (i >= state.foundNames.size()) break;  // emptied meanwhile by another command
     const int row = static_cast<int>(i);
     view.scrollToRow(row + 4);  // the row four below the current one

@@ -78,6 +78,19 @@ TEST(DeleteCommand, RowsThatCouldNameAnotherFileAreLeftOut) {
   EXPECT_EQ(f.view.rows()[1][2], batch_text::failure());
 }
 
+TEST(DeleteCommand, AStopBeforeItBeganAsksAndSendsNothing) {
+  // The stop came during the search that listed the rows.
+  FakeBatch f;
+  f.list({"/a/x.txt"}, batch_text::waiting());
+  f.shell.stop = true;
+  f.shell.confirmAnswers = {true};
+  deleteCommand(f.ctx);
+  EXPECT_TRUE(f.http.requests.empty());
+  EXPECT_TRUE(f.shell.confirmations.empty());
+  EXPECT_EQ(f.view.rows()[0][2], batch_text::waiting());
+  EXPECT_EQ(f.view.text(Field::Status), batch_text::deleteStopped());
+}
+
 TEST(DeleteCommand, WithoutASessionLogsInAndDeletesNothing) {
   FakeBatch f;
   f.state.loggedIn = 0;

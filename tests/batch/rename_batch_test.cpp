@@ -93,6 +93,20 @@ TEST(RenameBatch, AStopEndsTheRunAfterTheCurrentRow) {
   EXPECT_EQ(f.view.text(Field::Status), batch_text::renameFinished());
 }
 
+TEST(RenameBatch, AStopBeforeTheFirstRowSendsNothing) {
+  // The stop came during the search that listed the rows.
+  FakeBatch f;
+  f.list({"/d/a1", "/d/a2"}, batch_text::waiting());
+  f.view.setText(Field::Prefix, "x");
+  answerEverythingWithSuccess(f);
+  f.shell.stop = true;
+  renameCommand(f.ctx, RenameMode::Affix);
+  EXPECT_TRUE(f.http.requests.empty());
+  EXPECT_EQ(f.view.rows()[0][2], batch_text::waiting());
+  EXPECT_EQ(f.view.text(Field::SuccessCount), "0");
+  EXPECT_EQ(f.view.text(Field::Status), batch_text::renameFinished());
+}
+
 TEST(RenameBatch, ScrollsFourRowsAheadAndShowsPathAndNewName) {
   FakeBatch f;
   f.list({"/d/a1", "/d/a2", "/d/a3", "/d/a4", "/d/a5", "/d/a6"}, batch_text::waiting());
