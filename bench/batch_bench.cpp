@@ -1,14 +1,18 @@
 // The rename run's client cost against netdisk-sim over loopback: 2 000 files with the pacing
 // scaled to 0 (CPU per file, requests per file, peak memory), and 20 files with the real
-// pacing of 1-3 s after every row (wall time per file).
+// pacing of 1-3 s after every row (wall time per file); and what an uncertain delete of 2 000
+// files costs to sort out.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 #include <random>
 #include <thread>
 
+#include "batch/keyword_relist.h"
 #include "batch/rename_batch.h"
 #include "support/fake_shell.h"
 #include "support/fake_view.h"
@@ -57,10 +61,9 @@ std::vector<std::string> numberedFiles(int count) {
   return paths;
 }
 
-// One rename run (affix mode) over `paths`; gives the number of rows marked "成功".
-int renameRun(SimProcess& sim, testing::FakeShell& shell, const std::vector<std::string>& paths) {
+// Logs in to the simulator: the cookies, hosts and session values of `state`.
+void logIn(SimProcess& sim, CookieStore& cookies, AppState& state, ServiceHosts& hosts) {
   const testing::SimSession session = sim.login();
-  CookieStore cookies;
   for (size_t begin = 0; begin < session.cookie.size();) {
     size_t end = session.cookie.find("; ", begin);
     if (end == std::string::npos) end = session.cookie.size();
@@ -68,15 +71,21 @@ int renameRun(SimProcess& sim, testing::FakeShell& shell, const std::vector<std:
                          session.cookie.substr(begin, end - begin) + "; Path=/");
     begin = end + 2;
   }
+  hosts.web = hosts.staticContent = sim.baseUrl();
+  state.loggedIn = 1;
+  state.bdstoken = session.bdstoken;
+  state.appId = session.appId;
+}
+
+// One rename run (affix mode) over `paths`; gives the number of rows marked "成功".
+int renameRun(SimProcess& sim, testing::FakeShell& shell, const std::vector<std::string>& paths) {
+  CookieStore cookies;
   CurlHttpClient http(cookies, shell);
   testing::FakeView view;
   AppState state;
   ServiceHosts hosts;
-  hosts.web = hosts.staticContent = sim.baseUrl();
+  logIn(sim, cookies, state, hosts);
   CommandContext ctx{state, view, shell, http, hosts};
-  state.loggedIn = 1;
-  state.bdstoken = session.bdstoken;
-  state.appId = session.appId;
   for (const std::string& utf8 : paths) {
     const Text path = codepage::utf8ToGbk(utf8);
     const int row = view.appendRow();
@@ -146,6 +155,46 @@ void BM_RenameRunRealPacing(benchmark::State& state) {
   state.counters["renamed"] = succeeded;
 }
 BENCHMARK(BM_RenameRunRealPacing)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// After a delete task whose outcome is unknown: which of the listed files are left, learnt from
+// the keyword's search pages. Half of the listed files are gone. Requests per listed row, and the
+// pacing the pages ask for (the shell does not wait).
+void BM_UncertainDeleteCheck(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  const std::vector<std::string> listed = numberedFiles(files);
+  std::vector<std::string> left;
+  for (int i = 1; i < files; i += 2) left.push_back(listed[static_cast<size_t>(i)]);
+  SimProcess sim = SimProcess::withFiles(left);
+  testing::FakeShell shell;
+  CookieStore cookies;
+  CurlHttpClient http(cookies, shell);
+  testing::FakeView view;
+  AppState appState;
+  ServiceHosts hosts;
+  logIn(sim, cookies, appState, hosts);
+  CommandContext ctx{appState, view, shell, http, hosts};
+  std::vector<Text> paths;
+  for (const std::string& utf8 : listed) paths.push_back(codepage::utf8ToGbk(utf8));
+  const Text keyword = codepage::utf8ToGbk("文件");
+  sim.reset(/*keepSessions=*/true);
+
+  int requests = 0, present = 0, pausedMs = 0;
+  for (auto _ : state) {
+    shell.pauses.clear();
+    const std::vector<Presence> presence = relistKeyword(ctx, keyword, paths, {});
+    state.PauseTiming();
+    present = static_cast<int>(std::count(presence.begin(), presence.end(), Presence::Present));
+    pausedMs = std::accumulate(shell.pauses.begin(), shell.pauses.end(), 0);
+    requests = static_cast<int>(sim.requests().size());
+    sim.reset(/*keepSessions=*/true);
+    state.ResumeTiming();
+  }
+  state.counters["requests"] = requests;
+  state.counters["requests_per_row"] = static_cast<double>(requests) / files;
+  state.counters["present"] = present;
+  state.counters["paced_wait_s"] = pausedMs / 1000.0;
+}
+BENCHMARK(BM_UncertainDeleteCheck)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace netdisk

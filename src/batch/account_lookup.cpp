@@ -35,11 +35,15 @@ std::optional<bool> searchFor(CommandContext& ctx, std::string_view name, std::s
   return false;
 }
 
-// Runs `check` until it gives an answer, at most `settings.lookupAttempts` times.
+// Runs `check` until it gives an answer, at most `settings.lookupAttempts` times; after a stop
+// (which cuts every pause short) it is not run again.
 template <typename Check>
 std::optional<bool> withAttempts(CommandContext& ctx, const BatchSettings& settings, Check check) {
   for (int attempt = 0; attempt < settings.lookupAttempts; ++attempt) {
-    if (attempt > 0) ctx.shell.pause(settings.lookupPauseMs);
+    if (attempt > 0) {
+      if (ctx.shell.stopRequested()) break;
+      ctx.shell.pause(settings.lookupPauseMs);
+    }
     if (const std::optional<bool> answer = check()) return answer;
   }
   return std::nullopt;
@@ -62,15 +66,6 @@ std::optional<bool> wasRenamed(CommandContext& ctx, std::string_view path, std::
     const std::optional<bool> atOldPath = fileExists(ctx, path);
     if (!atOldPath) return std::nullopt;
     return !*atOldPath;
-  });
-}
-
-std::optional<bool> wasDeleted(CommandContext& ctx, std::string_view path,
-                               const BatchSettings& settings) {
-  return withAttempts(ctx, settings, [&]() -> std::optional<bool> {
-    const std::optional<bool> exists = fileExists(ctx, path);
-    if (!exists) return std::nullopt;
-    return !*exists;
   });
 }
 

@@ -18,8 +18,4 @@ std::optional<bool> fileExists(CommandContext& ctx, std::string_view path);
 std::optional<bool> wasRenamed(CommandContext& ctx, std::string_view path, std::string_view newName,
                                const BatchSettings& settings);
 
-/// Whether `path` is gone from the account; none when no attempt got a complete answer.
-std::optional<bool> wasDeleted(CommandContext& ctx, std::string_view path,
-                               const BatchSettings& settings);
-
 }  // namespace netdisk

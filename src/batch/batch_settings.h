@@ -19,10 +19,14 @@ struct BatchSettings {
   /// Random pause after each row that sent a request.
   int rowPauseLowMs = 1000;
   int rowPauseHighMs = 3000;
-  /// How often an unknown outcome is looked up in the account before the row counts as failed.
+  /// How often an unknown outcome (a rename) or a search page (a delete's re-listing) is asked
+  /// for before the row counts as failed.
   int lookupAttempts = 6;
   /// Pause between two lookups of the same outcome.
   int lookupPauseMs = 1000;
+  /// Pause before each further request when a delete lists its keyword's search again, as the
+  /// search pauses between its pages.
+  int relistPauseMs = 5000;
 };
 
 }  // namespace netdisk

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "batch/account_lookup.h"
 #include "batch/batch_texts.h"
 #include "batch/file_task.h"
+#include "batch/keyword_relist.h"
 #include "batch/row_check.h"
 #include "session/login_command.h"
 
@@ -46,6 +46,7 @@ void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
   // The rows as listed now; the waits below keep the window alive, so the arrays are copied.
   const std::vector<Text> paths = state.foundPaths;
   const std::vector<Text> names = state.foundNames;
+  const Text keyword = state.foundKeyword;
   std::vector<size_t> listed, unsendable;
   std::vector<bool> isListed(paths.size(), false);
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -65,13 +66,13 @@ void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
     view.setText(Field::Status, batch_text::nothingToDelete());
     return;
   }
-  if (!ctx.shell.confirm(batch_text::deleteQuestion(static_cast<int>(listed.size())),
   // A stop that came before the command began (during the search) ends it before anything
   // is asked or sent.
   if (ctx.shell.stopRequested()) {
     view.setText(Field::Status, batch_text::deleteStopped());
     return;
   }
+  if (!ctx.shell.confirm(batch_text::deleteQuestion(static_cast<int>(listed.size())),
                          batch_text::deleteCaption())) {
     view.setText(Field::Status, batch_text::deleteCancelled());
     return;
@@ -88,17 +89,18 @@ void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
   const TaskResult result =
       runDeleteTask(ctx, deleteBody(listText), successCount, options.settings);
 
+  // A failed, unfinished or unanswered task may still have deleted some of the files: the
+  // keyword's search tells which are left. Rows not listed by one keyword cannot be told apart
+  // this way, and a file not known to be gone counts as failed.
+  std::vector<Presence> presence(paths.size(), Presence::Unknown);
+  if (result.end == TaskEnd::Succeeded) {
+    presence.assign(paths.size(), Presence::Gone);
+  } else if (!keyword.empty()) {
+    presence = relistKeyword(ctx, keyword, paths, options.settings);
+  }
   int succeeded = 0, failed = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
-    bool deleted = false;
-    if (isListed[i]) {
-      if (result.end == TaskEnd::Succeeded) {
-        deleted = true;
-      } else {
-        // A failed, unfinished or unanswered task may still have deleted some of the files.
-        deleted = wasDeleted(ctx, paths[i], options.settings) == true;
-      }
-    }
+    const bool deleted = isListed[i] && presence[i] == Presence::Gone;
     report(i, deleted ? batch_text::success() : batch_text::failure(), result.answer);
     ++(deleted ? succeeded : failed);
   }

@@ -102,6 +102,7 @@ void runRenameBatch(CommandContext& ctx, const BatchOptions& options) {
   state.foundNames.clear();
   state.foundPaths.clear();
   state.newNames.clear();
+  state.foundKeyword.clear();
   view.setText(Field::Status, batch_text::renameFinished());
 }
 

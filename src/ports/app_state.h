@@ -17,6 +17,9 @@ struct AppState {
   std::vector<Text> foundNames;
   std::vector<Text> foundPaths;
   std::vector<Text> newNames;
+  /// The keyword whose search listed every element of foundPaths; empty when they came
+  /// otherwise (another keyword joined in, or nothing listed yet).
+  Text foundKeyword;
   Text bdstoken;
   Text userName;
   Text prefetchScript;

@@ -30,8 +30,15 @@ const SearchTexts& texts() {
 
 enum class RunEnd { Done, Restart };
 
-// Appends one row and one element of foundNames/foundPaths per file.
-void listFiles(CommandContext& ctx, const std::vector<FoundFile>& files) {
+// Appends one row and one element of foundNames/foundPaths per file, and notes the keyword the
+// found paths came from (a delete re-lists it to learn which files are left).
+void listFiles(CommandContext& ctx, const std::vector<FoundFile>& files, const Text& keyword) {
+  if (files.empty()) return;
+  if (ctx.state.foundPaths.empty()) {
+    ctx.state.foundKeyword = keyword;
+  } else if (ctx.state.foundKeyword != keyword) {
+    ctx.state.foundKeyword.clear();
+  }
   for (const FoundFile& file : files) {
     const int row = ctx.view.appendRow();
     ctx.view.setCell(row, kNameColumn, file.name);
@@ -54,11 +61,11 @@ void pageLoop(CommandContext& ctx, RegexMatcher& matcher) {
       stopped = true;
       break;
     }
+    const Text keyword = ctx.view.text(Field::Keyword);
     const std::string url =
-        searchUrl(ctx.hosts, page, encodeSearchKey(ctx.view.text(Field::Keyword)), ctx.state.appId,
-                  ctx.state.bdstoken);
+        searchUrl(ctx.hosts, page, encodeSearchKey(keyword), ctx.state.appId, ctx.state.bdstoken);
     const std::vector<FoundFile> files = readSearchPage(matcher, ctx.http.get(url));
-    listFiles(ctx, files);
+    listFiles(ctx, files, keyword);
     ctx.view.setText(Field::Status, texts().searching);
     ctx.view.setText(Field::ResultCount, std::to_string(ctx.view.rowCount()));
     // Without a positive page count only a short page would end the run; an empty page (a
@@ -80,6 +87,7 @@ RunEnd runOnce(CommandContext& ctx) {
     ctx.state.newNames.clear();
     ctx.state.foundNames.clear();
     ctx.state.foundPaths.clear();
+    ctx.state.foundKeyword.clear();
     ctx.view.deleteAllRows();
     ctx.shell.pause(kRestartPauseMs);
     return RunEnd::Restart;

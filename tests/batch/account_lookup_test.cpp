@@ -50,14 +50,22 @@ TEST(AccountLookup, AsksAgainUntilAnAnswerIsComplete) {
   FakeBatch f;
   BatchSettings settings;
   settings.lookupAttempts = 3;
-  f.http.answers = {"", R"({"errno":0,"list":[)", searchAnswer({})};
-  EXPECT_EQ(wasDeleted(f.ctx, "/d/a.txt", settings), true);
+  // Lost, cut off, then the new path listed and the old one gone.
+  f.http.answers = {"", R"({"errno":0,"list":[)", searchAnswer({"/d/Na.txt"}), searchAnswer({})};
+  EXPECT_EQ(wasRenamed(f.ctx, "/d/a.txt", "Na.txt", settings), true);
   EXPECT_EQ(f.shell.pauses, (std::vector<int>{settings.lookupPauseMs, settings.lookupPauseMs}));
 
   FakeBatch g;
   g.http.fallback = "";
-  EXPECT_EQ(wasDeleted(g.ctx, "/d/a.txt", settings), std::nullopt);
+  EXPECT_EQ(wasRenamed(g.ctx, "/d/a.txt", "Na.txt", settings), std::nullopt);
   EXPECT_EQ(g.http.requests.size(), 3u);
+
+  // A stop cuts every pause short: the lookup is not repeated back to back.
+  FakeBatch h;
+  h.shell.stop = true;
+  EXPECT_EQ(wasRenamed(h.ctx, "/d/a.txt", "Na.txt", settings), std::nullopt);
+  EXPECT_EQ(h.http.requests.size(), 1u);
+  EXPECT_TRUE(h.shell.pauses.empty());
 }
 
 }  // namespace

@@ -49,20 +49,26 @@ TEST_P(FaultsAgainstSim, RowsAndStateAgreeFileByFile) {
 
 TEST_P(FaultsAgainstSim, DeleteRowsTellWhetherEachFileIsGone) {
   // Several seeds, so that the one delete task meets a lost submission, lost answers and none.
+  const BatchSettings settings;
   for (const char* seed : {"1", "2", "3", "4", "5"}) {
     SCOPED_TRACE(seed);
-    const std::vector<std::string> paths = numberedFiles(40);
+    const std::vector<std::string> paths = numberedFiles(200);
     SimBatch b(paths, {"--fail-rate", "0.2", "--fail-kind", GetParam(), "--seed", seed});
     b.list(paths);
+    b.state.foundKeyword = "file";  // as the search for "file" lists them
     b.shell.confirmAnswers = {true};
     BatchOptions options;
     options.settings.deleteQueryPauseMs = 0;
-    options.settings.lookupPauseMs = 0;
     deleteCommand(b.ctx, options);
     const std::set<std::string> left = b.files();
     for (const auto& [name, path, status] : b.rows()) {
       EXPECT_EQ(status, left.count(path) ? "失败" : "成功") << path;
     }
+    // What the task left is learnt from at most three pages, each asked a few times at most.
+    int searches = 0;
+    for (const auto& request : b.sim.requests()) searches += request["path"] == "/api/search";
+    EXPECT_LE(searches, 3 * settings.lookupAttempts);
+    EXPECT_EQ(b.bodiesTo("/api/filemanager").size(), 1u);
   }
 }
 

@@ -216,17 +216,105 @@ TEST(DeleteAgainstSim, DeletesThreeFilesInOneTask) {
   EXPECT_EQ(codepage::gbkToUtf8(b.view.text(Field::Status)), "删除结束：成功 3，失败 0");
 }
 
-TEST(DeleteAgainstSim, AMissingPathAmongThemFailsTheTaskButNotTheOtherRows) {
-  SimBatch b({"/x/a.txt", "/x/b.txt", "/x/keep.doc"});
-  b.list({"/x/a.txt", "/x/gone.txt", "/x/b.txt"});  // gone.txt went away after the search
+// Deletes `path` (ASCII) through a session of its own, as another client of the account would.
+void deleteBehindTheClientsBack(SimBatch& b, const std::string& path) {
+  const testing::SimSession session = b.sim.login();
+  std::string body = "filelist=%5B%22";
+  for (char c : path) body += c == '/' ? std::string("%2F") : std::string(1, c);
+  body += "%22%5D";
+  const nlohmann::json submitted = nlohmann::json::parse(
+      b.sim.post("/api/filemanager?opera=delete&async=2" + session.apiQuery(), body, session.cookie)
+          .body);
+  const std::string query =
+      "/share/taskquery?taskid=" + submitted["taskid"].dump() + session.apiQuery();
+  for (int i = 0; i < 5; ++i) {
+    if (b.sim.post(query, body, session.cookie).body.find("success") != std::string::npos) return;
+  }
+  FAIL() << "the sim did not delete " << path;
+}
+
+TEST(DeleteAgainstSim, AnUncertainTaskMarksEachRowFromTheAccountsState) {
+  const struct {
+    const char* label;
+    std::vector<std::string> simArgs;
+    bool removeAfterSearch;      // gone.txt is deleted between the search and the delete
+    const char* taskAnswerPart;  // what the task's last answer says
+    std::set<std::string> left;
+    std::vector<std::string> statuses;  // rows a.txt, b.txt, gone.txt as listed
+  } cases[] = {
+      {"a path removed after the search fails the task; the others are deleted",
+       {},
+       true,
+       R"("status":"failed")",
+       {"/x/keep.doc"},
+       {"成功", "成功", "成功"}},
+      {"a task that never ends: every file is still there",
+       {"--task-never-ends"},
+       false,
+       R"("status":"running")",
+       {"/x/a.txt", "/x/b.txt", "/x/gone.txt", "/x/keep.doc"},
+       {"失败", "失败", "失败"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SimBatch b({"/x/a.txt", "/x/b.txt", "/x/gone.txt", "/x/keep.doc"}, c.simArgs);
+    b.search(".txt");
+    ASSERT_EQ(b.rows().size(), 3u);
+    if (c.removeAfterSearch) deleteBehindTheClientsBack(b, "/x/gone.txt");
+    const size_t before = b.sim.requests().size();
+
+    b.shell.confirmAnswers = {true};
+    BatchOptions options;
+    options.settings.deleteQueryPauseMs = 0;
+    options.settings.deletePollBound = std::chrono::milliseconds(200);
+    std::vector<std::string> answers;
+    options.onRow = [&](const RowOutcome& row) { answers.push_back(row.answer); };
+    deleteCommand(b.ctx, options);
+
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_NE(answers[0].find(c.taskAnswerPart), std::string::npos) << answers[0];
+    std::set<std::string> left = b.files();
+    EXPECT_EQ(left, c.left);
+    std::map<std::string, std::string> statusOf;
+    for (const auto& [name, path, status] : b.rows()) statusOf[path] = status;
+    EXPECT_EQ(statusOf, (std::map<std::string, std::string>{{"/x/a.txt", c.statuses[0]},
+                                                            {"/x/b.txt", c.statuses[1]},
+                                                            {"/x/gone.txt", c.statuses[2]}}));
+    // One delete task, and one search page to learn what it left.
+    const nlohmann::json requests = b.sim.requests();
+    int deletes = 0, searches = 0;
+    for (size_t i = before; i < requests.size(); ++i) {
+      deletes += requests[i]["path"] == "/api/filemanager";
+      searches += requests[i]["path"] == "/api/search";
+    }
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(searches, 1);
+  }
+}
+
+TEST(DeleteAgainstSim, FourHundredFilesGoInOneTask) {
+  std::vector<std::string> paths = {"/keep.doc"};
+  for (int i = 0; i < 400; ++i) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/大文件夹/文件_%04d.txt", i);
+    paths.push_back(path);
+  }
+  SimBatch b(paths);
+  // The delete body is about 32 KB.
+  if (b.sim.post("/api/filemanager?opera=delete", "filelist=" + std::string(9000, 'A')).status ==
+      413)
+    GTEST_SKIP() << "this netdisk-sim refuses form bodies over 8 KB";
+  b.search("文件_");
+  ASSERT_EQ(b.rows().size(), 400u);
   b.shell.confirmAnswers = {true};
   BatchOptions options;
   options.settings.deleteQueryPauseMs = 0;
   deleteCommand(b.ctx, options);
-  EXPECT_EQ(b.files(), (std::set<std::string>{"/x/keep.doc"}));
-  // Every row tells whether its file is gone from the account now.
+  EXPECT_EQ(b.files(), (std::set<std::string>{"/keep.doc"}));
   for (const auto& row : b.rows()) EXPECT_EQ(row[2], "成功") << row[1];
-  EXPECT_EQ(b.bodiesTo("/api/filemanager").size(), 1u);
+  const std::vector<std::string> bodies = b.bodiesTo("/api/filemanager");
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(fileList(bodies[0]).size(), 400u);
 }
 
 TEST(DeleteAgainstSim, DeclinedOrEmptySendsNothing) {

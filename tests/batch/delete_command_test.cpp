@@ -91,6 +91,53 @@ TEST(DeleteCommand, AStopBeforeItBeganAsksAndSendsNothing) {
   EXPECT_EQ(f.view.text(Field::Status), batch_text::deleteStopped());
 }
 
+TEST(DeleteCommand, AnUncertainTaskMarksRowsByWhatTheKeywordStillLists) {
+  const std::string stillThere =
+      R"({"errno":0,"list":[{"path":"\/b\/y.txt","server_filename":"y.txt"}]})";
+  const struct {
+    const char* label;
+    std::vector<std::string> answers;  // submission, queries, then the re-listing
+    Text keyword;
+    std::vector<Text> statuses;
+    int searches;
+  } cases[] = {
+      {"the task failed",
+       {R"({"taskid":9})", R"({"status":"failed"})", stillThere},
+       "txt",
+       {batch_text::success(), batch_text::failure(), batch_text::success()},
+       1},
+      {"the submission's answer was lost",
+       {"", stillThere},
+       "txt",
+       {batch_text::success(), batch_text::failure(), batch_text::success()},
+       1},
+      {"the re-listing's answers were lost",
+       {"", ""},
+       "txt",
+       {batch_text::failure(), batch_text::failure(), batch_text::failure()},
+       6},
+      {"the rows came from no one keyword",
+       {R"({"taskid":9})", R"({"status":"failed"})"},
+       "",
+       {batch_text::failure(), batch_text::failure(), batch_text::failure()},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeBatch f;
+    f.list({"/a/x.txt", "/b/y.txt", "/c/z.txt"}, batch_text::waiting());
+    f.state.foundKeyword = c.keyword;
+    f.shell.confirmAnswers = {true};
+    f.http.answers.assign(c.answers.begin(), c.answers.end());
+    deleteCommand(f.ctx);
+    std::vector<Text> statuses;
+    for (const auto& row : f.view.rows()) statuses.push_back(row[2]);
+    EXPECT_EQ(statuses, c.statuses);
+    EXPECT_EQ(f.requestsTo("/api/search?"), c.searches);
+    EXPECT_EQ(f.requestsTo("/api/filemanager"), 1);
+  }
+}
+
 TEST(DeleteCommand, WithoutASessionLogsInAndDeletesNothing) {
   FakeBatch f;
   f.state.loggedIn = 0;
