@@ -7,8 +7,7 @@
 #include "batch/batch_texts.h"
 #include "batch/delete_command.h"
 #include "batch/rename_batch.h"
-#include "search/search_command.h"
-#include "session/login_command.h"
+#include "cli/search_subcommand.h"
 
 namespace netdisk::cli {
 namespace {
@@ -52,6 +51,9 @@ std::optional<BatchArgs> parseBatchArgs(CliContext& cli, std::string_view comman
   for (const std::string& option : required) {
     if (!parsed.values.count(option)) return fail(option + " is required");
   }
+  // The search button asks for the page count when its box is empty.
+  if (parsed.values.count("--pages") && parsed.values.at("--pages").empty())
+    return fail("--pages is empty: give the page count");
   return parsed;
 }
 
@@ -73,20 +75,30 @@ struct RowPrinter {
 
   int finish() {
     cli.out << CliContext::terminal(batch_text::summary(succeeded, failed)) << '\n';
+    if (cli.shell.stopRequested()) {
+      const int left = cli.view.rowCount() - succeeded - failed;
+      cli.err << "netdisk-batch-cli: stopped (Ctrl-C)";
+      if (left > 0) cli.err << "; " << left << " listed file(s) were not processed";
+      cli.err << '\n';
+      return kExitFailed;
+    }
     return failed > 0 ? kExitFailed : kExitOk;
   }
 };
 
-// Lists the files of the keyword as the search button does.
-void search(CliContext& cli, const BatchArgs& args) {
-  cli.view.setText(Field::Keyword, args.keyword);
-  cli.view.setText(Field::Pages, args.values.at("--pages"));
-  searchCommand(cli.command);
-  cli.err << "netdisk-batch-cli: " << cli.command.state.foundNames.size() << " file(s) found\n";
+// Opens the session and lists the files of the keyword as the search button does; kExitOk when
+// the batch may begin, else the exit code to end with (nothing has been renamed or deleted).
+int openAndList(CliContext& cli, const BatchArgs& args) {
+  if (const int code = cli.openSession(); code != kExitOk) return code;
+  if (listKeyword(cli, args.keyword, args.values.at("--pages"), /*printRows=*/false) != kExitOk) {
+    cli.err << "netdisk-batch-cli: the batch was not started; no file was changed\n";
+    return kExitFailed;
+  }
+  return kExitOk;
 }
 
 int renameWith(CliContext& cli, const BatchArgs& args, RenameMode mode) {
-  search(cli, args);
+  if (const int code = openAndList(cli, args); code != kExitOk) return code;
   RowPrinter printer{cli};
   renameCommand(cli.command, mode, printer.options());
   return printer.finish();
@@ -141,17 +153,7 @@ int runDelete(CliContext& cli) {
     cli.err << "netdisk-batch-cli: delete: refusing to delete without --yes (nothing was sent)\n";
     return kExitUsage;
   }
-  // The session is fetched only now, so that a refused delete sends nothing at all.
-  if (cli.options.cookiesFile.empty()) {
-    cli.err << "netdisk-batch-cli: delete needs a session: pass --cookies FILE\n";
-    return kExitUsage;
-  }
-  bootstrapSession(cli.command, BootstrapForm::Short);
-  if (cli.command.state.bdstoken.empty()) {
-    cli.err << "netdisk-batch-cli: delete: the service gave no session token\n";
-    return kExitFailed;
-  }
-  search(cli, *args);
+  if (const int code = openAndList(cli, *args); code != kExitOk) return code;
   cli.shell.setConfirmAnswer(true);
   RowPrinter printer{cli};
   deleteCommand(cli.command, printer.options());

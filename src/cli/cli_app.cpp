@@ -35,6 +35,27 @@ std::optional<std::vector<Text>> argumentsInGbk(const std::vector<std::string>& 
   return converted;
 }
 
+// The short bootstrap of a command that needs a session; kExitOk, or the exit code to end with.
+int openSession(const CliOptions& options, CommandContext& command, std::ostream& err) {
+  if (options.cookiesFile.empty()) {
+    explainSession(err, options.hosts.web);
+    return kExitUsage;
+  }
+  bootstrapSession(command, BootstrapForm::Short);
+  const AppState& state = command.state;
+  if (state.bdstoken.empty()) {
+    err << kName << "the service gave no session token at " << homePageUrl(options.hosts)
+        << ": the cookies are not (or no longer) a valid login, or the request failed\n";
+    return kExitFailed;
+  }
+  if (state.appId.empty()) {
+    err << kName << "the service gave no app id at " << prefetchScriptUrl(options.hosts)
+        << ": the static host did not answer with the prefetch script, or the request failed\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 std::string helpText() {
@@ -63,13 +84,14 @@ std::string helpText() {
       "\n"
       "Session: log in with a browser and export its cookies for the web host as a Netscape\n"
       "cookie file, or, against netdisk-sim: curl -c FILE -d username=demo -d password=demo\n"
-      "URL/login. Commands that need a session fetch its values first and stop with exit\n"
-      "code 1 when the service gives no token.\n"
+      "URL/login. Every command checks its arguments, then fetches the session values and\n"
+      "stops with exit code 1 when the service gives no token or no app id.\n"
       "\n"
       "Arguments are read as UTF-8 and must be representable in GBK (code page 936).\n"
       "\n"
-      "Exit codes: 0 success; 1 the service refused or a request failed; 2 usage error\n"
-      "(also: a command that needs a session was given no --cookies).\n";
+      "Exit codes: 0 success; 1 the service refused or a request failed (also: a search page\n"
+      "came back refused or broken, a file failed, or the command was stopped); 2 usage\n"
+      "error (also: no --cookies given).\n";
   return text;
 }
 
@@ -99,9 +121,10 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
   CookieStore cookies;
   ConsoleShell shell(err, options.paceScale, options.hosts.web);
   ConsoleView view;
-  CurlHttpClient http(cookies, shell);
+  CurlHttpClient curl(cookies, shell);
+  SearchWatch watch(curl, options.hosts);
   AppState state;
-  CommandContext command{state, view, shell, http, options.hosts};
+  CommandContext command{state, view, shell, watch, options.hosts};
 
   if (!options.cookiesFile.empty()) {
     const int read = cookies.loadNetscapeFile(options.cookiesFile);
@@ -113,19 +136,8 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
       err << kName << "the cookie file '" << options.cookiesFile << "' holds no cookie\n";
     state.loggedIn = 1;  // the file is the login
   }
-  if (subcommand->needsSession) {
-    if (options.cookiesFile.empty()) {
-      explainSession(err, options.hosts.web);
-      return kExitUsage;
-    }
-    bootstrapSession(command, BootstrapForm::Short);
-    if (state.bdstoken.empty()) {
-      err << kName << "the service gave no session token at " << homePageUrl(options.hosts)
-          << ": the cookies are not (or no longer) a valid login, or the request failed\n";
-      return kExitFailed;
-    }
-  }
-  CliContext cli{options, command, view, shell, std::move(*args), out, err};
+  auto session = [&] { return openSession(options, command, err); };
+  CliContext cli{options, command, view, shell, watch, std::move(*args), out, err, session};
   return subcommand->run(cli);
 }
 

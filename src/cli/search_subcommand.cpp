@@ -17,6 +17,36 @@ int usageError(CliContext& cli, const std::string& why) {
 
 }  // namespace
 
+int listKeyword(CliContext& cli, const Text& keyword, const Text& pages, bool printRows) {
+  cli.view.setText(Field::Keyword, keyword);
+  cli.view.setText(Field::Pages, pages);
+  cli.searchWatch.reset();
+  searchCommand(cli.command);
+
+  if (printRows) {
+    for (const ConsoleView::Row& row : cli.view.rows()) {
+      cli.out << CliContext::terminal(row[kNameColumn]) << '\t'
+              << CliContext::terminal(row[kPathColumn]) << '\t'
+              << CliContext::terminal(row[kStatusColumn]) << '\n';
+    }
+  }
+
+  const Text status = cli.view.text(Field::Status);
+  cli.err << "netdisk-batch-cli: " << cli.view.rowCount() << " file(s) found";
+  if (!status.empty()) cli.err << " (" << CliContext::terminal(status) << ")";
+  cli.err << '\n';
+  if (const int broken = cli.searchWatch.brokenPages(); broken > 0) {
+    cli.err << "netdisk-batch-cli: " << broken << " of " << cli.searchWatch.pages()
+            << " search page(s) came back refused or broken: the list is incomplete\n";
+    return kExitFailed;
+  }
+  if (cli.shell.stopRequested()) {
+    cli.err << "netdisk-batch-cli: the search was stopped (Ctrl-C): the list may be incomplete\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 int runSearch(CliContext& cli) {
   Text keyword;
   std::optional<Text> pages;
@@ -37,22 +67,11 @@ int runSearch(CliContext& cli) {
   }
   if (!haveKeyword) return usageError(cli, "no keyword given");
   if (!pages) return usageError(cli, "--pages is required");
+  // The search button asks for the page count when its box is empty.
+  if (pages->empty()) return usageError(cli, "--pages is empty: give the page count");
 
-  cli.view.setText(Field::Keyword, keyword);
-  cli.view.setText(Field::Pages, *pages);
-  searchCommand(cli.command);
-
-  for (const ConsoleView::Row& row : cli.view.rows()) {
-    cli.out << CliContext::terminal(row[kNameColumn]) << '\t'
-            << CliContext::terminal(row[kPathColumn]) << '\t'
-            << CliContext::terminal(row[kStatusColumn]) << '\n';
-  }
-  const Text status = cli.view.text(Field::Status);
-  cli.err << "netdisk-batch-cli: " << cli.view.rowCount() << " file(s) found";
-  if (!status.empty()) cli.err << " (" << CliContext::terminal(status) << ")";
-  cli.err << '\n';
-  if (pages->empty()) return kExitUsage;  // the command asked for the page count
-  return cli.shell.stopRequested() ? kExitFailed : kExitOk;
+  if (const int code = cli.openSession(); code != kExitOk) return code;
+  return listKeyword(cli, keyword, *pages, /*printRows=*/true);
 }
 
 }  // namespace netdisk::cli

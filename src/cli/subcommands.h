@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/console_shell.h"
 #include "cli/console_view.h"
+#include "cli/search_watch.h"
 #include "ports/command_context.h"
 
 namespace netdisk::cli {
@@ -15,16 +17,20 @@ namespace netdisk::cli {
 /// Exit codes of netdisk-batch-cli.
 enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
-/// What a subcommand works with. When it needs a session, the short bootstrap has already run
-/// and `command.state` holds bdstoken and appId.
+/// What a subcommand works with. A subcommand checks its arguments first and only then opens
+/// the session, so that a usage error sends nothing.
 struct CliContext {
   const CliOptions& options;
   CommandContext& command;  // state, view, shell, http, hosts
   ConsoleView& view;
   ConsoleShell& shell;
-  std::vector<Text> args;  // the subcommand's arguments, converted to GBK
-  std::ostream& out;       // results, UTF-8
-  std::ostream& err;       // notes and errors, UTF-8
+  SearchWatch& searchWatch;  // what the search pages of command.http came back as
+  std::vector<Text> args;    // the subcommand's arguments, converted to GBK
+  std::ostream& out;         // results, UTF-8
+  std::ostream& err;         // notes and errors, UTF-8
+  /// Runs the short bootstrap; gives kExitOk once `command.state` holds bdstoken and appId,
+  /// else the exit code to end with (the reason is printed).
+  std::function<int()> openSession;
 
   /// A GBK text as the terminal shows it (UTF-8).
   static std::string terminal(std::string_view gbk);
@@ -35,7 +41,6 @@ struct Subcommand {
   std::string_view name;
   std::string_view usage;       // arguments after the name, for --help
   std::string_view summary;     // one line for --help
-  bool needsSession;            // runs only with --cookies, after the short bootstrap
   int (*run)(CliContext& cli);  // gives an ExitCode
 };
 

@@ -7,11 +7,16 @@ int runWhoami(CliContext& cli) {
     cli.err << "netdisk-batch-cli: whoami takes no arguments\n";
     return kExitUsage;
   }
+  if (const int code = cli.openSession(); code != kExitOk) return code;
   const AppState& state = cli.command.state;
   cli.out << CliContext::terminal(state.bdstoken) << "\n"
           << CliContext::terminal(state.userName) << "\n"
           << CliContext::terminal(state.appId) << "\n";
-  return state.bdstoken.empty() ? kExitFailed : kExitOk;
+  if (state.userName.empty()) {
+    cli.err << "netdisk-batch-cli: whoami: the home page named no user\n";
+    return kExitFailed;
+  }
+  return kExitOk;
 }
 
 }  // namespace netdisk::cli

@@ -18,43 +18,56 @@ struct CliRun {
   std::string out, err;
 };
 
+// Logs in to `sim` and writes the login as a browser would export it; gives the file's path.
+std::string cookieFileFor(const SimProcess& sim) {
+  const std::string cookie = sim.loginCookie();
+  CookieStore store;
+  for (size_t begin = 0; begin < cookie.size();) {
+    size_t end = cookie.find("; ", begin);
+    if (end == std::string::npos) end = cookie.size();
+    store.addSetCookie(sim.baseUrl() + "/", cookie.substr(begin, end - begin) + "; Path=/");
+    begin = end + 2;
+  }
+  const std::string path = sim.tempDir() + "/cookies.txt";
+  std::ofstream file(path);
+  for (const std::string& line : store.netscapeLines()) file << line << "\n";
+  sim.reset(/*keepSessions=*/true);
+  return path;
+}
+
+CliRun runAgainst(const SimProcess& sim, const std::string& cookieFile,
+                  std::vector<std::string> args) {
+  std::vector<std::string> argv = {
+      "netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookieFile,
+      "--pace-scale",      "0"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::ostringstream out, err;
+  const int code = cli::runCli(argv, out, err);
+  return {code, out.str(), err.str()};
+}
+
+int requestsTo(const SimProcess& sim, const std::string& path) {
+  int n = 0;
+  for (const auto& request : sim.requests()) n += request["path"] == path;
+  return n;
+}
+
 class BatchCli : public ::testing::Test {
  protected:
   SimProcess sim =
       SimProcess::withFiles({"/c/ab1.txt", "/c/AB2.txt", "/c/ab_tmp.txt", "/c/zz.txt"});
   std::string cookieFile;
 
-  void SetUp() override {
-    // The login as a browser would export it.
-    const std::string cookie = sim.loginCookie();
-    CookieStore store;
-    for (size_t begin = 0; begin < cookie.size();) {
-      size_t end = cookie.find("; ", begin);
-      if (end == std::string::npos) end = cookie.size();
-      store.addSetCookie(sim.baseUrl() + "/", cookie.substr(begin, end - begin) + "; Path=/");
-      begin = end + 2;
-    }
-    cookieFile = sim.tempDir() + "/cookies.txt";
-    std::ofstream file(cookieFile);
-    for (const std::string& line : store.netscapeLines()) file << line << "\n";
-    sim.reset(/*keepSessions=*/true);
+  void SetUp() override { cookieFile = cookieFileFor(sim); }
+
+  CliRun run(std::vector<std::string> args) { return runAgainst(sim, cookieFile, args); }
+
+  std::set<std::string> files() const {
+    const std::vector<std::string> paths = sim.filePaths();
+    return {paths.begin(), paths.end()};
   }
 
-  CliRun run(std::vector<std::string> args) {
-    std::vector<std::string> argv = {
-        "netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookieFile,
-        "--pace-scale",      "0"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::ostringstream out, err;
-    const int code = cli::runCli(argv, out, err);
-    return {code, out.str(), err.str()};
-  }
-
-  int fileManagerRequests() const {
-    int n = 0;
-    for (const auto& request : sim.requests()) n += request["path"] == "/api/filemanager";
-    return n;
-  }
+  int fileManagerRequests() const { return requestsTo(sim, "/api/filemanager"); }
 };
 
 TEST_F(BatchCli, InsertPrintsEveryRowAndASummary) {
@@ -66,11 +79,27 @@ TEST_F(BatchCli, InsertPrintsEveryRowAndASummary) {
   EXPECT_NE(r.out.find("ab_tmp.txt\t/c/ab_tmp.txt\t成功\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("成功 3，失败 0\n"), std::string::npos) << r.out;
   EXPECT_EQ(fileManagerRequests(), 2);
-  const auto state = sim.state();
-  std::set<std::string> paths;
-  for (const auto& file : state["files"]) paths.insert(file["path"].get<std::string>());
-  EXPECT_EQ(paths,
+  EXPECT_EQ(files(),
             (std::set<std::string>{"/c/-ab1.txt", "/c/-ab2.txt", "/c/ab_tmp.txt", "/c/zz.txt"}));
+}
+
+TEST_F(BatchCli, InsertAfterWithAnExclusion) {
+  const CliRun r =
+      run({"insert", "ab", "--pages", "3", "--text", "_x", "--after", "--exclude", "tmp"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ab_x1.txt\t/c/ab1.txt\t成功\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ab_x2.txt\t/c/AB2.txt\t成功\n"), std::string::npos) << r.out;
+  EXPECT_EQ(fileManagerRequests(), 2);  // the excluded name is not sent
+  EXPECT_EQ(files(),
+            (std::set<std::string>{"/c/ab_x1.txt", "/c/ab_x2.txt", "/c/ab_tmp.txt", "/c/zz.txt"}));
+}
+
+TEST_F(BatchCli, AffixKeepsADotTailBehindTheSuffix) {
+  const CliRun r = run({"affix", "ab", "--pages", "3", "--prefix", "新_", "--suffix", "_S"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("成功 3，失败 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(files(), (std::set<std::string>{"/c/新_ab1_S.txt", "/c/新_AB2_S.txt",
+                                            "/c/新_ab_tmp_S.txt", "/c/zz.txt"}));
 }
 
 TEST_F(BatchCli, AFailedRowGivesExitCodeOne) {
@@ -91,17 +120,41 @@ TEST_F(BatchCli, DeleteWithoutYesRefusesAndSendsNothing) {
   EXPECT_EQ(fileManagerRequests(), 1);
 }
 
-TEST_F(BatchCli, BadArgumentsAreUsageErrors) {
+TEST_F(BatchCli, BadArgumentsAreUsageErrorsThatSendNothing) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"replace", "ab", "--with", "x"},                 // no --pages
+           {"replace", "ab", "--pages", "", "--with", "x"},  // no page count
            {"insert", "ab", "--pages", "3", "--text", "-"},  // neither --before nor --after
            {"insert", "ab", "--pages", "3", "--text", "-", "--before", "--after"},
            {"affix", "ab", "--pages", "3"},  // nothing to add
            {"replace", "ab", "--pages", "3", "--with", "x", "--bogus"},
+           {"delete", "--pages", "3", "--yes"},  // no keyword
        }) {
     EXPECT_EQ(run(args).code, 2) << args[0] << " " << args.size();
   }
-  EXPECT_EQ(fileManagerRequests(), 0);
+  // Not even the session's pages: the arguments are checked first.
+  EXPECT_TRUE(sim.requests().empty()) << sim.requests().dump();
+}
+
+TEST(BatchCliListing, ARefusedOrBrokenListingStartsNoBatch) {
+  const std::vector<std::string> refused = {"--expire-session-after", "1"};  // the home page only
+  const std::vector<std::string> broken = {"--fail-rate", "1", "--fail-kind", "garbage"};
+  const std::vector<std::string> replace = {"replace", "ab", "--pages", "3", "--with", "x"};
+  const std::vector<std::string> remove = {"delete", "ab", "--pages", "3", "--yes"};
+  for (const auto& simArgs : {refused, broken}) {
+    for (const auto& args : {replace, remove}) {
+      SCOPED_TRACE(simArgs[0] + " " + args[0]);
+      SimProcess sim = SimProcess::withFiles({"/c/ab1.txt", "/c/zz.txt"}, simArgs);
+      const CliRun r = runAgainst(sim, cookieFileFor(sim), args);
+      EXPECT_EQ(r.code, 1) << r.err;
+      EXPECT_NE(r.err.find("2 of 2 search page(s) came back refused or broken"), std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("no file was changed"), std::string::npos) << r.err;
+      EXPECT_EQ(requestsTo(sim, "/api/search"), 2);
+      EXPECT_EQ(requestsTo(sim, "/api/filemanager"), 0);
+      EXPECT_EQ(sim.filePaths(), (std::vector<std::string>{"/c/ab1.txt", "/c/zz.txt"}));
+    }
+  }
 }
 
 }  // namespace

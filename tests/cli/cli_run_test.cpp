@@ -138,6 +138,55 @@ TEST(CliRunTest, RefusalsAndTheirExitCodes) {
   }
 }
 
+TEST(CliRunTest, AnIncompleteSessionOrListingExitsOne) {
+  // Every search answer garbled; the pages (home page, script) are fine.
+  testing::SimProcess sim({"--demo", "--fail-rate", "1", "--fail-kind", "garbage"});
+  const std::string cookies = curlLogin(sim, "demo", "demo");
+  const std::string web = sim.baseUrl();
+  struct Case {
+    std::vector<std::string> args;
+    const char* errorPart;
+    int searches;
+  };
+  const std::vector<Case> cases = {
+      // A static host that does not answer: no app id.
+      {{"--static-host", "http://127.0.0.1:1", "whoami"}, "no app id", 0},
+      {{"--static-host", "http://127.0.0.1:1", "search", "a", "--pages", "3"}, "no app id", 0},
+      {{"search", "a", "--pages", "3"}, "2 of 2 search page(s) came back refused or broken", 2},
+  };
+  for (const Case& c : cases) {
+    sim.reset(/*keepSessions=*/true);
+    std::vector<std::string> args = {"--web-host", web, "--cookies", cookies, "--pace-scale", "0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = runInProcess(args);
+    EXPECT_EQ(run.code, 1) << c.args.back() << ": " << run.err;
+    EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << run.err;
+    int searches = 0;
+    for (const nlohmann::json& request : sim.requests())
+      searches += request["path"] == "/api/search";
+    EXPECT_EQ(searches, c.searches);
+  }
+}
+
+TEST(CliRunTest, AUsageErrorSendsNothing) {
+  testing::SimProcess sim({"--demo"});
+  const std::string cookies = curlLogin(sim, "demo", "demo");
+  sim.reset(/*keepSessions=*/true);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"search", "a"},  // no --pages
+           {"search", "a", "--pages", ""},
+           {"search", "--pages", "3"},
+           {"search", "a", "b", "--pages", "3"},
+           {"whoami", "extra"},
+       }) {
+    std::vector<std::string> argv = {"--web-host", sim.baseUrl(), "--cookies", cookies};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const Outcome run = runInProcess(argv);
+    EXPECT_EQ(run.code, 2) << args.back() << ": " << run.err;
+  }
+  EXPECT_TRUE(sim.requests().empty()) << sim.requests().dump();
+}
+
 TEST(CliRunTest, HelpListsTheOptionsCommandsAndExitCodes) {
   const Outcome run = runInProcess({"--help"});
   EXPECT_EQ(run.code, 0);
