@@ -89,6 +89,11 @@ std::string helpText() {
       "\n"
       "Arguments are read as UTF-8 and must be representable in GBK (code page 936).\n"
       "\n"
+      "Ctrl-C stops the running command after the current request (a search between pages, a\n"
+      "batch after the current file; a batch not yet begun sends nothing); a second Ctrl-C\n"
+      "also aborts the running request, whose outcome then stays unknown; a third ends the\n"
+      "program.\n"
+      "\n"
       "Exit codes: 0 success; 1 the service refused or a request failed (also: a search page\n"
       "came back refused or broken, a file failed, or the command was stopped); 2 usage\n"
       "error (also: no --cookies given).\n";

@@ -5,16 +5,29 @@
 #include <csignal>
 #include <thread>
 
+#include <unistd.h>
+
 #include "text/codepage.h"
 
 namespace netdisk::cli {
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+// Ctrl-C presses so far: 1 stops the command, 2 also aborts the running request.
+volatile std::sig_atomic_t g_interrupts = 0;
+
+void note(std::string_view text) {
+  // write() is safe in a signal handler; what it returns does not matter here.
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+}
 
 void onInterrupt(int) {
-  g_stop = 1;
-  std::signal(SIGINT, SIG_DFL);
+  if (g_interrupts < 2) g_interrupts = g_interrupts + 1;
+  if (g_interrupts == 1) {
+    note("\nnetdisk-batch-cli: stopping after the current request (Ctrl-C again aborts it)\n");
+  } else {
+    note("\nnetdisk-batch-cli: aborting the running request (Ctrl-C again ends the program)\n");
+    std::signal(SIGINT, SIG_DFL);
+  }
 }
 
 }  // namespace
@@ -57,10 +70,10 @@ bool ConsoleShell::confirm(std::string_view message, std::string_view caption) {
   return m_confirmAnswer;
 }
 
-bool ConsoleShell::stopRequested() const { return g_stop != 0; }
+bool ConsoleShell::stopRequested() const { return g_interrupts >= 1; }
+
+bool ConsoleShell::abortRequested() const { return g_interrupts >= 2; }
 
 void ConsoleShell::installInterruptHandler() { std::signal(SIGINT, &onInterrupt); }
-
-void ConsoleShell::requestStop() { g_stop = 1; }
 
 }  // namespace netdisk::cli

@@ -23,14 +23,14 @@ class ConsoleShell : public Shell {
                  bool owned) override;
   bool confirm(std::string_view message, std::string_view caption) override;
   bool stopRequested() const override;
+  bool abortRequested() const override;
 
   /// The answer confirm() gives (a subcommand sets it from its --yes flag); no by default.
   void setConfirmAnswer(bool yes) { m_confirmAnswer = yes; }
 
-  /// Makes the first Ctrl-C request a stop (a second one ends the program as usual).
+  /// Makes the first Ctrl-C request a stop after the current request, the second abort that
+  /// request too, and the third end the program as usual.
   static void installInterruptHandler();
-  /// Requests a stop as Ctrl-C does.
-  static void requestStop();
 
  private:
   std::ostream& m_err;

@@ -33,6 +33,9 @@ class Shell {
   virtual bool confirm(std::string_view message, std::string_view caption) = 0;
   /// True once the user asked the running command to stop.
   virtual bool stopRequested() const = 0;
+  /// True once the user asked to give up the running request as well, not only the command;
+  /// asked by the HTTP client on the thread that runs the request.
+  virtual bool abortRequested() const { return false; }
 };
 
 }  // namespace netdisk

@@ -72,7 +72,7 @@ std::string CurlHttpClient::get(const std::string& url) { return send(url, "GET"
 std::string CurlHttpClient::send(const std::string& url, std::string_view method,
                                  std::string_view body) {
   const std::string verb = requestMethod(method);
-  if (verb.empty() || m_aborted) return {};
+  if (verb.empty() || m_aborted || m_shell.abortRequested()) return {};
   // The fragment belongs to the page, not to the request: it goes neither on the wire nor
   // into the Referer line.
   const std::string target = url.substr(0, url.find('#'));
@@ -90,7 +90,7 @@ bool CurlHttpClient::transfer(const std::string& url, const std::string& verb,
   // Redirects are followed here rather than by libcurl, so that every hop carries its own header
   // lines: its own URL as Referer, and a Content-Type only when it is a POST.
   std::string hopUrl = url, hopVerb = verb;
-  for (int hop = 0; hop <= kMaxRedirects && !m_aborted; ++hop) {
+  for (int hop = 0; hop <= kMaxRedirects && !m_aborted && !m_shell.abortRequested(); ++hop) {
     answer.clear();
     Hop result;
     if (!exchange(hopUrl, hopVerb, body, answer, result)) return false;
@@ -163,7 +163,7 @@ bool CurlHttpClient::exchange(const std::string& url, const std::string& verb,
       gaveUp = true;
       break;
     }
-    if (m_aborted) {
+    if (m_aborted || m_shell.abortRequested()) {
       gaveUp = true;
       break;
     }

@@ -13,7 +13,8 @@ class Shell;
 
 /// The HTTP client over libcurl: fixed request header lines, the shared cookie store,
 /// redirects followed, the proxy from the environment, time limits, empty result on failure.
-/// Each request runs on a worker thread while the shell keeps the UI alive.
+/// Each request runs on a worker thread while the shell keeps the UI alive; while the shell
+/// reports an abort request, a running request ends at once and none starts.
 class CurlHttpClient : public HttpClient {
  public:
   static constexpr long kDefaultLimitMs = 90000;
