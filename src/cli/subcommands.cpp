@@ -23,8 +23,9 @@ const std::vector<Subcommand>& subcommandTable() {
        "lists the files of KEYWORD, then replaces KEYWORD (ASCII case ignored) by R in each name",
        &runReplace},
       {"affix", "KEYWORD --pages N [--prefix P] [--suffix Q]",
-       "lists the files of KEYWORD, then adds P in front of and Q behind each name (Q goes "
-       "before a dot within its last four bytes)",
+       "lists the files of KEYWORD, then adds P in front of and Q behind each name; when the "
+       "name's last four bytes hold a dot, those four bytes stay at the end, behind Q "
+       "(a.tar.gz becomes P + a.ta + Q + r.gz)",
        &runAffix},
       {"insert", "KEYWORD --pages N --text I (--before|--after) [--exclude X]",
        "lists the files of KEYWORD, then inserts I before or after each KEYWORD in their names; "

@@ -190,8 +190,9 @@ TEST(CliRunTest, AUsageErrorSendsNothing) {
 TEST(CliRunTest, HelpListsTheOptionsCommandsAndExitCodes) {
   const Outcome run = runInProcess({"--help"});
   EXPECT_EQ(run.code, 0);
-  for (const char* part : {"--web-host", "--static-host", "--cookies", "--pace-scale", "whoami",
-                           "Exit codes", "curl -c FILE"})
+  for (const char* part :
+       {"--web-host", "--static-host", "--cookies", "--pace-scale", "whoami", "Exit codes",
+        "curl -c FILE", "Ctrl-C", "those four bytes stay at the end, behind Q"})
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
 }
 
