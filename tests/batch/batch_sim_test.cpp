@@ -168,13 +168,15 @@ TEST(RenameAgainstSim, AnEmojiNameFailsWithoutTouchingAnyFile) {
   b.search("pic");
   setUtf8(b, Field::Replacement, "img");
   renameCommand(b.ctx, RenameMode::Replace);
-  std::map<std::string, std::string> statusOf;
-  for (const auto& [name, path, status] : b.rows()) statusOf[name] = status;
-  EXPECT_EQ(statusOf["img.jpg"], "成功");
+  // Newest first, as the data lists them. The emoji row shows the name without the emoji and
+  // the path with "?" (as the real "pic?.jpg" row does); both fail unsent.
+  EXPECT_EQ(b.rows(), (Rows{{"img.jpg", "/e/pic?.jpg", "失败"},
+                            {"img.jpg", "/e/pic.jpg", "成功"},
+                            {"img?.jpg", "/e/pic?.jpg", "失败"}}));
   EXPECT_EQ(b.files(), (std::set<std::string>{"/e/pic😀.jpg", "/e/img.jpg", "/e/pic?.jpg"}));
-  for (const std::string& body : b.bodiesTo("/api/filemanager")) {
-    EXPECT_EQ(fileList(body)[0]["path"], "/e/pic.jpg");
-  }
+  const std::vector<std::string> bodies = b.bodiesTo("/api/filemanager");
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(fileList(bodies[0])[0]["path"], "/e/pic.jpg");
 }
 
 TEST(PollingAgainstSim, FollowsPendingAndRunningToSuccess) {

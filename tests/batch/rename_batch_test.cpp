@@ -107,6 +107,22 @@ TEST(RenameBatch, AStopBeforeTheFirstRowSendsNothing) {
   EXPECT_EQ(f.view.text(Field::Status), batch_text::renameFinished());
 }
 
+TEST(RenameBatch, TheRequestBodyEscapesAndEncodesPathAndNewName) {
+  // CJK, a space, "_~" (not kept by the encoding), a quote and a backslash (JSON-escaped first).
+  FakeBatch f;
+  f.list({gbk("/目录/a b_~\"\\.txt")}, batch_text::waiting());
+  f.view.setText(Field::Prefix, gbk("新 "));
+  answerEverythingWithSuccess(f);
+  renameCommand(f.ctx, RenameMode::Affix);
+  ASSERT_EQ(f.http.requests.size(), 2u);
+  const std::string body =
+      "filelist=%5B%7B%22path%22%3A%22%2F%E7%9B%AE%E5%BD%95%2Fa%20b%5F%7E%5C%22%5C%5C.txt"
+      "%22%2C%22newname%22%3A%22%E6%96%B0%20a%20b%5F%7E%5C%22%5C%5C.txt%22%7D%5D";
+  EXPECT_EQ(f.http.requests[0].body, body);
+  EXPECT_EQ(f.http.requests[1].body, body);  // the query repeats it byte for byte
+  EXPECT_EQ(f.view.rows()[0][2], batch_text::success());
+}
+
 TEST(RenameBatch, ScrollsFourRowsAheadAndShowsPathAndNewName) {
   FakeBatch f;
   f.list({"/d/a1", "/d/a2", "/d/a3", "/d/a4", "/d/a5", "/d/a6"}, batch_text::waiting());
