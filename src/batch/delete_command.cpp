@@ -1,5 +1,6 @@
 #include "batch/delete_command.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "batch/batch_texts.h"
@@ -97,6 +98,16 @@ void deleteCommand(CommandContext& ctx, const BatchOptions& options) {
     presence.assign(paths.size(), Presence::Gone);
   } else if (!keyword.empty()) {
     presence = relistKeyword(ctx, keyword, paths, options.settings);
+    // A task that has not ended may still be deleting while the pages are read, and a file that
+    // moves up from one page to the one before slips through unseen. A second listing must
+    // then agree: when the two differ, the account was changing and no absence is trusted.
+    const bool anyGone =
+        std::find(presence.begin(), presence.end(), Presence::Gone) != presence.end();
+    if (result.end != TaskEnd::Failed && anyGone &&
+        relistKeyword(ctx, keyword, paths, options.settings) != presence) {
+      for (Presence& p : presence)
+        if (p == Presence::Gone) p = Presence::Unknown;
+    }
   }
   int succeeded = 0, failed = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
