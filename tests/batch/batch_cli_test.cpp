@@ -5,35 +5,19 @@
 #include <sstream>
 
 #include "cli/cli_app.h"
+#include "support/cookie_file.h"
 #include "support/sim_process.h"
-#include "web/cookie_store.h"
 
 namespace netdisk {
 namespace {
 
+using testing::cookieFileFor;
 using testing::SimProcess;
 
 struct CliRun {
   int code;
   std::string out, err;
 };
-
-// Logs in to `sim` and writes the login as a browser would export it; gives the file's path.
-std::string cookieFileFor(const SimProcess& sim) {
-  const std::string cookie = sim.loginCookie();
-  CookieStore store;
-  for (size_t begin = 0; begin < cookie.size();) {
-    size_t end = cookie.find("; ", begin);
-    if (end == std::string::npos) end = cookie.size();
-    store.addSetCookie(sim.baseUrl() + "/", cookie.substr(begin, end - begin) + "; Path=/");
-    begin = end + 2;
-  }
-  const std::string path = sim.tempDir() + "/cookies.txt";
-  std::ofstream file(path);
-  for (const std::string& line : store.netscapeLines()) file << line << "\n";
-  sim.reset(/*keepSessions=*/true);
-  return path;
-}
 
 CliRun runAgainst(const SimProcess& sim, const std::string& cookieFile,
                   std::vector<std::string> args) {

@@ -16,13 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/cookie_file.h"
 #include "support/sim_process.h"
-#include "web/cookie_store.h"
 
 namespace netdisk::cli {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::cookieFileFor;
 using testing::SimProcess;
 
 std::string fileText(const std::string& path) {
@@ -30,23 +31,6 @@ std::string fileText(const std::string& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-// The login as a browser would export it.
-std::string cookieFileFor(const SimProcess& sim) {
-  const std::string cookie = sim.loginCookie();
-  CookieStore store;
-  for (size_t begin = 0; begin < cookie.size();) {
-    size_t end = cookie.find("; ", begin);
-    if (end == std::string::npos) end = cookie.size();
-    store.addSetCookie(sim.baseUrl() + "/", cookie.substr(begin, end - begin) + "; Path=/");
-    begin = end + 2;
-  }
-  const std::string path = sim.tempDir() + "/cookies.txt";
-  std::ofstream file(path);
-  for (const std::string& line : store.netscapeLines()) file << line << "\n";
-  sim.reset(/*keepSessions=*/true);
-  return path;
 }
 
 // The built program as its own process, its output in files of `dir`.
