@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "search/search_page.h"
 #include "search_answer.h"
 #include "text/codepage.h"
 #include "text/regex_matcher.h"
@@ -73,6 +74,26 @@ void BM_SearchPagePipeline(benchmark::State& state) {
   state.counters["files"] = static_cast<double>(names.size());
 }
 BENCHMARK(BM_SearchPagePipeline)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same page as the search command reads it, with the decoders' guards around the
+// characters they would get wrong.
+void BM_ReadSearchPage(benchmark::State& state) {
+  const SearchAnswer answer = makeSearchAnswer(static_cast<int>(state.range(0)));
+  RegexMatcher matcher;
+  std::vector<FoundFile> files;
+  for (auto _ : state) {
+    files = readSearchPage(matcher, answer.json);
+    benchmark::DoNotOptimize(files.data());
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i].name != answer.names[i] || files[i].path != answer.paths[i]) {
+      state.SkipWithError("the page did not give the expected names and paths");
+      return;
+    }
+  }
+  state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_ReadSearchPage)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The stages of one page on their own, to see where the pipeline's time goes.
 void BM_SearchPageStage(benchmark::State& state) {

@@ -1,3 +1,7 @@
+#include <string.h>
+
+#include <cstring>
+
 #include "search/search_page.h"
 #include "text/codepage.h"
 #include "text/unicode_escape.h"
@@ -16,7 +20,7 @@ Text unescapePathPiece(std::string_view rawPiece) {
   Text piece = replacePairs(rawPiece, {{"\\\\\\", "\\/\\"}, {"\\\\", "\\/"}});
   // A percent sign of the answer is part of the name, never an escape: protect it from the
   // unescape, which would otherwise turn "%41" into "A". (A GBK trail byte is never 0x25.)
-  piece = replaceText(piece, "%", "%25");
+  if (piece.find('%') != Text::npos) piece = replaceText(piece, "%", "%25");
   return scriptUnescape(piece);
 }
 
@@ -49,11 +53,22 @@ size_t euroAt(std::string_view rest, Text& kept) {
   return kept.empty() ? 0 : 6;
 }
 
+// Whether a raw field holds a byte that can start a kept character ("{$}", "’", "'", a raw euro
+// sign, or an escape "\u20.." of the euro sign or of "’"). Most fields hold none and need no
+// walk. The library's byte searches tell fastest; a "u20" anywhere only costs the walk.
+bool mayHoldKept(std::string_view raw) {
+  for (const char c : {'{', '\'', '\xA1', '\x80'}) {
+    if (std::memchr(raw.data(), c, raw.size())) return true;
+  }
+  return memmem(raw.data(), raw.size(), "u20", 3) != nullptr;
+}
+
 // Cuts a raw field into pieces at the characters that `keptAt` finds (it gives their length at
 // the start of the rest, 0 for none), decodes the pieces one by one and puts the kept
 // characters back as they are.
 template <typename KeptAt, typename Decode>
 Text decodeAround(std::string_view raw, KeptAt keptAt, Decode decode) {
+  if (!mayHoldKept(raw)) return decode(raw);
   Text out;
   size_t pieceStart = 0;
   for (size_t i = 0; i < raw.size();) {
