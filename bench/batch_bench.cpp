@@ -77,15 +77,24 @@ void logIn(SimProcess& sim, CookieStore& cookies, AppState& state, ServiceHosts&
   state.appId = session.appId;
 }
 
-// One rename run (affix mode) over `paths`; gives the number of rows marked "成功".
-int renameRun(SimProcess& sim, testing::FakeShell& shell, const std::vector<std::string>& paths) {
+// The client side of a command, logged in to `sim`.
+struct LoggedInClient {
+  LoggedInClient(SimProcess& sim, testing::FakeShell& shell) : http(cookies, shell) {
+    logIn(sim, cookies, state, hosts);
+  }
   CookieStore cookies;
-  CurlHttpClient http(cookies, shell);
+  CurlHttpClient http;
   testing::FakeView view;
   AppState state;
   ServiceHosts hosts;
-  logIn(sim, cookies, state, hosts);
-  CommandContext ctx{state, view, shell, http, hosts};
+};
+
+// One rename run (affix mode) over `paths`; gives the number of rows marked "成功".
+int renameRun(SimProcess& sim, testing::FakeShell& shell, const std::vector<std::string>& paths) {
+  LoggedInClient client(sim, shell);
+  AppState& state = client.state;
+  testing::FakeView& view = client.view;
+  CommandContext ctx{state, view, shell, client.http, client.hosts};
   for (const std::string& utf8 : paths) {
     const Text path = codepage::utf8ToGbk(utf8);
     const int row = view.appendRow();
@@ -166,13 +175,8 @@ void BM_UncertainDeleteCheck(benchmark::State& state) {
   for (int i = 1; i < files; i += 2) left.push_back(listed[static_cast<size_t>(i)]);
   SimProcess sim = SimProcess::withFiles(left);
   testing::FakeShell shell;
-  CookieStore cookies;
-  CurlHttpClient http(cookies, shell);
-  testing::FakeView view;
-  AppState appState;
-  ServiceHosts hosts;
-  logIn(sim, cookies, appState, hosts);
-  CommandContext ctx{appState, view, shell, http, hosts};
+  LoggedInClient client(sim, shell);
+  CommandContext ctx{client.state, client.view, shell, client.http, client.hosts};
   std::vector<Text> paths;
   for (const std::string& utf8 : listed) paths.push_back(codepage::utf8ToGbk(utf8));
   const Text keyword = codepage::utf8ToGbk("文件");

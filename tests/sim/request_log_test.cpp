@@ -67,12 +67,17 @@ TEST(SimRequestLog, KeepsEveryRequestOfAConnectionButNoTestEndpoint) {
   EXPECT_EQ(log[1]["query"], "");
 }
 
-TEST(SimRequestLog, ResetRestoresTheStartDataAndClearsTheLog) {
-  SimProcess sim = SimProcess::withFiles({"/a.txt", "/b.txt"}, {"--task-steps", "0", "--quiet"});
-  SimSession s = sim.login();
+// Deletes /a.txt of an account of /a.txt and /b.txt, so that a reset has something to restore.
+void deleteTheFirstFile(const SimProcess& sim, const SimSession& s) {
   sim.post("/api/filemanager?opera=delete&async=2" + s.apiQuery(), "filelist=%5B%22%2Fa.txt%22%5D",
            s.cookie);
   sim.post("/share/taskquery?taskid=300000000000001" + s.apiQuery(), "", s.cookie);
+}
+
+TEST(SimRequestLog, ResetRestoresTheStartDataAndClearsTheLog) {
+  SimProcess sim = SimProcess::withFiles({"/a.txt", "/b.txt"}, {"--task-steps", "0", "--quiet"});
+  SimSession s = sim.login();
+  deleteTheFirstFile(sim, s);
   ASSERT_EQ(sim.filePaths(), std::vector<std::string>{"/b.txt"});
 
   sim.reset(true);
@@ -86,9 +91,7 @@ TEST(SimRequestLog, ResetRestoresTheStartDataAndClearsTheLog) {
 TEST(SimRequestLog, APostWithoutContentLengthHasAnEmptyBody) {
   SimProcess sim = SimProcess::withFiles({"/a.txt", "/b.txt"}, {"--task-steps", "0", "--quiet"});
   SimSession s = sim.login();
-  sim.post("/api/filemanager?opera=delete&async=2" + s.apiQuery(), "filelist=%5B%22%2Fa.txt%22%5D",
-           s.cookie);
-  sim.post("/share/taskquery?taskid=300000000000001" + s.apiQuery(), "", s.cookie);
+  deleteTheFirstFile(sim, s);
   ASSERT_EQ(sim.filePaths(), std::vector<std::string>{"/b.txt"});
 
   // As `curl -X POST` sends them: no Content-Length, the connection left open for the answer.
