@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
-#include "app/qt_shell.h"
+#include "app/qt_ports.h"
 #include "ports/app_state.h"
 #include "ports/command_context.h"
 #include "web/cookie_store.h"
@@ -12,7 +12,7 @@ class QApplication;
 
 namespace netdisk {
 
-/// The program's parts wired together: state, cookies, main window, shell, HTTP client and
+/// The program's parts wired together: state, cookies, main window, ports, HTTP client and
 /// the commands behind the buttons. A QApplication must exist.
 class DesktopApp {
  public:
@@ -23,9 +23,14 @@ class DesktopApp {
   ServiceHosts hosts;
   CookieStore cookies;
   MainWindow window;
-  QtShell shell;
+  QtPacer pacer;
+  QtPrompts prompts;
+  QtLoginFlow login;
   CurlHttpClient http;
   CommandContext context;
+
+ private:
+  void wireCommands();
 };
 
 /// Settings every run of the program needs before the QApplication exists.

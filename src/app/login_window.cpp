@@ -41,11 +41,12 @@ QFont titleFont() {
 const QString LoginWindow::kLoggedInTitle = QStringLiteral("百度网盘-全部文件");
 
 LoginWindow::LoginWindow(AppState& state, LoginSession& session, const QUrl& startUrl,
-                         QWidget* owner)
+                         QWidget* owner, bool closesOnLogin)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       m_state(state),
       m_session(session),
-      m_startUrl(startUrl) {
+      m_startUrl(startUrl),
+      m_closesOnLogin(closesOnLogin) {
   setObjectName(QStringLiteral("登录窗口"));
   setWindowTitle(QStringLiteral("  "));
   setModal(true);
@@ -110,6 +111,10 @@ void LoginWindow::showEvent(QShowEvent* event) {
 
 void LoginWindow::onLoadFinished() {
   const QString title = m_browser->title();
+  if (!m_closesOnLogin) {
+    emit navigationChecked(title);
+    return;
+  }
   const bool loggedIn = title == kLoggedInTitle && sessionReachesTheCore();
   m_state.loggedIn = loggedIn ? 1 : 0;
   emit navigationChecked(title);

@@ -24,7 +24,9 @@ class LoginWindow : public QDialog {
   /// The page title that tells that the user is logged in.
   static const QString kLoggedInTitle;
 
-  LoginWindow(AppState& state, LoginSession& session, const QUrl& startUrl, QWidget* owner);
+  /// `closesOnLogin` false: a window the user closes (the home page for a verification).
+  LoginWindow(AppState& state, LoginSession& session, const QUrl& startUrl, QWidget* owner,
+              bool closesOnLogin = true);
   ~LoginWindow() override;
 
   QWebEngineView* browser() const { return m_browser; }
@@ -48,6 +50,7 @@ class LoginWindow : public QDialog {
   QLabel* m_title = nullptr;
   QPushButton* m_close = nullptr;
   QWebEngineView* m_browser = nullptr;
+  bool m_closesOnLogin = true;
   bool m_navigated = false;
   bool m_startedAnew = false;
   bool m_dragging = false;

@@ -1,37 +1,47 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
 
-#include "ports/main_view.h"
+#include "plan/requests.h"
+#include "ports/progress.h"
+#include "search/search_command.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
+class QSpinBox;
 
 namespace netdisk {
 
-class QtShell;
+struct AppState;
+class QtPacer;
 class ResultList;
+class ResultModel;
 
 /// The buttons that start commands.
 enum class Command { Login, Search, Replace, Affix, Insert, Delete };
 inline constexpr int kCommandCount = 6;
 
-/// The main window: every input, the command buttons, the counters and the result list.
-class MainWindow : public QWidget, public MainView {
+/// The main window: every input, the command buttons, the counters and the result list. It
+/// shows the listing the core owns, hands the inputs to the commands as requests captured at
+/// the click, and previews the plan while the user types.
+class MainWindow : public QWidget, public Progress {
   Q_OBJECT
 
  public:
   static const QString kCaption;
 
-  explicit MainWindow(QWidget* parent = nullptr);
+  explicit MainWindow(AppState& state, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  /// The shell whose stop and closing flags the window drives.
-  void setShell(QtShell* shell) { m_shell = shell; }
+  /// The pacer whose stop and closing flags the window drives.
+  void setPacer(QtPacer* pacer) { m_pacer = pacer; }
   /// What a click on a command button runs.
   void setCommand(Command command, std::function<void()> run);
   /// Runs a command as a click would: buttons off, stop flag cleared, run, buttons on.
@@ -39,17 +49,22 @@ class MainWindow : public QWidget, public MainView {
   bool busy() const { return m_busy; }
   QPushButton* button(Command command) const;
   ResultList& resultList() const { return *m_results; }
+  ResultModel& resultModel() const { return *m_model; }
 
-  // MainView
-  Text text(Field field) const override;
-  void setText(Field field, std::string_view text) override;
-  int insertPosition() const override;
-  int rowCount() const override;
-  void deleteAllRows() override;
-  int appendRow() override;
-  void setCell(int row, int column, std::string_view text) override;
-  Text cell(int row, int column) const override;
-  void scrollToRow(int row) override;
+  /// The inputs as they are now, for the command about to run.
+  SearchRequest searchRequest() const;
+  RenameRequest renameRequest(RenameMode mode) const;
+  DeleteRequest deleteRequest() const;
+  /// Recomputes the plan of the function last edited and shows it (not during a run).
+  void refreshPreview();
+
+  // Progress
+  void listingCleared() override;
+  void rowsAdded(std::size_t first, std::size_t count) override;
+  void rowsChanged(std::size_t first, std::size_t last) override;
+  void counts(const RunCounts& counts) override;
+  void status(const Text& text) override;
+  void sessionChanged() override;
 
  signals:
   void commandStarted(netdisk::Command command);
@@ -57,20 +72,32 @@ class MainWindow : public QWidget, public MainView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void buildLeftColumn();
-  void buildMiddleColumn();
+  QWidget* buildLeftColumn();
+  QWidget* buildMiddleColumn();
+  QWidget* buildListColumn();
   void setBusy(bool busy);
-  QWidget* fieldWidget(Field field) const;
+  void previewAs(RenameMode mode);
+  QString input(const char* name) const;
 
-  QtShell* m_shell = nullptr;
+  AppState& m_state;
+  QtPacer* m_pacer = nullptr;
+  ResultModel* m_model = nullptr;
+  ResultList* m_results = nullptr;
   std::array<QPushButton*, kCommandCount> m_buttons{};
   std::array<std::function<void()>, kCommandCount> m_commands;
   QPushButton* m_stop = nullptr;
   QComboBox* m_insertPosition = nullptr;
-  ResultList* m_results = nullptr;
+  QSpinBox* m_pages = nullptr;
+  QSpinBox* m_perTask = nullptr;
+  QCheckBox* m_includeFolders = nullptr;
+  QLabel* m_summary = nullptr;
+  QProgressBar* m_progress = nullptr;
+  RenameMode m_previewMode = RenameMode::Replace;
   bool m_busy = false;
+  QElapsedTimer m_runClock;
 };
 
 }  // namespace netdisk

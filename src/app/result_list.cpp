@@ -1,75 +1,51 @@
 #include "app/result_list.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+
+#include "app/result_model.h"
 
 namespace netdisk {
 namespace {
 
-constexpr int kColumns = 3;
-const char* const kTitles[kColumns] = {"文件名", "路径", "状态"};
-constexpr int kWidths[kColumns] = {200, 230, 97};
-constexpr Qt::Alignment kAlignments[kColumns] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter,
-                                                 Qt::AlignCenter};
-
-bool validColumn(int column) { return column >= 0 && column < kColumns; }
+struct ColumnLook {
+  int column;
+  int width;
+};
+// Left to right as shown: the name, its new name, the path, the status and the reason.
+constexpr ColumnLook kShownOrder[] = {{ResultModel::NameColumn, 200},
+                                      {ResultModel::NewNameColumn, 200},
+                                      {ResultModel::PathColumn, 230},
+                                      {ResultModel::StatusColumn, 97},
+                                      {ResultModel::ReasonColumn, 160}};
 
 }  // namespace
 
-int ResultModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+void ShownRows::setText(const QString& text) {
+  m_text = text;
+  invalidateFilter();
 }
 
-int ResultModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumns;
+bool ShownRows::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+  if (m_text.isEmpty()) return true;
+  for (const int column : {ResultModel::NameColumn, ResultModel::PathColumn}) {
+    const QModelIndex cell = sourceModel()->index(sourceRow, column, sourceParent);
+    if (cell.data().toString().contains(m_text, Qt::CaseInsensitive)) return true;
+  }
+  return false;
 }
 
-QVariant ResultModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount()) return {};
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-    return m_rows[index.row()][index.column()];
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kAlignments[index.column()]);
-  return {};
-}
-
-QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || !validColumn(section)) return {};
-  if (role == Qt::DisplayRole) return QString::fromUtf8(kTitles[section]);
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kAlignments[section]);
-  return {};
-}
-
-void ResultModel::clear() {
-  beginResetModel();
-  m_rows.clear();
-  endResetModel();
-}
-
-int ResultModel::appendRow() {
-  const int row = rowCount();
-  beginInsertRows({}, row, row);
-  m_rows.emplace_back();
-  endInsertRows();
-  return row;
-}
-
-void ResultModel::setCell(int row, int column, const QString& text) {
-  if (row < 0 || row >= rowCount() || !validColumn(column)) return;
-  m_rows[row][column] = text;
-  const QModelIndex changed = index(row, column);
-  emit dataChanged(changed, changed, {Qt::DisplayRole});
-}
-
-QString ResultModel::cell(int row, int column) const {
-  if (row < 0 || row >= rowCount() || !validColumn(column)) return {};
-  return m_rows[row][column];
-}
-
-ResultList::ResultList(QWidget* parent) : QTableView(parent), m_model(this) {
-  setModel(&m_model);
+ResultList::ResultList(ResultModel& model, QWidget* parent)
+    : QTableView(parent), m_model(model), m_proxy(this) {
+  m_proxy.setSourceModel(&m_model);
+  m_proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
+  m_proxy.setSortRole(Qt::DisplayRole);
+  setModel(&m_proxy);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSortingEnabled(false);
+  setSortingEnabled(true);
+  sortByColumn(-1, Qt::AscendingOrder);  // list order until the user sorts
   setShowGrid(true);
   setWordWrap(false);
   setTextElideMode(Qt::ElideMiddle);
@@ -79,21 +55,53 @@ ResultList::ResultList(QWidget* parent) : QTableView(parent), m_model(this) {
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   QHeaderView* header = horizontalHeader();
   header->setSectionsClickable(true);
-  header->setSortIndicatorShown(false);
+  header->setSectionsMovable(true);
   header->setHighlightSections(false);
-  header->setStretchLastSection(false);
-  for (int column = 0; column < kColumns; ++column) {
-    header->setSectionResizeMode(column, QHeaderView::Interactive);
-    setColumnWidth(column, kWidths[column]);
+  header->setStretchLastSection(true);
+  for (int place = 0; place < ResultModel::ColumnCount; ++place) {
+    const ColumnLook& look = kShownOrder[place];
+    header->moveSection(header->visualIndex(look.column), place);
+    header->setSectionResizeMode(look.column, QHeaderView::Interactive);
+    setColumnWidth(look.column, look.width);
   }
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (!m_scrolling) m_following = false;
+  });
 }
 
-void ResultList::scrollToRow(int row) {
-  if (row < 0 || row >= m_model.rowCount()) return;
+void ResultList::setFilterText(const QString& text) {
+  m_proxy.setText(text);
+}
+
+void ResultList::tickShown(bool ticked) {
+  QModelIndexList rows;
+  for (int row = 0; row < m_proxy.rowCount(); ++row)
+    rows.push_back(m_proxy.mapToSource(m_proxy.index(row, 0)));
+  m_model.setSelected(rows, ticked);
+}
+
+void ResultList::invertShown() {
+  QModelIndexList on, off;
+  for (int row = 0; row < m_proxy.rowCount(); ++row) {
+    const QModelIndex index = m_proxy.mapToSource(m_proxy.index(row, 0));
+    (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? on : off).push_back(index);
+  }
+  m_model.setSelected(on, false);
+  m_model.setSelected(off, true);
+}
+
+void ResultList::setFollowing(bool following) { m_following = following; }
+
+void ResultList::followRow(std::size_t row) {
+  if (!m_following || row >= static_cast<std::size_t>(m_model.rowCount())) return;
+  const QModelIndex shown = m_proxy.mapFromSource(m_model.index(static_cast<int>(row), 0));
+  if (!shown.isValid()) return;
+  m_scrolling = true;
   // The scroll range follows appended rows only at the next layout; a row appended just now
   // would end up half shown.
   executeDelayedItemsLayout();
-  scrollTo(m_model.index(row, 0));
+  scrollTo(shown);
+  m_scrolling = false;
 }
 
 }  // namespace netdisk

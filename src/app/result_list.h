@@ -1,48 +1,57 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <QTableView>
-#include <array>
-#include <vector>
+#include <cstddef>
 
 namespace netdisk {
 
-/// The rows of the result list: file name, path, status.
-class ResultModel : public QAbstractTableModel {
+class ResultModel;
+
+/// The rows shown: those whose name or path holds the filter text (any case), in the order of
+/// the column the user sorted by, else in list order.
+class ShownRows : public QSortFilterProxyModel {
   Q_OBJECT
 
  public:
-  using QAbstractTableModel::QAbstractTableModel;
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  void setText(const QString& text);
 
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-  void clear();
-  /// Appends an empty row and gives its index.
-  int appendRow();
-  void setCell(int row, int column, const QString& text);
-  QString cell(int row, int column) const;
+ protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
  private:
-  std::vector<std::array<QString, 3>> m_rows;
+  QString m_text;
 };
 
-/// 超级列表框1: a report view of the results; never sorts, no editing, whole-row selection.
+/// 超级列表框1: the listing through a sort and filter proxy; whole-row selection, no editing
+/// but the check boxes. During a run it keeps the row four below the current one in view,
+/// unless the user has scrolled the list himself.
 class ResultList : public QTableView {
   Q_OBJECT
 
  public:
-  explicit ResultList(QWidget* parent = nullptr);
+  ResultList(ResultModel& model, QWidget* parent = nullptr);
 
   ResultModel& rows() { return m_model; }
-  const ResultModel& rows() const { return m_model; }
-  /// Scrolls a row into view; a row that does not exist leaves the list as it is.
-  void scrollToRow(int row);
+  ShownRows& shown() { return m_proxy; }
+  /// Shows only the rows whose name or path holds `text` (any case); empty shows all.
+  void setFilterText(const QString& text);
+  /// Ticks or unticks every shown row; `invert` flips each.
+  void tickShown(bool ticked);
+  void invertShown();
+
+  /// A run begins or ends: the list follows the run until the user scrolls it.
+  void setFollowing(bool following);
+  /// Scrolls listing row `row` into view when following (a row that does not exist leaves the
+  /// list as it is).
+  void followRow(std::size_t row);
 
  private:
-  ResultModel m_model;
+  ResultModel& m_model;
+  ShownRows m_proxy;
+  bool m_following = false;
+  bool m_scrolling = false;  // our own scrolling, not the user's
 };
 
 }  // namespace netdisk

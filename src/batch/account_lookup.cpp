@@ -1,13 +1,16 @@
 #include "batch/account_lookup.h"
 
-#include "batch/task_answer.h"
-#include "search/search_page.h"
+#include <algorithm>
+
 #include "web/percent_encoding.h"
+#include "web/service_answer.h"
 
 namespace netdisk {
 namespace {
 
-constexpr size_t kPageSize = 100;  // results of one search page
+constexpr std::size_t kPageSize = 100;  // results of one search page
+constexpr int kFirstPauseMs = 1000;
+constexpr int kLongestPauseMs = 30000;
 
 std::string_view lastSegment(std::string_view path) {
   const size_t slash = path.rfind('/');
@@ -19,54 +22,51 @@ Text parentOf(std::string_view path) {
   return slash == std::string_view::npos ? Text() : Text(path.substr(0, slash));
 }
 
-// Searches for a name and tells whether `path` is among the results; none when the answer is
-// incomplete or a full page leaves the question open.
-std::optional<bool> searchFor(CommandContext& ctx, std::string_view name, std::string_view path) {
-  if (name.empty()) return false;
-  const std::string body = ctx.http.get(
-      searchUrl(ctx.hosts, 1, encodeSearchKey(name), ctx.state.appId, ctx.state.bdstoken));
-  if (!isCompleteAnswer(body)) return std::nullopt;
-  RegexMatcher matcher;
-  const std::vector<FoundFile> files = readSearchPage(matcher, body);
-  for (const FoundFile& file : files) {
-    if (file.path == path) return true;
-  }
-  if (files.size() >= kPageSize) return std::nullopt;
-  return false;
-}
-
-// Runs `check` until it gives an answer, at most `settings.lookupAttempts` times; after a stop
-// (which cuts every pause short) it is not run again.
-template <typename Check>
-std::optional<bool> withAttempts(CommandContext& ctx, const BatchSettings& settings, Check check) {
-  for (int attempt = 0; attempt < settings.lookupAttempts; ++attempt) {
-    if (attempt > 0) {
-      if (ctx.shell.stopRequested()) break;
-      ctx.shell.pause(settings.lookupPauseMs);
-    }
-    if (const std::optional<bool> answer = check()) return answer;
-  }
-  return std::nullopt;
+// One look at both paths of a rename.
+Renamed lookOnce(CommandContext& ctx, const PendingRename& rename) {
+  const Text newPath = parentOf(rename.path) + "/" + rename.newName;
+  const Presence atNew = lookUpPath(ctx, newPath);
+  const Presence atOld = lookUpPath(ctx, rename.path);
+  if (atNew == Presence::Present && atOld == Presence::Gone) return Renamed::Yes;
+  if (atOld == Presence::Present && atNew != Presence::Unknown) return Renamed::No;
+  return Renamed::Unknown;
 }
 
 }  // namespace
 
-std::optional<bool> fileExists(CommandContext& ctx, std::string_view path) {
-  return searchFor(ctx, lastSegment(path), path);
+Presence lookUpPath(CommandContext& ctx, std::string_view path) {
+  const std::string_view name = lastSegment(path);
+  if (name.empty()) return Presence::Gone;
+  const HttpAnswer http = ctx.http.get(
+      searchUrl(ctx.hosts, 1, encodeSearchKey(name), ctx.state.appId, ctx.state.bdstoken));
+  if (!http.answered()) return Presence::Unknown;
+  const ServiceAnswer answer = readServiceAnswer(http.body);
+  if (!answer.parsed || answer.errorNumber != 0) return Presence::Unknown;
+  for (const ListedEntry& file : answer.files)
+    if (file.path == path) return Presence::Present;
+  return answer.files.size() >= kPageSize ? Presence::Unknown : Presence::Gone;
 }
 
-std::optional<bool> wasRenamed(CommandContext& ctx, std::string_view path, std::string_view newName,
-                               const BatchSettings& settings) {
-  const Text newPath = parentOf(path) + "/" + Text(newName);
-  return withAttempts(ctx, settings, [&]() -> std::optional<bool> {
-    const std::optional<bool> atNewPath = fileExists(ctx, newPath);
-    if (!atNewPath) return std::nullopt;
-    if (!*atNewPath) return false;
-    if (newPath == path) return true;
-    const std::optional<bool> atOldPath = fileExists(ctx, path);
-    if (!atOldPath) return std::nullopt;
-    return !*atOldPath;
-  });
+std::vector<Renamed> settleRenames(CommandContext& ctx, const std::vector<PendingRename>& renames,
+                                   const PollPolicy& policy) {
+  std::vector<Renamed> settled(renames.size(), Renamed::Unknown);
+  std::vector<bool> done(renames.size(), false);
+  const auto start = std::chrono::steady_clock::now();
+  int pauseMs = kFirstPauseMs;
+  for (int round = 1;; ++round) {
+    for (size_t i = 0; i < renames.size(); ++i) {
+      if (done[i] || ctx.pacer.stopRequested()) continue;
+      const Renamed seen = lookOnce(ctx, renames[i]);
+      // A file seen under its old name may still be renamed by a task that runs late: only
+      // a rename seen done is final before the time is up.
+      if (seen == Renamed::Yes) done[i] = true;
+      if (seen != Renamed::Unknown) settled[i] = seen;
+    }
+    if (std::all_of(done.begin(), done.end(), [](bool d) { return d; })) break;
+    if (boundReached(ctx, policy, start, round) || !ctx.pacer.pause(pauseMs)) break;
+    pauseMs = std::min(pauseMs * 2, kLongestPauseMs);
+  }
+  return settled;
 }
 
 }  // namespace netdisk

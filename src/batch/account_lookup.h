@@ -1,21 +1,34 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
+#include <vector>
 
-#include "batch/batch_settings.h"
+#include "batch/task_runner.h"
 #include "ports/command_context.h"
 
-// Finds out what a task whose answer was lost did, by looking at the account's files through
-// the search interface.
+// Finds out what a task whose outcome is unknown did, by looking at the account's files
+// through the search interface.
 namespace netdisk {
 
-/// Whether a file with exactly this path exists; none when no complete answer came back.
-std::optional<bool> fileExists(CommandContext& ctx, std::string_view path);
+enum class Presence { Present, Gone, Unknown };
 
-/// Whether `path` was renamed to `newName`: the new path exists and the old one does not.
-/// Tries `settings.lookupAttempts` times; none when no attempt got complete answers.
-std::optional<bool> wasRenamed(CommandContext& ctx, std::string_view path, std::string_view newName,
-                               const BatchSettings& settings);
+/// Whether a file with exactly this path is listed; Unknown when the answer was incomplete, or
+/// a full page left the question open.
+Presence lookUpPath(CommandContext& ctx, std::string_view path);
+
+/// A rename whose outcome is to be settled.
+struct PendingRename {
+  Text path;
+  Text newName;
+};
+
+enum class Renamed { Yes, No, Unknown };
+
+/// Settles each rename by listing: Yes once the new path is listed and the old one is not.
+/// Asks again, paced (1 s doubling, at most 30 s), until every one is settled as renamed or
+/// the time of `policy` has passed (at least 20 rounds); No for the renames whose complete
+/// answers kept showing the file under its old name, Unknown for the rest. A stop ends it.
+std::vector<Renamed> settleRenames(CommandContext& ctx, const std::vector<PendingRename>& renames,
+                                   const PollPolicy& policy);
 
 }  // namespace netdisk

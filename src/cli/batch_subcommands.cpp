@@ -1,164 +1,169 @@
 #include "cli/batch_subcommands.h"
 
-#include <map>
-#include <optional>
-#include <set>
+#include <fstream>
+#include <unordered_set>
 
-#include "batch/batch_texts.h"
-#include "batch/delete_command.h"
-#include "batch/rename_batch.h"
+#include "batch/delete_run.h"
+#include "batch/rename_run.h"
+#include "cli/command_args.h"
 #include "cli/search_subcommand.h"
+#include "text/codepage.h"
 
 namespace netdisk::cli {
 namespace {
 
-// The arguments of a batch subcommand: one keyword, options with a value, and flags.
-struct BatchArgs {
-  Text keyword;
-  std::map<std::string, Text> values;
-  std::set<std::string> flags;
-};
-
-// Parses `args`; prints why and gives none when they do not fit.
-std::optional<BatchArgs> parseBatchArgs(CliContext& cli, std::string_view command,
-                                        const std::set<std::string>& valueOptions,
-                                        const std::set<std::string>& flagOptions,
-                                        const std::set<std::string>& required) {
-  BatchArgs parsed;
-  bool haveKeyword = false;
-  auto fail = [&](const std::string& why) -> std::optional<BatchArgs> {
-    cli.err << "netdisk-batch-cli: " << command << ": " << why
-            << "\nTry 'netdisk-batch-cli --help'.\n";
-    return std::nullopt;
-  };
-  for (size_t i = 0; i < cli.args.size(); ++i) {
-    const Text& arg = cli.args[i];
-    if (valueOptions.count(arg)) {
-      if (i + 1 >= cli.args.size()) return fail(arg + " needs a value");
-      parsed.values[arg] = cli.args[++i];
-    } else if (flagOptions.count(arg)) {
-      parsed.flags.insert(arg);
-    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      return fail("unknown option '" + CliContext::terminal(arg) + "'");
-    } else if (!haveKeyword) {
-      parsed.keyword = arg;
-      haveKeyword = true;
-    } else {
-      return fail("more than one keyword ('" + CliContext::terminal(arg) + "')");
-    }
-  }
-  if (!haveKeyword) return fail("no keyword given");
-  for (const std::string& option : required) {
-    if (!parsed.values.count(option)) return fail(option + " is required");
-  }
-  // The search button asks for the page count when its box is empty.
-  if (parsed.values.count("--pages") && parsed.values.at("--pages").empty())
-    return fail("--pages is empty: give the page count");
-  return parsed;
+// The options every batch subcommand takes, and those of its own.
+ArgsShape batchShape(std::set<std::string> values, std::set<std::string> flags) {
+  values.insert({"--pages", "--paths-from", "--per-task"});
+  flags.insert({"--json", "--dry-run"});
+  return {std::move(values), std::move(flags)};
 }
 
-// Prints each row as its outcome is final, and counts them.
-struct RowPrinter {
-  CliContext& cli;
-  int succeeded = 0;
-  int failed = 0;
-
-  BatchOptions options() {
-    BatchOptions options;
-    options.onRow = [this](const RowOutcome& row) {
-      cli.out << CliContext::terminal(row.newName) << '\t' << CliContext::terminal(row.path) << '\t'
-              << CliContext::terminal(row.status) << '\n';
-      ++(row.status == batch_text::success() ? succeeded : failed);
-    };
-    return options;
+// Leaves selected only the rows whose paths are lines of the file (UTF-8); false (a usage
+// error printed) when the file cannot be read.
+bool selectFromFile(CliContext& cli, std::string_view command, const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    usageError(cli, command, "--paths-from: cannot read '" + file + "'");
+    return false;
   }
+  std::unordered_set<Text> paths;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) paths.insert(codepage::utf8ToGbk(line));
+  }
+  Listing& listing = cli.command.state.listing;
+  for (std::size_t i = 0; i < listing.size(); ++i)
+    listing.row(i).selected = paths.count(listing.row(i).path) > 0;
+  return true;
+}
 
-  int finish() {
-    cli.out << CliContext::terminal(batch_text::summary(succeeded, failed)) << '\n';
-    if (cli.shell.stopRequested()) {
-      const int left = cli.view.rowCount() - succeeded - failed;
-      cli.err << "netdisk-batch-cli: stopped (Ctrl-C)";
-      if (left > 0) cli.err << "; " << left << " listed file(s) were not processed";
-      cli.err << '\n';
+// Prints the plan: rows to send "waiting", the others "skipped".
+int printPlan(CliContext& cli, RowKind kind) {
+  Listing& listing = cli.command.state.listing;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    ListedFile& row = listing.row(i);
+    clearOutcome(row);
+    if (row.check != Check::Ok) row.status = RowStatus::Skipped;
+  }
+  cli.progress.beginBatch(kind);
+  cli.progress.printRest();
+  cli.err << "netdisk-batch-cli: dry run: nothing was sent\n";
+  return cli.output.failed() ? kExitFailed : kExitOk;
+}
+
+int exitCodeOf(CliContext& cli, const RunResult& result) {
+  cli.progress.printRest();
+  const RunTotals& totals = result.totals;
+  cli.err << "netdisk-batch-cli: " << CliContext::terminal(totalsText(totals)) << '\n';
+  const std::size_t decided = totals.succeeded + totals.failed + totals.unknown;
+  switch (result.end) {
+    case RunEnd::LoginExpired:
+      cli.err << "netdisk-batch-cli: the login expired after " << decided
+              << " row(s) were sent; the rows left are skipped with errno -6 (resume sends "
+                 "them)\n";
+      return kExitLoginExpired;
+    case RunEnd::Verification:
+      return kExitVerification;
+    case RunEnd::Stopped:
+      cli.err << "netdisk-batch-cli: stopped after " << decided << " row(s) were sent\n";
       return kExitFailed;
-    }
-    return failed > 0 ? kExitFailed : kExitOk;
+    case RunEnd::Finished:
+    case RunEnd::NotStarted:
+      break;
   }
-};
+  if (cli.output.failed()) return kExitFailed;
+  return totals.failed + totals.unknown > 0 ? kExitFailed : kExitOk;
+}
 
-// Opens the session and lists the files of the keyword as the search button does; kExitOk when
-// the batch may begin, else the exit code to end with (nothing has been renamed or deleted).
-int openAndList(CliContext& cli, const BatchArgs& args) {
+// Opens the session, lists the keyword's files and applies the selection; kExitOk when the
+// batch may begin, else the exit code to end with (nothing has been changed).
+int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) {
+  cli.output.setFormat(args.has("--json") ? RowFormat::Json : RowFormat::Tabs);
+  const auto pages = pagesOption(cli, command, args.value("--pages"));
+  if (!pages) return kExitUsage;
   if (const int code = cli.openSession(); code != kExitOk) return code;
-  if (listKeyword(cli, args.keyword, args.values.at("--pages"), /*printRows=*/false) != kExitOk) {
+  if (const int code = listKeyword(cli, *args.word, *pages, /*printRows=*/false);
+      code != kExitOk) {
     cli.err << "netdisk-batch-cli: the batch was not started; no file was changed\n";
-    return kExitFailed;
+    return code;
   }
+  if (args.values.count("--paths-from") &&
+      !selectFromFile(cli, command, CliContext::terminal(args.value("--paths-from"))))
+    return kExitUsage;
   return kExitOk;
 }
 
-int renameWith(CliContext& cli, const BatchArgs& args, RenameMode mode) {
-  if (const int code = openAndList(cli, args); code != kExitOk) return code;
-  RowPrinter printer{cli};
-  renameCommand(cli.command, mode, printer.options());
-  return printer.finish();
+int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
+           RenameRequest request) {
+  request.search = *args.word;
+  const auto perTask = wholeNumber(cli, command, "--per-task", args.value("--per-task", "1"), 1, 100);
+  if (!perTask) return kExitUsage;
+  request.perTask = *perTask;
+  if (const int code = prepare(cli, command, args); code != kExitOk) return code;
+  if (args.has("--dry-run")) {
+    planRename(cli.command.state.listing, request);
+    return printPlan(cli, RowKind::Rename);
+  }
+  cli.progress.beginBatch(RowKind::Rename);
+  return exitCodeOf(cli, renameCommand(cli.command, request));
 }
 
 }  // namespace
 
 int runReplace(CliContext& cli) {
-  const auto args =
-      parseBatchArgs(cli, "replace", {"--pages", "--with"}, {}, {"--pages", "--with"});
+  const auto args = parseCommandArgs(cli, "replace", batchShape({"--with"}, {}));
   if (!args) return kExitUsage;
-  cli.view.setText(Field::Replacement, args->values.at("--with"));
-  return renameWith(cli, *args, RenameMode::Replace);
+  if (!args->values.count("--with")) return usageError(cli, "replace", "--with is required");
+  RenameRequest request;
+  request.mode = RenameMode::Replace;
+  request.replacement = args->value("--with");
+  return rename(cli, "replace", *args, request);
 }
 
 int runAffix(CliContext& cli) {
-  const auto args =
-      parseBatchArgs(cli, "affix", {"--pages", "--prefix", "--suffix"}, {}, {"--pages"});
+  const auto args = parseCommandArgs(cli, "affix", batchShape({"--prefix", "--suffix"}, {}));
   if (!args) return kExitUsage;
-  if (!args->values.count("--prefix") && !args->values.count("--suffix")) {
-    cli.err << "netdisk-batch-cli: affix: give --prefix, --suffix or both\n";
-    return kExitUsage;
-  }
-  auto valueOf = [&](const std::string& option) {
-    const auto it = args->values.find(option);
-    return it == args->values.end() ? Text() : it->second;
-  };
-  cli.view.setText(Field::Prefix, valueOf("--prefix"));
-  cli.view.setText(Field::Suffix, valueOf("--suffix"));
-  return renameWith(cli, *args, RenameMode::Affix);
+  if (!args->values.count("--prefix") && !args->values.count("--suffix"))
+    return usageError(cli, "affix", "give --prefix, --suffix or both");
+  RenameRequest request;
+  request.mode = RenameMode::Affix;
+  request.prefix = args->value("--prefix");
+  request.suffix = args->value("--suffix");
+  return rename(cli, "affix", *args, request);
 }
 
 int runInsert(CliContext& cli) {
-  const auto args = parseBatchArgs(cli, "insert", {"--pages", "--text", "--exclude"},
-                                   {"--before", "--after"}, {"--pages", "--text"});
+  const auto args = parseCommandArgs(cli, "insert", batchShape({"--text", "--exclude"},
+                                                                {"--before", "--after"}));
   if (!args) return kExitUsage;
-  if (args->flags.size() != 1) {
-    cli.err << "netdisk-batch-cli: insert: give exactly one of --before and --after\n";
-    return kExitUsage;
-  }
-  cli.view.setText(Field::InsertText, args->values.at("--text"));
-  const auto exclude = args->values.find("--exclude");
-  cli.view.setText(Field::Exclusion, exclude == args->values.end() ? Text() : exclude->second);
-  cli.view.setInsertPosition(args->flags.count("--before") ? 0 : 1);
-  return renameWith(cli, *args, RenameMode::Insert);
+  if (!args->values.count("--text")) return usageError(cli, "insert", "--text is required");
+  if (args->has("--before") == args->has("--after"))
+    return usageError(cli, "insert", "give exactly one of --before and --after");
+  RenameRequest request;
+  request.mode = RenameMode::Insert;
+  request.insertText = args->value("--text");
+  request.exclusion = args->value("--exclude");
+  request.position = args->has("--before") ? InsertPosition::Before : InsertPosition::After;
+  return rename(cli, "insert", *args, request);
 }
 
 int runDelete(CliContext& cli) {
-  const auto args = parseBatchArgs(cli, "delete", {"--pages"}, {"--yes"}, {"--pages"});
+  const auto args = parseCommandArgs(cli, "delete", batchShape({}, {"--yes", "--include-folders"}));
   if (!args) return kExitUsage;
-  if (!args->flags.count("--yes")) {
-    cli.err << "netdisk-batch-cli: delete: refusing to delete without --yes (nothing was sent)\n";
-    return kExitUsage;
+  if (args->values.count("--per-task"))
+    return usageError(cli, "delete", "--per-task applies to renames; deletes go 100 a task");
+  if (!args->has("--yes") && !args->has("--dry-run"))
+    return usageError(cli, "delete", "refusing to delete without --yes (nothing was sent)");
+  const DeleteRequest request{args->has("--include-folders")};
+  if (const int code = prepare(cli, "delete", *args); code != kExitOk) return code;
+  if (args->has("--dry-run")) {
+    planDelete(cli.command.state.listing, request);
+    return printPlan(cli, RowKind::Listing);
   }
-  if (const int code = openAndList(cli, *args); code != kExitOk) return code;
-  cli.shell.setConfirmAnswer(true);
-  RowPrinter printer{cli};
-  deleteCommand(cli.command, printer.options());
-  cli.err << "netdisk-batch-cli: " << CliContext::terminal(cli.view.text(Field::Status)) << '\n';
-  return printer.finish();
+  cli.prompts.setAnswer(Answer::Yes);
+  cli.progress.beginBatch(RowKind::Listing);
+  return exitCodeOf(cli, deleteCommand(cli.command, request));
 }
 
 }  // namespace netdisk::cli

@@ -4,13 +4,13 @@
 
 namespace netdisk::cli {
 
-/// `replace KEYWORD --pages N --with R`
+/// `replace KEYWORD --with R [batch options]`
 int runReplace(CliContext& cli);
-/// `affix KEYWORD --pages N --prefix P --suffix Q`
+/// `affix KEYWORD [--prefix P] [--suffix Q] [batch options]`
 int runAffix(CliContext& cli);
-/// `insert KEYWORD --pages N --text I (--before|--after) [--exclude X]`
+/// `insert KEYWORD --text I (--before|--after) [--exclude X] [batch options]`
 int runInsert(CliContext& cli);
-/// `delete KEYWORD --pages N --yes`
+/// `delete KEYWORD --yes [--include-folders] [batch options]`
 int runDelete(CliContext& cli);
 
 }  // namespace netdisk::cli

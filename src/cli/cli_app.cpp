@@ -1,5 +1,7 @@
 #include "cli/cli_app.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "cli/subcommands.h"
@@ -56,6 +58,15 @@ int openSession(const CliOptions& options, CommandContext& command, std::ostream
   return kExitOk;
 }
 
+// Warns when others may read the cookie file: it holds the login.
+void warnIfShared(const std::string& file, std::ostream& err) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+    err << kName << "warning: the cookie file '" << file << "' holds the login and others may "
+        << "read it (chmod 600 '" << file << "')\n";
+  }
+}
+
 }  // namespace
 
 std::string helpText() {
@@ -89,14 +100,31 @@ std::string helpText() {
       "\n"
       "Arguments are read as UTF-8 and must be representable in GBK (code page 936).\n"
       "\n"
-      "Ctrl-C stops the running command after the current request (a search between pages, a\n"
-      "batch after the current file; a batch not yet begun sends nothing); a second Ctrl-C\n"
-      "also aborts the running request, whose outcome then stays unknown; a third ends the\n"
-      "program.\n"
+      "Batch options (replace, affix, insert, delete):\n"
+      "  --pages N          pages of 100 files to list first (0, the default: every page)\n"
+      "  --dry-run          prints the plan (each row's new name and check) and sends nothing\n"
+      "  --paths-from FILE  only the listed rows whose paths are lines of FILE (UTF-8)\n"
+      "  --per-task N       renames: files per file-manager task, 1 to 100 (default 1)\n"
+      "  --json             one JSON object a line per row: row, name, path, newName, check,\n"
+      "                     status, errno, reason\n"
+      "Rows that are not sent are skipped with their check: unchanged, excluded, not-matching\n"
+      "(the name does not hold KEYWORD), invalid-name, duplicate, exists, unsendable,\n"
+      "not-selected, folder.\n"
       "\n"
-      "Exit codes: 0 success; 1 the service refused or a request failed (also: a search page\n"
-      "came back refused or broken, a file failed, or the command was stopped); 2 usage\n"
-      "error (also: no --cookies given).\n";
+      "Output: one row a line, flushed at once: name (for a rename the new name), path,\n"
+      "status and reason, tab-separated (a tab, CR or LF inside a field is written \\t, \\r,\n"
+      "\\n). Notes and the counts go to standard error.\n"
+      "\n"
+      "Ctrl-C, SIGTERM or SIGHUP stops the running command after the current request (a\n"
+      "search between pages, a batch between tasks; a batch not yet begun sends nothing); a\n"
+      "second one also aborts the running request, whose outcome then stays unknown; a third\n"
+      "Ctrl-C ends the program. A failed write of the output (a full disk, a closed pipe)\n"
+      "stops the command too.\n"
+      "\n"
+      "Exit codes: 0 every selected row succeeded or was skipped by a check; 1 a row failed or\n"
+      "is unknown, the service refused, a search page kept failing, or the command was\n"
+      "stopped; 2 usage error (also: no --cookies given); 3 the login expired; 4 the service\n"
+      "asks for a security verification.\n";
   return text;
 }
 
@@ -124,12 +152,15 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
   if (!args) return kExitUsage;
 
   CookieStore cookies;
-  ConsoleShell shell(err, options.paceScale, options.hosts.web);
-  ConsoleView view;
-  CurlHttpClient curl(cookies, shell);
-  SearchWatch watch(curl, options.hosts);
+  CurlHttpClient http(cookies, options.hosts);
+  http.setAbortCheck(&ConsolePacer::abortRequested);
+  ConsolePacer pacer(options.paceScale);
+  ConsolePrompts prompts(err);
+  ConsoleLogin login(err, options.hosts.web);
   AppState state;
-  CommandContext command{state, view, shell, watch, options.hosts};
+  RowOutput output(out, RowFormat::Tabs);
+  ConsoleProgress progress(state.listing, output, err);
+  CommandContext command{state, pacer, prompts, login, progress, http, options.hosts};
 
   if (!options.cookiesFile.empty()) {
     const int read = cookies.loadNetscapeFile(options.cookiesFile);
@@ -137,12 +168,13 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
       err << kName << "cannot read the cookie file '" << options.cookiesFile << "'\n";
       return kExitUsage;
     }
+    warnIfShared(options.cookiesFile, err);
     if (read == 0)
       err << kName << "the cookie file '" << options.cookiesFile << "' holds no cookie\n";
     state.loggedIn = 1;  // the file is the login
   }
   auto session = [&] { return openSession(options, command, err); };
-  CliContext cli{options, command, view, shell, watch, std::move(*args), out, err, session};
+  CliContext cli{options, command, prompts, progress, output, std::move(*args), out, err, session};
   return subcommand->run(cli);
 }
 

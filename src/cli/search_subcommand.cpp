@@ -1,77 +1,50 @@
 #include "cli/search_subcommand.h"
 
-#include <optional>
-#include <string>
-
+#include "cli/command_args.h"
 #include "search/search_command.h"
 
 namespace netdisk::cli {
-namespace {
 
-constexpr std::string_view kName = "netdisk-batch-cli: search: ";
-
-int usageError(CliContext& cli, const std::string& why) {
-  cli.err << kName << why << "\nTry 'netdisk-batch-cli --help'.\n";
-  return kExitUsage;
+std::optional<int> pagesOption(CliContext& cli, std::string_view command, const Text& text) {
+  if (text.empty()) return 0;
+  return wholeNumber(cli, command, "--pages", text, 0, 10000);
 }
 
-}  // namespace
-
-int listKeyword(CliContext& cli, const Text& keyword, const Text& pages, bool printRows) {
-  cli.view.setText(Field::Keyword, keyword);
-  cli.view.setText(Field::Pages, pages);
-  cli.searchWatch.reset();
-  searchCommand(cli.command);
-
-  if (printRows) {
-    for (const ConsoleView::Row& row : cli.view.rows()) {
-      cli.out << CliContext::terminal(row[kNameColumn]) << '\t'
-              << CliContext::terminal(row[kPathColumn]) << '\t'
-              << CliContext::terminal(row[kStatusColumn]) << '\n';
-    }
+int listKeyword(CliContext& cli, const Text& keyword, int pages, bool printRows) {
+  cli.progress.setPrintListed(printRows);
+  const SearchResult result = searchCommand(cli.command, {keyword, pages});
+  const std::size_t rows = cli.command.state.listing.size();
+  cli.err << "netdisk-batch-cli: " << rows << " file(s) found ("
+          << CliContext::terminal(searchEndText(result, rows)) << ")\n";
+  switch (result.end) {
+    case SearchEnd::Done:
+    case SearchEnd::PagesLeft:
+      return cli.output.failed() ? kExitFailed : kExitOk;
+    case SearchEnd::LoginExpired:
+      return kExitLoginExpired;
+    case SearchEnd::Verification:
+      return kExitVerification;
+    case SearchEnd::Stopped:
+      cli.err << "netdisk-batch-cli: the search was stopped: the list may be incomplete\n";
+      return kExitFailed;
+    case SearchEnd::PageFailed:
+      cli.err << "netdisk-batch-cli: a search page kept failing: the list is incomplete\n";
+      return kExitFailed;
+    case SearchEnd::NotLoggedIn:
+    case SearchEnd::NoKeyword:
+      break;
   }
-
-  const Text status = cli.view.text(Field::Status);
-  cli.err << "netdisk-batch-cli: " << cli.view.rowCount() << " file(s) found";
-  if (!status.empty()) cli.err << " (" << CliContext::terminal(status) << ")";
-  cli.err << '\n';
-  if (const int broken = cli.searchWatch.brokenPages(); broken > 0) {
-    cli.err << "netdisk-batch-cli: " << broken << " of " << cli.searchWatch.pages()
-            << " search page(s) came back refused or broken: the list is incomplete\n";
-    return kExitFailed;
-  }
-  if (cli.shell.stopRequested()) {
-    cli.err << "netdisk-batch-cli: the search was stopped (Ctrl-C): the list may be incomplete\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+  return kExitFailed;
 }
 
 int runSearch(CliContext& cli) {
-  Text keyword;
-  std::optional<Text> pages;
-  bool haveKeyword = false;
-  for (size_t i = 0; i < cli.args.size(); ++i) {
-    const Text& arg = cli.args[i];
-    if (arg == "--pages") {
-      if (i + 1 >= cli.args.size()) return usageError(cli, "--pages needs a value");
-      pages = cli.args[++i];
-    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      return usageError(cli, "unknown option '" + CliContext::terminal(arg) + "'");
-    } else if (haveKeyword) {
-      return usageError(cli, "more than one keyword ('" + CliContext::terminal(arg) + "')");
-    } else {
-      keyword = arg;
-      haveKeyword = true;
-    }
-  }
-  if (!haveKeyword) return usageError(cli, "no keyword given");
-  if (!pages) return usageError(cli, "--pages is required");
-  // The search button asks for the page count when its box is empty.
-  if (pages->empty()) return usageError(cli, "--pages is empty: give the page count");
-
+  const auto args = parseCommandArgs(cli, "search", {{"--pages"}, {"--json"}});
+  if (!args) return kExitUsage;
+  cli.output.setFormat(args->has("--json") ? RowFormat::Json : RowFormat::Tabs);
+  const auto pages = pagesOption(cli, "search", args->value("--pages"));
+  if (!pages) return kExitUsage;
   if (const int code = cli.openSession(); code != kExitOk) return code;
-  return listKeyword(cli, keyword, *pages, /*printRows=*/true);
+  return listKeyword(cli, *args->word, *pages, /*printRows=*/true);
 }
 
 }  // namespace netdisk::cli

@@ -4,12 +4,15 @@
 
 namespace netdisk::cli {
 
-/// `search KEYWORD --pages N`: one line per listed file, name, path and status.
+/// `search KEYWORD [--pages N] [--json]`: one line per listed file.
 int runSearch(CliContext& cli);
 
-/// Lists the files of `keyword` as the search button does (the session is open), prints the
-/// rows when asked to and the count; kExitOk, or kExitFailed with the reason printed when a
-/// search page came back refused or broken or the search was stopped.
-int listKeyword(CliContext& cli, const Text& keyword, const Text& pages, bool printRows);
+/// Lists the files of `keyword` as the search button does (the session is open), printing the
+/// rows when asked to; kExitOk when the listing may be used, else the exit code to end with
+/// (the reason printed).
+int listKeyword(CliContext& cli, const Text& keyword, int pages, bool printRows);
+
+/// The page count of --pages (0, the default, for every page); none after a usage error.
+std::optional<int> pagesOption(CliContext& cli, std::string_view command, const Text& text);
 
 }  // namespace netdisk::cli

@@ -13,26 +13,26 @@ const std::vector<Subcommand>& subcommandTable() {
   static const std::vector<Subcommand> table = {
       {"whoami", "", "prints bdstoken, user name and app id of the session, one per line",
        &runWhoami},
-      {"search", "KEYWORD --pages N",
-       "lists the files whose names hold KEYWORD, as the desktop search button: N is what its "
-       "pages box holds, so pages 1 to N-1 of 100 files are fetched (0 or no number: until a "
-       "page brings fewer than 100 files or none); prints name<TAB>path<TAB>status per file and "
-       "the count on standard error",
+      {"search", "KEYWORD [--pages N] [--json]",
+       "lists the files whose names hold KEYWORD: N pages of 100 files (0, the default: every "
+       "page until the service has no more); one row per file",
        &runSearch},
-      {"replace", "KEYWORD --pages N --with R",
-       "lists the files of KEYWORD, then replaces KEYWORD (ASCII case ignored) by R in each name",
+      {"replace", "KEYWORD --with R [BATCH OPTIONS]",
+       "lists the files of KEYWORD, then replaces KEYWORD (ASCII case ignored) by R in each "
+       "name (--with \"\" removes it)",
        &runReplace},
-      {"affix", "KEYWORD --pages N [--prefix P] [--suffix Q]",
-       "lists the files of KEYWORD, then adds P in front of and Q behind each name; when the "
-       "name's last four bytes hold a dot, those four bytes stay at the end, behind Q "
-       "(a.tar.gz becomes P + a.ta + Q + r.gz)",
+      {"affix", "KEYWORD [--prefix P] [--suffix Q] [BATCH OPTIONS]",
+       "lists the files of KEYWORD, then adds P in front of each name and Q in front of its "
+       "extension (the text from the last dot, when that dot is neither first nor last; else "
+       "behind the whole name)",
        &runAffix},
-      {"insert", "KEYWORD --pages N --text I (--before|--after) [--exclude X]",
-       "lists the files of KEYWORD, then inserts I before or after each KEYWORD in their names; "
-       "names holding X (exact case) are left as they are",
+      {"insert", "KEYWORD --text I (--before|--after) [--exclude X] [BATCH OPTIONS]",
+       "lists the files of KEYWORD, then inserts I before or after each KEYWORD in their names "
+       "(the occurrence kept as the name has it); names holding X (exact case) are left alone",
        &runInsert},
-      {"delete", "KEYWORD --pages N --yes",
-       "lists the files of KEYWORD, then deletes them all in one task (refused without --yes)",
+      {"delete", "KEYWORD --yes [--include-folders] [BATCH OPTIONS]",
+       "lists the files of KEYWORD, then deletes them in tasks of at most 100 (refused without "
+       "--yes); folders only with --include-folders, each with everything inside it",
        &runDelete},
   };
   return table;

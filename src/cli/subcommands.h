@@ -7,27 +7,32 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/console_shell.h"
-#include "cli/console_view.h"
-#include "cli/search_watch.h"
+#include "cli/console_ports.h"
+#include "cli/row_output.h"
 #include "ports/command_context.h"
 
 namespace netdisk::cli {
 
 /// Exit codes of netdisk-batch-cli.
-enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+enum ExitCode {
+  kExitOk = 0,            // every selected row succeeded or was skipped by a check
+  kExitFailed = 1,        // a row failed or is unknown, the service refused, or a stop
+  kExitUsage = 2,
+  kExitLoginExpired = 3,
+  kExitVerification = 4,
+};
 
 /// What a subcommand works with. A subcommand checks its arguments first and only then opens
 /// the session, so that a usage error sends nothing.
 struct CliContext {
   const CliOptions& options;
-  CommandContext& command;  // state, view, shell, http, hosts
-  ConsoleView& view;
-  ConsoleShell& shell;
-  SearchWatch& searchWatch;  // what the search pages of command.http came back as
-  std::vector<Text> args;    // the subcommand's arguments, converted to GBK
-  std::ostream& out;         // results, UTF-8
-  std::ostream& err;         // notes and errors, UTF-8
+  CommandContext& command;  // state, ports, http, hosts
+  ConsolePrompts& prompts;
+  ConsoleProgress& progress;
+  RowOutput& output;
+  std::vector<Text> args;  // the subcommand's arguments, converted to GBK
+  std::ostream& out;       // results, UTF-8
+  std::ostream& err;       // notes and errors, UTF-8
   /// Runs the short bootstrap; gives kExitOk once `command.state` holds bdstoken and appId,
   /// else the exit code to end with (the reason is printed).
   std::function<int()> openSession;

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "ports/app_state.h"
-#include "ports/http_client.h"
-#include "ports/main_view.h"
-#include "ports/shell.h"
+#include "ports/login_flow.h"
+#include "ports/pacer.h"
+#include "ports/progress.h"
+#include "ports/prompts.h"
 #include "web/endpoints.h"
+#include "web/http_client.h"
 
 namespace netdisk {
 
 /// Everything a command works on.
 struct CommandContext {
   AppState& state;
-  MainView& view;
-  Shell& shell;
+  Pacer& pacer;
+  Prompts& prompts;
+  LoginFlow& login;
+  Progress& progress;
   HttpClient& http;
   const ServiceHosts& hosts;
 };

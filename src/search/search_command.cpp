@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "search/search_page.h"
+#include "listing/row_texts.h"
 #include "session/login_command.h"
+#include "session/service_call.h"
 #include "text/codepage.h"
 #include "web/percent_encoding.h"
 
@@ -12,100 +13,114 @@ namespace {
 
 constexpr int kRestartPauseMs = 1000;
 constexpr int kPagePauseMs = 5000;
-constexpr int kPageSize = 100;
+constexpr std::size_t kPageSize = 100;
+constexpr int kPageTries = 4;
+// However the service answers, a search ends: 10 000 pages are a million files.
+constexpr int kMostPages = 10000;
 
-struct SearchTexts {
-  Text fillInPages = codepage::utf8ToGbk("请填写页数");
-  Text hint = codepage::utf8ToGbk("提示");
-  Text searching = codepage::utf8ToGbk("搜索中。。。");
-  Text finished = codepage::utf8ToGbk("查找完毕！");
-  Text stopped = codepage::utf8ToGbk("查找已停止！");
-  Text waiting = codepage::utf8ToGbk("等待");
-};
+Text gbk(const std::string& utf8) { return codepage::utf8ToGbk(utf8); }
 
-const SearchTexts& texts() {
-  static const SearchTexts instance;
-  return instance;
+ListedFile rowOf(ListedEntry&& entry) {
+  ListedFile row;
+  row.name = std::move(entry.name);
+  row.path = std::move(entry.path);
+  row.fsId = entry.fsId;
+  row.isDir = entry.isDir;
+  row.exact = entry.exact;
+  row.newName = row.name;
+  return row;
 }
 
-enum class RunEnd { Done, Restart };
-
-// Appends one row and one element of foundNames/foundPaths per file, and notes the keyword the
-// found paths came from (a delete re-lists it to learn which files are left).
-void listFiles(CommandContext& ctx, const std::vector<FoundFile>& files, const Text& keyword) {
-  if (files.empty()) return;
-  if (ctx.state.foundPaths.empty()) {
-    ctx.state.foundKeyword = keyword;
-  } else if (ctx.state.foundKeyword != keyword) {
-    ctx.state.foundKeyword.clear();
+SearchEnd endOf(CallEnd end) {
+  switch (end) {
+    case CallEnd::LoginExpired:
+      return SearchEnd::LoginExpired;
+    case CallEnd::Verification:
+      return SearchEnd::Verification;
+    case CallEnd::Stopped:
+      return SearchEnd::Stopped;
+    default:
+      return SearchEnd::PageFailed;
   }
-  for (const FoundFile& file : files) {
-    const int row = ctx.view.appendRow();
-    ctx.view.setCell(row, kNameColumn, file.name);
-    ctx.view.setCell(row, kPathColumn, file.path);
-    ctx.view.setCell(row, kStatusColumn, texts().waiting);
-    ctx.state.foundNames.push_back(file.name);
-    ctx.state.foundPaths.push_back(file.path);
-  }
-}
-
-// Fetches pages 1, 2, ... until the pages box's count is reached, a page is not full, or (with
-// no positive count) a page brings nothing; a stop ends it between pages.
-void pageLoop(CommandContext& ctx, RegexMatcher& matcher) {
-  bool stopped = false;
-  for (int page = 1;; ++page) {
-    const int pages = pageCountOf(ctx.view.text(Field::Pages));
-    if (page == pages) break;
-    if (ctx.view.rowCount() % kPageSize != 0) break;
-    if (ctx.shell.stopRequested()) {
-      stopped = true;
-      break;
-    }
-    const Text keyword = ctx.view.text(Field::Keyword);
-    const std::string url =
-        searchUrl(ctx.hosts, page, encodeSearchKey(keyword), ctx.state.appId, ctx.state.bdstoken);
-    const std::vector<FoundFile> files = readSearchPage(matcher, ctx.http.get(url));
-    listFiles(ctx, files, keyword);
-    ctx.view.setText(Field::Status, texts().searching);
-    ctx.view.setText(Field::ResultCount, std::to_string(ctx.view.rowCount()));
-    // Without a positive page count only a short page would end the run; an empty page (a
-    // failed request, or an account whose matches fill whole pages) ends it too.
-    if (pages <= 0 && files.empty()) break;
-    ctx.shell.pause(kPagePauseMs);
-  }
-  ctx.view.setText(Field::Status, stopped ? texts().stopped : texts().finished);
-}
-
-RunEnd runOnce(CommandContext& ctx) {
-  RegexMatcher matcher;  // one per run, released on every way out of it
-  if (ctx.state.loggedIn == 0) {
-    ctx.shell.openLoginWindow(ctx.state);
-    if (ctx.state.loggedIn == 1) bootstrapSession(ctx, BootstrapForm::Short);
-    return RunEnd::Done;
-  }
-  if (ctx.view.rowCount() > 0) {
-    ctx.state.newNames.clear();
-    ctx.state.foundNames.clear();
-    ctx.state.foundPaths.clear();
-    ctx.state.foundKeyword.clear();
-    ctx.view.deleteAllRows();
-    ctx.shell.pause(kRestartPauseMs);
-    return RunEnd::Restart;
-  }
-  if (ctx.view.text(Field::Pages).empty()) {
-    ctx.shell.messageBox(texts().fillInPages, texts().hint, kInformationBox, /*owned=*/true);
-    return RunEnd::Done;
-  }
-  pageLoop(ctx, matcher);
-  return RunEnd::Done;
 }
 
 }  // namespace
 
-void searchCommand(CommandContext& ctx) {
-  // A click on a listed result clears it and runs the search again as a new run.
-  while (runOnce(ctx) == RunEnd::Restart) {
+SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
+  AppState& state = ctx.state;
+  SearchResult result;
+  if (state.loggedIn == 0 || state.sessionExpired) {
+    // The search goes on once the login has succeeded.
+    if (!loginCommand(ctx)) return {SearchEnd::NotLoggedIn, 0, 0};
   }
+  if (request.keyword.empty()) return {SearchEnd::NoKeyword, 0, 0};
+  // A search over listed rows clears them and begins after a second, as a new run.
+  const bool restart = !state.listing.empty();
+  state.listing.reset(request.keyword);
+  ctx.progress.listingCleared();
+  if (restart && !ctx.pacer.pause(kRestartPauseMs)) return {SearchEnd::Stopped, 0, 0};
+
+  const Text encodedKey = encodeSearchKey(request.keyword);
+  const Text searching = gbk("搜索中……");
+  ctx.progress.status(searching);
+  const int lastPage = request.pages > 0 ? std::min(request.pages, kMostPages) : kMostPages;
+  for (int page = 1;; ++page) {
+    if (ctx.pacer.stopRequested()) return {SearchEnd::Stopped, result.pagesFetched, 0};
+    const ServiceRequest pageRequest{[&] {
+      return searchUrl(ctx.hosts, page, encodedKey, state.appId, state.bdstoken);
+    }};
+    const CallResult call = callService(ctx, pageRequest, {kPageTries, searching});
+    if (call.end != CallEnd::Answered || call.answer.errorNumber != 0) {
+      result.end = endOf(call.end);
+      result.errorNumber = call.end == CallEnd::Answered ? call.answer.errorNumber : 0;
+      return result;
+    }
+    ++result.pagesFetched;
+    ServiceAnswer answer = std::move(call.answer);
+    const std::size_t first = state.listing.size();
+    const std::size_t listed = answer.files.size();
+    for (ListedEntry& entry : answer.files) state.listing.append(rowOf(std::move(entry)));
+    const std::size_t added = state.listing.size() - first;
+    if (added > 0) ctx.progress.rowsAdded(first, added);
+    ctx.progress.counts({state.listing.size(), 0, 0, 0});
+    ctx.progress.status(searching);
+
+    // The service says whether more follow; without that, a short page is the last.
+    const bool more = answer.hasMore ? *answer.hasMore != 0 : listed >= kPageSize;
+    if (!more || added == 0) return result;
+    if (page >= lastPage) {
+      result.end = SearchEnd::PagesLeft;
+      return result;
+    }
+    if (!ctx.pacer.pause(kPagePauseMs)) return {SearchEnd::Stopped, result.pagesFetched, 0};
+  }
+}
+
+Text searchEndText(const SearchResult& result, std::size_t rows) {
+  const std::string found = "共 " + groupedNumber(rows) + " 个";
+  switch (result.end) {
+    case SearchEnd::Done:
+      return gbk("查找完毕！" + found);
+    case SearchEnd::PagesLeft:
+      return gbk("查找完毕！还有更多结果，未全部列出");
+    case SearchEnd::Stopped:
+      return gbk("查找已停止！" + found);
+    case SearchEnd::PageFailed:
+      return gbk("第 " + std::to_string(result.pagesFetched + 1) + " 页未能取得" +
+                 (result.errorNumber != 0 ? "（" + codepage::gbkToUtf8(errnoReason(
+                                                        result.errorNumber)) + "）"
+                                          : "") +
+                 "，已列出的结果保留");
+    case SearchEnd::LoginExpired:
+      return gbk("登录已失效，请重新登录");
+    case SearchEnd::Verification:
+      return gbk("需要安全验证，请在打开的页面中完成后重试");
+    case SearchEnd::NotLoggedIn:
+      return gbk("未登录");
+    case SearchEnd::NoKeyword:
+      return gbk("请填写查找内容");
+  }
+  return {};
 }
 
 }  // namespace netdisk

@@ -4,8 +4,34 @@
 
 namespace netdisk {
 
+/// What the search button asks for, captured at the click.
+struct SearchRequest {
+  Text keyword;   // GBK
+  int pages = 0;  // how many pages of 100 files to fetch; 0: every page
+};
+
+enum class SearchEnd {
+  Done,          // every page the request asked for, or the service had no more
+  PagesLeft,     // the page count was reached and the service has more
+  Stopped,       // the user stopped it; the rows so far stay
+  PageFailed,    // a page kept failing (or was refused); the rows so far stay
+  LoginExpired,  // the login expired and no new one came
+  Verification,  // the service asked for a security verification
+  NotLoggedIn,   // no session, and the login window was closed without one
+  NoKeyword,
+};
+
+struct SearchResult {
+  SearchEnd end = SearchEnd::Done;
+  int pagesFetched = 0;
+  int errorNumber = 0;  // the refusal of a page that failed with one
+};
+
 /// The search button: lists every file of the account whose name matches the keyword, page by
-/// page, into the result list and `foundNames`/`foundPaths`.
-void searchCommand(CommandContext& ctx);
+/// page, into the listing (which it empties first). Logs in first when there is no session.
+SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request);
+
+/// The status text a search ends with (GBK).
+Text searchEndText(const SearchResult& result, std::size_t rows);
 
 }  // namespace netdisk

@@ -9,34 +9,46 @@
 
 namespace netdisk {
 
-void loginCommand(CommandContext& ctx) {
-  if (ctx.state.loggedIn != 0) {
+bool loginCommand(CommandContext& ctx) {
+  AppState& state = ctx.state;
+  if (state.loggedIn != 0 && !state.sessionExpired) {
     static const Text message = codepage::utf8ToGbk("不要重复登录！");
     static const Text caption = codepage::utf8ToGbk("已登录");
-    ctx.shell.messageBox(message, caption, kPlainOkBox, /*owned=*/false);
-    return;
+    ctx.prompts.tell(message, caption);
+    return true;
   }
-  ctx.shell.openLoginWindow(ctx.state);
-  if (ctx.state.loggedIn == 0) return;  // the window was closed without a login
-  bootstrapSession(ctx, BootstrapForm::Full);
+  state.loggedIn = ctx.login.showLogin({}) ? 1 : 0;
+  if (state.loggedIn == 0) return false;  // the window was closed without a login
+  return bootstrapSession(ctx, BootstrapForm::Full);
 }
 
-void bootstrapSession(CommandContext& ctx, BootstrapForm form) {
+bool bootstrapSession(CommandContext& ctx, BootstrapForm form) {
   AppState& state = ctx.state;
   // Each answer is decoded once, whole, before anything is cut out of it.
-  Text home = decodeUtf8(ctx.http.get(homePageUrl(ctx.hosts)));
+  const Text home = decodeUtf8(ctx.http.get(homePageUrl(ctx.hosts)).body);
   state.bdstoken = textBetween(home, "initPrefetch('", "',");
   state.userName = textBetween(home, state.bdstoken + "', '", "')");
-  ctx.view.setText(Field::Welcome, state.userName);
 
-  state.prefetchScript = decodeUtf8(ctx.http.get(prefetchScriptUrl(ctx.hosts)));
+  state.prefetchScript = decodeUtf8(ctx.http.get(prefetchScriptUrl(ctx.hosts)).body);
   state.appId = textBetween(state.prefetchScript, "ei&web=1&app_id=", ",s(n,r,a,c,o");
-  if (form == BootstrapForm::Short) return;
+  const bool ok = !state.bdstoken.empty() && !state.appId.empty();
+  if (ok) state.sessionExpired = false;
+  ctx.progress.sessionChanged();
+  if (form == BootstrapForm::Short) return ok;
 
   const Text timestamp = unixTimestampText(std::nullopt, /*tenDigits=*/true);
-  // The report's answer says nothing the system needs; it is decoded and dropped.
-  decodeUtf8(ctx.http.send(reportUrl(ctx.hosts, state.appId, state.bdstoken), "post",
-                           reportBody(timestamp)));
+  // The report's answer says nothing the system needs; it is dropped.
+  ctx.http.send(reportUrl(ctx.hosts, state.appId, state.bdstoken), "post", reportBody(timestamp));
+  return ok;
+}
+
+bool renewLogin(CommandContext& ctx) {
+  static const Text why = codepage::utf8ToGbk("登录已失效，请重新登录");
+  ctx.state.sessionExpired = true;
+  ctx.progress.status(why);
+  if (!ctx.login.showLogin(why)) return false;
+  ctx.state.loggedIn = 1;
+  return bootstrapSession(ctx, BootstrapForm::Short);
 }
 
 }  // namespace netdisk

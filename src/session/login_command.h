@@ -6,9 +6,14 @@ namespace netdisk {
 
 enum class BootstrapForm { Full, Short };
 
-/// The login button: refuses a second login, opens the login window, then the full bootstrap.
-void loginCommand(CommandContext& ctx);
+/// The login button: refuses a second login while the session is alive, opens the login
+/// window, then the full bootstrap. True when a session stands afterwards.
+bool loginCommand(CommandContext& ctx);
 /// Fetches bdstoken, userName, prefetchScript and appId; the full form also sends the report.
-void bootstrapSession(CommandContext& ctx, BootstrapForm form);
+/// True when it found a token and an app id.
+bool bootstrapSession(CommandContext& ctx, BootstrapForm form);
+/// The service said the login has expired: asks for a new one (saying why) and bootstraps
+/// it. True when a session stands again; false leaves the session marked expired.
+bool renewLogin(CommandContext& ctx);
 
 }  // namespace netdisk

@@ -15,8 +15,12 @@ struct ShownBox {
   QWidget* owner = nullptr;
 };
 
+/// The buttons a test answers a box with (the box's result: the Windows button id minus one).
+enum class BoxAnswer { Ok = 0, Cancel = 1, Abort = 2, Retry = 3, Ignore = 4, Yes = 5, No = 6 };
+
 /// Queues the result of the next message box: it then returns at once without showing.
 void setNextAnswer(int result);
+inline void setNextAnswer(BoxAnswer answer) { setNextAnswer(static_cast<int>(answer)); }
 /// Takes the next queued answer into `result`; false when none is queued.
 bool takeNextAnswer(int& result);
 /// Switches the recording of boxes on or off (off at start: only tests look at the record).

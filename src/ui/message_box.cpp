@@ -111,9 +111,12 @@ int ownerMessageBox(std::optional<QString> message, std::optional<int> style,
   if (buttons.empty()) return -1;
   QMessageBox box(iconOf(bits), title, text, QMessageBox::NoButton, parent);
   for (Button button : buttons) box.addButton(button)->setText(captionOf(button));
-  box.setDefaultButton(buttons.front());
+  // The default button: the first, or the second or third with 0x100 or 0x200.
+  box.setDefaultButton(buttons[std::min<size_t>((bits >> 8) & 0x3, buttons.size() - 1)]);
   if (std::find(buttons.begin(), buttons.end(), QMessageBox::Cancel) != buttons.end()) {
     box.setEscapeButton(QMessageBox::Cancel);
+  } else if (std::find(buttons.begin(), buttons.end(), QMessageBox::No) != buttons.end()) {
+    box.setEscapeButton(QMessageBox::No);
   }
   box.exec();
   return buttonId(box.standardButton(box.clickedButton())) - 1;

@@ -2,10 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
-#include <tuple>
-
-#include "ports/shell.h"
 #include "web/cookie_store.h"
 
 namespace netdisk {
@@ -17,14 +13,27 @@ constexpr const char* kUserAgentLine =
 constexpr const char* kAcceptLine =
     "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
-constexpr int kPollMs = 50;  // how soon an abort or an idle limit is noticed
-constexpr long kMaxRedirects = 20;
+constexpr int kPollMs = 50;  // how soon an abort or a limit is noticed
+constexpr int kMaxRedirects = 20;
 
 using Clock = std::chrono::steady_clock;
 
+/// The answer body being received, with its size limit.
+struct Sink {
+  std::string* body;
+  std::size_t limit;
+  bool overflowed = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<Sink*>(target);
+  const size_t bytes = size * count;
+  if (sink->body->size() + bytes > sink->limit) {
+    sink->overflowed = true;
+    return 0;  // libcurl ends the transfer with a write error
+  }
+  sink->body->append(data, bytes);
+  return bytes;
 }
 
 /// The method text upper-cased; empty means GET. Empty result for anything but a token, so
@@ -62,56 +71,113 @@ struct Progress {
   bool operator==(const Progress&) const = default;
 };
 
+std::string urlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, flags) != CURLUE_OK) return {};
+  std::string result(text);
+  curl_free(text);
+  return result;
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(CookieStore& cookies, Shell& shell)
-    : m_cookies(cookies), m_shell(shell) {}
+std::string originOfUrl(std::string_view url) {
+  CURLU* parsed = curl_url();
+  std::string origin;
+  if (curl_url_set(parsed, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
+    const std::string scheme = lowerAscii(urlPart(parsed, CURLUPART_SCHEME));
+    if (scheme == "http" || scheme == "https") {
+      origin = scheme + "://" + lowerAscii(urlPart(parsed, CURLUPART_HOST));
+      const std::string port = urlPart(parsed, CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
+      if (!port.empty()) origin += ":" + port;
+    }
+  }
+  curl_url_cleanup(parsed);
+  return origin;
+}
 
-std::string CurlHttpClient::get(const std::string& url) { return send(url, "GET", {}); }
+bool redirectAllowed(std::string_view fromUrl, std::string_view toUrl,
+                     const ServiceHosts& origins) {
+  const std::string from = originOfUrl(fromUrl);
+  const std::string to = originOfUrl(toUrl);
+  if (to.empty()) return false;
+  if (from.starts_with("https:") && !to.starts_with("https:")) return false;
+  return to == from || to == originOfUrl(origins.web) || to == originOfUrl(origins.staticContent);
+}
 
-std::string CurlHttpClient::send(const std::string& url, std::string_view method,
-                                 std::string_view body) {
+/// What one exchange answered.
+struct CurlHttpClient::Hop {
+  long status = 0;
+  std::string body;
+  std::string location;  // absolute; empty when the answer redirects nowhere
+};
+
+CurlHttpClient::CurlHttpClient(CookieStore& cookies, ServiceHosts origins)
+    : m_cookies(cookies), m_origins(std::move(origins)) {}
+
+HttpAnswer CurlHttpClient::get(const std::string& url) { return send(url, "GET", {}); }
+
+HttpAnswer CurlHttpClient::send(const std::string& url, std::string_view method,
+                                std::string_view body) {
   const std::string verb = requestMethod(method);
-  if (verb.empty() || m_aborted || m_shell.abortRequested()) return {};
+  if (verb.empty()) return {0, {}, HttpFailure::Transport};
+  if (abortWanted()) return {0, {}, HttpFailure::Aborted};
   // The fragment belongs to the page, not to the request: it goes neither on the wire nor
   // into the Referer line.
   const std::string target = url.substr(0, url.find('#'));
-
-  std::string answer;
-  bool ok = false;
-  m_shell.runWhileResponsive([&] { ok = transfer(target, verb, body, answer); });
+  HttpAnswer answer;
+  const auto work = [&] { answer = transfer(target, verb, body); };
+  if (m_runner) {
+    m_runner(work);
+  } else {
+    work();
+  }
   m_cookies.noteExchangeFinished();
-  if (!ok) answer.clear();
   return answer;
 }
 
-bool CurlHttpClient::transfer(const std::string& url, const std::string& verb,
-                              std::string_view body, std::string& answer) {
+bool CurlHttpClient::abortWanted() const { return m_aborted || (m_abortCheck && m_abortCheck()); }
+
+HttpAnswer CurlHttpClient::transfer(const std::string& url, std::string verb,
+                                    std::string_view body) {
   // Redirects are followed here rather than by libcurl, so that every hop carries its own header
-  // lines: its own URL as Referer, and a Content-Type only when it is a POST.
-  std::string hopUrl = url, hopVerb = verb;
-  for (int hop = 0; hop <= kMaxRedirects && !m_aborted && !m_shell.abortRequested(); ++hop) {
-    answer.clear();
+  // lines (its own URL as Referer, a Content-Type only when it is a POST), and so that a request
+  // never leaves the service's origins.
+  const auto deadline = Clock::now() + m_limits.total;
+  std::string hopUrl = url;
+  for (int hop = 0; hop <= kMaxRedirects; ++hop) {
     Hop result;
-    if (!exchange(hopUrl, hopVerb, body, answer, result)) return false;
-    if (result.status < 300 || result.status > 399 || result.location.empty()) return true;
+    if (const HttpFailure failure = exchange(hopUrl, verb, body, deadline, result);
+        failure != HttpFailure::None) {
+      return {0, {}, failure};
+    }
+    if (result.status < 300 || result.status > 399 || result.location.empty())
+      return {result.status, std::move(result.body), HttpFailure::None};
+    if (!redirectAllowed(hopUrl, result.location, m_origins))
+      return {0, {}, HttpFailure::RedirectRefused};
     // As browsers do: 301, 302 and 303 turn a POST into a GET without body; 303 turns any
     // method but HEAD into a GET; 307 and 308 repeat the request as it was.
-    const bool toGet = (result.status == 303 && hopVerb != "HEAD") ||
-                       (hopVerb == "POST" && result.status >= 301 && result.status <= 302);
-    if (toGet) {
-      hopVerb = "GET";
+    if ((result.status == 303 && verb != "HEAD") ||
+        (verb == "POST" && result.status >= 301 && result.status <= 302)) {
+      verb = "GET";
       body = {};
     }
     hopUrl = result.location.substr(0, result.location.find('#'));
   }
-  return false;
+  return {0, {}, HttpFailure::Transport};
 }
 
-bool CurlHttpClient::exchange(const std::string& url, const std::string& verb,
-                              std::string_view body, std::string& answer, Hop& hop) {
+HttpFailure CurlHttpClient::exchange(const std::string& url, const std::string& verb,
+                                     std::string_view body, Clock::time_point deadline, Hop& hop) {
+  if (abortWanted()) return HttpFailure::Aborted;
   CURL* easy = curl_easy_init();
-  if (!easy) return false;
+  if (!easy) return HttpFailure::Transport;
 
   const bool post = verb == "POST";
   curl_slist* headers = nullptr;
@@ -122,6 +188,7 @@ bool CurlHttpClient::exchange(const std::string& url, const std::string& verb,
   headers = curl_slist_append(headers, "Expect:");  // no "Expect: 100-continue" for a large body
   headers = curl_slist_append(headers, "Proxy-Connection:");  // libcurl adds it through a proxy
 
+  Sink sink{&hop.body, m_limits.answerBytes};
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_SHARE, m_cookies.share());
   curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, over the shared store
@@ -129,9 +196,9 @@ bool CurlHttpClient::exchange(const std::string& url, const std::string& verb,
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, m_connectMs.load());
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connect.count()));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
   if (verb != "GET" && verb != "HEAD") {
     // libcurl silently sends a request again when a reused connection dies before the answer;
     // a rename or delete must never go out twice, so such requests get a connection of their own.
@@ -148,23 +215,27 @@ bool CurlHttpClient::exchange(const std::string& url, const std::string& verb,
 
   CURLM* multi = curl_multi_init();
   curl_multi_add_handle(multi, easy);
-  const long idleMs = m_idleMs.load();
   Progress seen;
   auto lastProgress = Clock::now();
-  bool gaveUp = false;
+  HttpFailure failure = HttpFailure::None;
   int running = 1;
   while (curl_multi_perform(multi, &running) == CURLM_OK && running) {
     const Progress now = Progress::of(easy);
+    const auto time = Clock::now();
     // Until the connection stands, the connect limit governs.
     if (!(now == seen) || !now.connected) {
       seen = now;
-      lastProgress = Clock::now();
-    } else if (Clock::now() - lastProgress > std::chrono::milliseconds(idleMs)) {
-      gaveUp = true;
+      lastProgress = time;
+    } else if (time - lastProgress > m_limits.idle) {
+      failure = HttpFailure::TimedOut;
       break;
     }
-    if (m_aborted || m_shell.abortRequested()) {
-      gaveUp = true;
+    if (time >= deadline) {
+      failure = HttpFailure::TimedOut;
+      break;
+    }
+    if (abortWanted()) {
+      failure = HttpFailure::Aborted;
       break;
     }
     curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
@@ -177,8 +248,14 @@ bool CurlHttpClient::exchange(const std::string& url, const std::string& verb,
   }
   curl_multi_remove_handle(multi, easy);
   curl_multi_cleanup(multi);
-  const bool ok = !gaveUp && !running && result == CURLE_OK;
-  if (ok) {
+  if (failure == HttpFailure::None) {
+    if (sink.overflowed) {
+      failure = HttpFailure::TooLarge;
+    } else if (running || result != CURLE_OK) {
+      failure = result == CURLE_OPERATION_TIMEDOUT ? HttpFailure::TimedOut : HttpFailure::Transport;
+    }
+  }
+  if (failure == HttpFailure::None) {
     char* location = nullptr;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &hop.status);
     curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
@@ -186,14 +263,7 @@ bool CurlHttpClient::exchange(const std::string& url, const std::string& verb,
   }
   curl_easy_cleanup(easy);
   curl_slist_free_all(headers);
-  return ok;
+  return failure;
 }
-
-void CurlHttpClient::setTimeLimits(long connectMs, long idleMs) {
-  m_connectMs = connectMs;
-  m_idleMs = idleMs;
-}
-
-void CurlHttpClient::abortAll() { m_aborted = true; }
 
 }  // namespace netdisk

@@ -1,53 +1,68 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "ports/http_client.h"
+#include "web/endpoints.h"
+#include "web/http_client.h"
 
 namespace netdisk {
 
 class CookieStore;
-class Shell;
 
-/// The HTTP client over libcurl: fixed request header lines, the shared cookie store,
-/// redirects followed, the proxy from the environment, time limits, empty result on failure.
-/// Each request runs on a worker thread while the shell keeps the UI alive; while the shell
-/// reports an abort request, a running request ends at once and none starts.
+/// The HTTP client over libcurl: fixed request header lines, the shared cookie store, redirects
+/// followed only within the service's two origins (never from https to http), the proxy from
+/// the environment, time and size limits. Exchanges run on the calling thread unless a runner
+/// is set (the desktop program runs them on a worker thread while its window stays alive).
 class CurlHttpClient : public HttpClient {
  public:
-  static constexpr long kDefaultLimitMs = 90000;
+  /// Runs the exchange (`work`) and returns once it has ended.
+  using Runner = std::function<void(const std::function<void()>& work)>;
 
-  CurlHttpClient(CookieStore& cookies, Shell& shell);
+  struct Limits {
+    std::chrono::milliseconds connect{90000};
+    std::chrono::milliseconds idle{90000};   // longest time without progress
+    std::chrono::milliseconds total{90000};  // longest time for one request, redirects included
+    std::size_t answerBytes = 16u << 20;
+  };
 
-  std::string get(const std::string& url) override;
-  std::string send(const std::string& url, std::string_view method, std::string_view body) override;
+  CurlHttpClient(CookieStore& cookies, ServiceHosts origins);
 
-  /// Connect limit and the longest time without progress while sending or receiving.
-  void setTimeLimits(long connectMs, long idleMs);
+  HttpAnswer get(const std::string& url) override;
+  HttpAnswer send(const std::string& url, std::string_view method, std::string_view body) override;
+
+  void setLimits(const Limits& limits) { m_limits = limits; }
+  const Limits& limits() const { return m_limits; }
+  void setRunner(Runner runner) { m_runner = std::move(runner); }
+  /// Asked while a request runs (from the thread that runs it): true ends it as Aborted.
+  void setAbortCheck(std::function<bool()> check) { m_abortCheck = std::move(check); }
   /// Ends a running request at once and makes every later one fail (the program is closing).
-  void abortAll();
+  void abortAll() { m_aborted = true; }
 
  private:
-  CookieStore& m_cookies;
-  Shell& m_shell;
-  /// What one exchange answered, for following a redirect.
-  struct Hop {
-    long status = 0;
-    std::string location;  // absolute; empty when the answer redirects nowhere
-  };
-  /// Runs a request with its redirects on the calling thread; false on any failure or when
-  /// given up.
-  bool transfer(const std::string& url, const std::string& verb, std::string_view body,
-                std::string& answer);
-  /// One exchange without following redirects.
-  bool exchange(const std::string& url, const std::string& verb, std::string_view body,
-                std::string& answer, Hop& hop);
+  struct Hop;
+  bool abortWanted() const;
+  HttpAnswer transfer(const std::string& url, std::string verb, std::string_view body);
+  HttpFailure exchange(const std::string& url, const std::string& verb, std::string_view body,
+                       std::chrono::steady_clock::time_point deadline, Hop& hop);
 
-  std::atomic<long> m_connectMs{kDefaultLimitMs};
-  std::atomic<long> m_idleMs{kDefaultLimitMs};
+  CookieStore& m_cookies;
+  ServiceHosts m_origins;
+  Limits m_limits;
+  Runner m_runner;
+  std::function<bool()> m_abortCheck;
   std::atomic<bool> m_aborted{false};
 };
+
+/// "scheme://host[:port]" of an absolute http(s) URL, scheme and host lower-cased, a default
+/// port left out; empty for anything else.
+std::string originOfUrl(std::string_view url);
+/// Whether a redirect from `fromUrl` to `toUrl` may be followed: it stays within the origin it
+/// came from or the service's two, and never goes from https to http.
+bool redirectAllowed(std::string_view fromUrl, std::string_view toUrl, const ServiceHosts& origins);
 
 }  // namespace netdisk

@@ -89,13 +89,30 @@ Text jsonEscape(std::string_view text) {
   return out;
 }
 
-std::string renameBody(std::string_view path, std::string_view newName) {
-  return "filelist=%5B%7B%22path%22%3A%22" + encodeValue(jsonEscape(path)) +
-         "%22%2C%22newname%22%3A%22" + encodeValue(jsonEscape(newName)) + "%22%7D%5D";
+std::string renameBody(const std::vector<RenameItem>& items) {
+  std::string body = "filelist=%5B";
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) body += "%2C";
+    body.append("%7B%22path%22%3A%22")
+        .append(encodeValue(jsonEscape(items[i].path)))
+        .append("%22%2C%22newname%22%3A%22")
+        .append(encodeValue(jsonEscape(items[i].newName)))
+        .append("%22%7D");
+  }
+  return body + "%5D";
 }
 
-std::string deleteBody(std::string_view listText) {
-  return "filelist=%5B%22" + encodeValue(listText) + "%22%5D";
+std::string renameBody(std::string_view path, std::string_view newName) {
+  return renameBody(std::vector<RenameItem>{{path, newName}});
+}
+
+std::string deleteBody(const std::vector<std::string_view>& paths) {
+  Text joined;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) joined += "\",\"";
+    joined += jsonEscape(paths[i]);
+  }
+  return "filelist=%5B%22" + encodeValue(joined) + "%22%5D";
 }
 
 }  // namespace netdisk

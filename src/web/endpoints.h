@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -30,9 +31,16 @@ std::string taskQueryUrl(const ServiceHosts& hosts, std::string_view taskId, std
 /// Escapes `"`, `\` and control bytes of a GBK text as a JSON string needs, stepping characters
 /// as code page 936 reads them: a trail byte is never taken for a backslash.
 Text jsonEscape(std::string_view text);
-/// The rename body for one file; path and new name are JSON-escaped, then percent-encoded.
+/// One file of a rename body.
+struct RenameItem {
+  std::string_view path;
+  std::string_view newName;
+};
+/// The rename body: one object per file, path and new name JSON-escaped, then percent-encoded.
+std::string renameBody(const std::vector<RenameItem>& items);
+/// The rename body for one file.
 std::string renameBody(std::string_view path, std::string_view newName);
-/// The delete body around a list text (paths already escaped and joined by `","`).
-std::string deleteBody(std::string_view listText);
+/// The delete body: the paths JSON-escaped, joined by `","`, then percent-encoded.
+std::string deleteBody(const std::vector<std::string_view>& paths);
 
 }  // namespace netdisk

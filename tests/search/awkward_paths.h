@@ -6,9 +6,8 @@
 
 namespace netdisk::testing {
 
-/// A piece of a file or folder name that the decoders of a listed field could get wrong (UTF-8),
-/// and whether a listed row that holds it must come out exactly: GBK holds it and the search
-/// pattern does not cut a name at it.
+/// A piece of a file or folder name that a reader of the search answer could get wrong (UTF-8),
+/// and whether a listed row that holds it must come out exactly: GBK holds it.
 struct AwkwardPiece {
   const char* utf8;
   bool exact;
@@ -40,7 +39,11 @@ inline constexpr AwkwardPiece kAwkwardPieces[] = {
     {"..", true},
     {"a", true},
     {"Z", true},
-    {"\"", false},                // the pattern cuts the name before it
+    {"\"", true},                 // escaped in the answer
+    {"\\", true},                // a backslash: escaped as \\, next to an escaped slash \/
+    {"\\x", true},
+    {"\\u4e2d", true},           // a backslash and what looks like an escape after it
+    {"[]|", true},
     {"\xF0\x9F\x98\x80", false},  // an emoji: GBK lacks it
     {"\xC2\xA5", false},          // ¥: GBK lacks it
 };

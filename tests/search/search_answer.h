@@ -34,14 +34,26 @@ inline std::string serviceJsonString(const std::string& utf8) {
   return out;
 }
 
-/// One search answer listing `files`, members in the service's order.
-inline std::string searchAnswer(const std::vector<AccountFile>& files) {
+/// A JSON string body with only what JSON requires escaped: non-ASCII as raw UTF-8.
+inline std::string rawJsonString(const std::string& utf8) {
+  std::string out;
+  for (char c : utf8) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+/// One search answer listing `files`, members in the service's order; `raw` writes the strings
+/// with raw UTF-8 and plain slashes.
+inline std::string searchAnswer(const std::vector<AccountFile>& files, bool raw = false) {
+  const auto string = raw ? &rawJsonString : &serviceJsonString;
   std::string out = R"({"errno":0,"has_more":0,"list":[)";
   for (size_t i = 0; i < files.size(); ++i) {
     if (i > 0) out += ',';
     out += R"({"category":6,"fs_id":)" + std::to_string(1000 + i) + R"(,"isdir":0,"path":")" +
-           serviceJsonString(files[i].path) + R"(","server_filename":")" +
-           serviceJsonString(files[i].name) + R"(","size":1024})";
+           string(files[i].path) + R"(","server_filename":")" + string(files[i].name) +
+           R"(","size":1024})";
   }
   return out + R"(],"request_id":1})";
 }

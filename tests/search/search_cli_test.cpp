@@ -8,25 +8,10 @@
 #include <vector>
 
 #include "cli/cli_app.h"
-#include "support/fake_shell.h"
-#include "support/sim_process.h"
-#include "web/cookie_store.h"
-#include "web/curl_http_client.h"
+#include "support/cookie_file.h"
 
 namespace netdisk::testing {
 namespace {
-
-// Logs in through the simulator's form and writes the session as a Netscape cookie file.
-std::string cookieFile(const SimProcess& sim) {
-  CookieStore cookies;
-  FakeShell shell;
-  CurlHttpClient http(cookies, shell);
-  http.send(sim.baseUrl() + "/login", "post", "username=demo&password=demo");
-  const std::string path = sim.tempDir() + "/cookies.txt";
-  std::ofstream file(path);
-  for (const std::string& line : cookies.netscapeLines()) file << line << '\n';
-  return path;
-}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -41,8 +26,7 @@ TEST(SearchCliTest, PrintsOneLinePerFileAndTheCount) {
     paths.push_back("/课程/第" + std::to_string(i) + "讲 资料's 100%.txt");
   paths.push_back("/其他/别的.txt");
   SimProcess sim = SimProcess::withFiles(paths, {"--quiet"});
-  const std::string cookies = cookieFile(sim);
-  sim.reset(/*keepSessions=*/true);
+  const std::string cookies = cookieFileFor(sim);
 
   std::ostringstream out, err;
   const int code = cli::runCli({"netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies",
@@ -56,7 +40,7 @@ TEST(SearchCliTest, PrintsOneLinePerFileAndTheCount) {
   for (const auto& f : state["files"])
     if (f["name"].get<std::string>().find("资料") != std::string::npos)
       expected.insert(f["name"].get<std::string>() + "\t" + f["path"].get<std::string>() +
-                      "\t等待");
+                      "\t等待\t");
   const std::vector<std::string> printed = lines(out.str());
   EXPECT_EQ(printed.size(), 150u);
   EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()), expected);
@@ -72,9 +56,10 @@ TEST(SearchCliTest, PrintsOneLinePerFileAndTheCount) {
 
 TEST(SearchCliTest, RefusesMissingArgumentsAndFetchesNothing) {
   SimProcess sim = SimProcess::withFiles({"/a/x.txt"}, {"--quiet"});
-  const std::string cookies = cookieFile(sim);
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"search", "x"},
-                                               {"search", "--pages", "3"},
+  const std::string cookies = cookieFileFor(sim);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"search", "--pages", "3"},
+                                               {"search", "x", "--pages", "-1"},
+                                               {"search", "x", "--pages", "3x"},
                                                {"search", "x", "--pages"},
                                                {"search", "x", "y", "--pages", "3"},
                                                {"search", "x", "--pages", "3", "--bogus"}}) {
@@ -89,6 +74,39 @@ TEST(SearchCliTest, RefusesMissingArgumentsAndFetchesNothing) {
     EXPECT_TRUE(out.str().empty());
     for (const auto& r : sim.requests()) EXPECT_NE(r["path"], "/api/search");
   }
+}
+
+TEST(SearchCliTest, JsonRowsCarryEveryFieldEscaped) {
+  SimProcess sim = SimProcess::withFiles({"/a/x\"y\\z\tk9.txt", "/b/k9 旅.txt"}, {"--quiet"});
+  const std::string cookies = cookieFileFor(sim);
+  std::ostringstream out, err;
+  ASSERT_EQ(cli::runCli({"netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies,
+                         "--pace-scale", "0", "search", "--json", "k9"},
+                        out, err),
+            0)
+      << err.str();
+  const std::vector<std::string> printed = lines(out.str());
+  ASSERT_EQ(printed.size(), 2u);
+  std::set<std::string> names;
+  for (size_t i = 0; i < printed.size(); ++i) {
+    const nlohmann::json row = nlohmann::json::parse(printed[i]);
+    EXPECT_EQ(row["row"], i);
+    EXPECT_TRUE(row["newName"].is_null());
+    EXPECT_EQ(row["check"], "ok");
+    EXPECT_EQ(row["status"], "waiting");
+    EXPECT_TRUE(row["errno"].is_null());
+    EXPECT_TRUE(row["reason"].is_null());
+    names.insert(row["name"].get<std::string>());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"x\"y\\z\tk9.txt", "k9 旅.txt"}));
+
+  // Tab-separated, the tab inside the name is written as \t and keeps the row on one line.
+  std::ostringstream tabs, tabsErr;
+  cli::runCli({"netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies,
+               "--pace-scale", "0", "search", "k9"},
+              tabs, tabsErr);
+  EXPECT_NE(tabs.str().find("x\"y\\z\\tk9.txt\t/a/x\"y\\z\\tk9.txt\t等待\t\n"), std::string::npos)
+      << tabs.str();
 }
 
 }  // namespace

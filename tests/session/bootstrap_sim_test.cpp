@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "session/login_command.h"
-#include "support/fake_shell.h"
-#include "support/fake_view.h"
+#include "support/fake_ports.h"
 #include "support/sim_process.h"
 #include "web/cookie_store.h"
 #include "web/curl_http_client.h"
@@ -20,17 +19,19 @@ class BootstrapSimTest : public ::testing::Test {
  protected:
   testing::SimProcess sim{{"--demo", "--app-id", "771", "--account", "li/si:pw"}};
   AppState state;
-  testing::FakeView view;
-  testing::FakeShell shell;
+  testing::FakePacer pacer;
+  testing::FakePrompts prompts;
+  testing::FakeLogin login;
+  testing::RecordingProgress progress;
   CookieStore cookies;
-  CurlHttpClient http{cookies, shell};
   ServiceHosts hosts{sim.baseUrl(), sim.baseUrl()};
-  CommandContext ctx{state, view, shell, http, hosts};
+  CurlHttpClient http{cookies, hosts};
+  CommandContext ctx{state, pacer, prompts, login, progress, http, hosts};
 
   void SetUp() override {
-    shell.onLoginWindow = [this](AppState& s) {
+    login.onLogin = [this] {
       http.send(sim.baseUrl() + "/login", "POST", "username=li%2Fsi&password=pw");
-      s.loggedIn = 1;
+      return true;
     };
   }
 
@@ -49,7 +50,8 @@ class BootstrapSimTest : public ::testing::Test {
     const std::string answer =
         http.get(sim.baseUrl() + "/api/search?recursion=1&order=time&desc=1&showempty=0&web=1" +
                  "&page=1&num=100&key=x&channel=chunlei&web=1&app_id=" + state.appId +
-                 "&bdstoken=" + state.bdstoken + "&clienttype=0");
+                 "&bdstoken=" + state.bdstoken + "&clienttype=0")
+            .body;
     return answer.find("\"errno\":0") != std::string::npos;
   }
 };
@@ -58,7 +60,7 @@ TEST_F(BootstrapSimTest, LoginFetchesTheSessionValuesAndReports) {
   loginCommand(ctx);
 
   EXPECT_EQ(state.userName, "li\\si");  // the slash of the page arrives as a backslash
-  EXPECT_EQ(view.text(Field::Welcome), "li\\si");
+  EXPECT_EQ(progress.sessionChanges, 1);
   EXPECT_EQ(state.appId, "771");
   EXPECT_NE(state.prefetchScript.find(",s(n,r,a,c,o"), std::string::npos);
   EXPECT_FALSE(state.bdstoken.empty());
@@ -78,7 +80,7 @@ TEST_F(BootstrapSimTest, LoginFetchesTheSessionValuesAndReports) {
 }
 
 TEST_F(BootstrapSimTest, ShortFormSendsNoReport) {
-  shell.onLoginWindow(state);
+  login.onLogin();
   bootstrapSession(ctx, BootstrapForm::Short);
   EXPECT_EQ(state.userName, "li\\si");
   EXPECT_EQ(state.appId, "771");

@@ -5,8 +5,7 @@
 #include <regex>
 
 #include "support/fake_http.h"
-#include "support/fake_shell.h"
-#include "support/fake_view.h"
+#include "support/fake_ports.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -22,43 +21,69 @@ const char kScript[] = "o=\"clienttype=0&channel=chunlei&web=1&app_id=250528,s(n
 class LoginCommandTest : public ::testing::Test {
  protected:
   AppState state;
-  testing::FakeView view;
-  testing::FakeShell shell;
+  testing::FakePacer pacer;
+  testing::FakePrompts prompts;
+  testing::FakeLogin login;
+  testing::RecordingProgress progress;
   testing::ScriptedHttp http;
-  CommandContext ctx{state, view, shell, http, kHosts};
-
-  void SetUp() override { view.setText(Field::Welcome, codepage::utf8ToGbk("点击上方登录")); }
+  CommandContext ctx{state, pacer, prompts, login, progress, http, kHosts};
 };
 
 TEST_F(LoginCommandTest, SecondLoginOnlyShowsTheBox) {
   state.loggedIn = 1;
   loginCommand(ctx);
-  ASSERT_EQ(shell.boxes.size(), 1u);
-  EXPECT_EQ(shell.boxes[0].message, codepage::utf8ToGbk("不要重复登录！"));
-  EXPECT_EQ(shell.boxes[0].caption, codepage::utf8ToGbk("已登录"));
-  EXPECT_EQ(shell.boxes[0].style, kPlainOkBox);
-  EXPECT_FALSE(shell.boxes[0].owned);
-  EXPECT_EQ(shell.loginWindowsOpened, 0);
+  ASSERT_EQ(prompts.notes.size(), 1u);
+  EXPECT_EQ(prompts.notes[0].message, codepage::utf8ToGbk("不要重复登录！"));
+  EXPECT_EQ(prompts.notes[0].caption, codepage::utf8ToGbk("已登录"));
+  EXPECT_TRUE(login.reasons.empty());
   EXPECT_TRUE(http.requests.empty());
 }
 
+TEST_F(LoginCommandTest, ALoginKnownToHaveExpiredMayLogInAgain) {
+  state.loggedIn = 1;
+  state.sessionExpired = true;
+  login.onLogin = [] { return true; };
+  http.answers = {kHome, kScript, "{\"errno\":0}"};
+  EXPECT_TRUE(loginCommand(ctx));
+  EXPECT_TRUE(prompts.notes.empty());
+  EXPECT_EQ(login.reasons.size(), 1u);
+  EXPECT_FALSE(state.sessionExpired);
+  EXPECT_EQ(state.bdstoken, "5f1e0c2a");
+}
+
+TEST_F(LoginCommandTest, RenewingSaysWhyAndBootstrapsTheNewLogin) {
+  state.loggedIn = 1;
+  login.onLogin = [] { return true; };
+  http.answers = {kHome, kScript};
+  EXPECT_TRUE(renewLogin(ctx));
+  ASSERT_EQ(login.reasons.size(), 1u);
+  EXPECT_EQ(login.reasons[0], codepage::utf8ToGbk("登录已失效，请重新登录"));
+  EXPECT_EQ(http.requests.size(), 2u);  // the short bootstrap: no report
+  EXPECT_FALSE(state.sessionExpired);
+
+  login.onLogin = nullptr;  // the user closes the window
+  EXPECT_FALSE(renewLogin(ctx));
+  EXPECT_TRUE(state.sessionExpired);
+  EXPECT_EQ(http.requests.size(), 2u);
+}
+
 TEST_F(LoginCommandTest, ClosedLoginWindowSendsNothing) {
-  loginCommand(ctx);
-  EXPECT_EQ(shell.loginWindowsOpened, 1);
+  EXPECT_FALSE(loginCommand(ctx));
+  EXPECT_EQ(login.reasons.size(), 1u);
   EXPECT_TRUE(http.requests.empty());
-  EXPECT_TRUE(shell.boxes.empty());
-  EXPECT_EQ(view.text(Field::Welcome), codepage::utf8ToGbk("点击上方登录"));
+  EXPECT_TRUE(prompts.notes.empty());
+  EXPECT_EQ(progress.sessionChanges, 0);
   EXPECT_TRUE(state.bdstoken.empty());
 }
 
 TEST_F(LoginCommandTest, LoginRunsTheFullBootstrap) {
-  shell.onLoginWindow = [](AppState& s) { s.loggedIn = 1; };
+  login.onLogin = [] { return true; };
   http.answers = {kHome, kScript, "{\"errno\":0}"};
-  loginCommand(ctx);
+  EXPECT_TRUE(loginCommand(ctx));
 
   EXPECT_EQ(state.bdstoken, "5f1e0c2a");
   EXPECT_EQ(state.userName, "zhang\\san");  // every slash of an answer arrives as a backslash
-  EXPECT_EQ(view.text(Field::Welcome), "zhang\\san");
+  EXPECT_EQ(progress.sessionChanges, 1);
   EXPECT_EQ(state.appId, "250528");
   EXPECT_EQ(state.prefetchScript, kScript);
   ASSERT_EQ(http.requests.size(), 3u);

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/fake_shell.h"
 #include "support/sim_process.h"
 #include "web/cookie_store.h"
 
@@ -66,9 +65,51 @@ int closedPort() {
 
 struct Client {
   CookieStore cookies;
-  testing::FakeShell shell;
-  CurlHttpClient http{cookies, shell};
+  CurlHttpClient http{cookies, ServiceHosts{}};
+  /// The body of an answered GET, "" when there was no answer.
+  std::string body(const std::string& url) { return http.get(url).body; }
 };
+
+/// A one-connection HTTP peer on a loopback port: it reads the request head, then `serve`
+/// writes whatever it likes to the socket.
+class RawPeer {
+ public:
+  explicit RawPeer(std::function<void(int fd)> serve) {
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(m_listener, 4);
+    socklen_t size = sizeof address;
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this, serve = std::move(serve)] {
+      const int fd = accept(m_listener, nullptr, nullptr);
+      if (fd < 0) return;
+      std::string head;
+      char c;
+      while (head.find("\r\n\r\n") == std::string::npos && read(fd, &c, 1) == 1) head += c;
+      serve(fd);
+      close(fd);
+    });
+  }
+  ~RawPeer() {
+    shutdown(m_listener, SHUT_RDWR);
+    close(m_listener);
+    m_thread.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+ private:
+  int m_listener = -1;
+  int m_port = 0;
+  std::thread m_thread;
+};
+
+bool sendAll(int fd, const std::string& bytes) {
+  return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
 
 TEST(CurlHttpClientTest, SendsTheFixedHeaderLinesInOrder) {
   testing::SimProcess sim;
@@ -107,13 +148,13 @@ TEST(CurlHttpClientTest, SendsTheFixedHeaderLinesInOrder) {
     }
     EXPECT_EQ(headersOf(sent[0]), expected) << c.method;
   }
-  EXPECT_EQ(client.shell.backgroundRuns, 4);  // every exchange ran through the shell
 }
 
 TEST(CurlHttpClientTest, RefusesAMethodTextThatIsNoToken) {
   testing::SimProcess sim;
   Client client;
-  EXPECT_EQ(client.http.send(sim.baseUrl() + "/", "GET / HTTP/1.0\r\nX-Injected: 1\r\n", ""), "");
+  EXPECT_FALSE(
+      client.http.send(sim.baseUrl() + "/", "GET / HTTP/1.0\r\nX-Injected: 1\r\n", "").answered());
   EXPECT_TRUE(clientRequests(sim).empty());
 }
 
@@ -124,7 +165,7 @@ TEST(CurlHttpClientTest, KeepsTheCookiesOfALoginAndFollowsItsRedirect) {
   client.cookies.setChangeListener([&] { ++changes; });
 
   const std::string home =
-      client.http.send(sim.baseUrl() + "/login", "post", "username=demo&password=demo");
+      client.http.send(sim.baseUrl() + "/login", "post", "username=demo&password=demo").body;
   EXPECT_NE(home.find("initPrefetch('"), std::string::npos) << home;
   EXPECT_EQ(changes, 1);
 
@@ -163,14 +204,14 @@ TEST(CurlHttpClientTest, SendsTheCookiesOfACookieFile) {
 
   Client client;
   EXPECT_EQ(client.cookies.loadNetscapeFile(file), 2);
-  const std::string home = client.http.get(sim.baseUrl() + "/disk/home#list/path=%2F");
+  const std::string home = client.body(sim.baseUrl() + "/disk/home#list/path=%2F");
   EXPECT_NE(home.find("initPrefetch('"), std::string::npos) << home;
 }
 
 TEST(CurlHttpClientTest, FollowsARedirect) {
   testing::SimProcess sim;
   Client client;
-  const std::string page = client.http.get(sim.baseUrl() + "/disk/home");  // no session: to "/"
+  const std::string page = client.body(sim.baseUrl() + "/disk/home");  // no session: to "/"
   EXPECT_NE(page.find("password"), std::string::npos) << page;
   const std::vector<nlohmann::json> sent = clientRequests(sim);
   ASSERT_EQ(sent.size(), 2u);
@@ -197,8 +238,9 @@ TEST(CurlHttpClientTest, GoesThroughTheProxyOfTheEnvironmentWithTheSameLines) {
 TEST(CurlHttpClientTest, KeepsTheBodyOfAnErrorStatus) {
   testing::SimProcess sim({"--demo", "--fail-pages", "--fail-rate", "1", "--fail-kind", "500"});
   Client client;
-  const std::string body = client.http.get(sim.baseUrl() + "/");
-  EXPECT_NE(body.find("500 Internal Server Error"), std::string::npos) << body;
+  const HttpAnswer answer = client.http.get(sim.baseUrl() + "/");
+  EXPECT_EQ(answer.status, 500);
+  EXPECT_NE(answer.body.find("500 Internal Server Error"), std::string::npos) << answer.body;
 }
 
 TEST(CurlHttpClientTest, GivesNothingWhenTheExchangeFails) {
@@ -213,12 +255,12 @@ TEST(CurlHttpClientTest, GivesNothingWhenTheExchangeFails) {
   for (const Case& c : cases) {
     testing::SimProcess sim(c.simArgs);
     Client client;
-    EXPECT_EQ(client.http.get(sim.baseUrl() + "/"), "") << c.what;
+    EXPECT_EQ(client.http.get(sim.baseUrl() + "/").failure, HttpFailure::Transport) << c.what;
     EXPECT_EQ(clientRequests(sim).size(), 1u) << c.what;  // the request did arrive
   }
   Client client;
-  EXPECT_EQ(client.http.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/"), "");
-  EXPECT_EQ(client.http.get("ftp://127.0.0.1/"), "");
+  EXPECT_FALSE(client.http.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/").answered());
+  EXPECT_FALSE(client.http.get("ftp://127.0.0.1/").answered());
 }
 
 TEST(CurlHttpClientTest, NeverSendsAPostTwiceWhenItsAnswerIsLost) {
@@ -227,9 +269,9 @@ TEST(CurlHttpClientTest, NeverSendsAPostTwiceWhenItsAnswerIsLost) {
   // or a rename or delete would be carried out twice.
   testing::SimProcess sim({"--demo", "--fail-rate", "1", "--fail-kind", "drop"});
   Client client;
-  EXPECT_NE(client.http.get(sim.baseUrl() + "/"), "");
-  EXPECT_EQ(client.http.send(sim.baseUrl() + "/api/report/user", "post", "a=1"), "");
-  EXPECT_EQ(client.http.get(sim.baseUrl() + "/"), client.http.get(sim.baseUrl() + "/"));
+  EXPECT_NE(client.body(sim.baseUrl() + "/"), "");
+  EXPECT_FALSE(client.http.send(sim.baseUrl() + "/api/report/user", "post", "a=1").answered());
+  EXPECT_EQ(client.body(sim.baseUrl() + "/"), client.body(sim.baseUrl() + "/"));
   int posts = 0;
   for (const nlohmann::json& request : clientRequests(sim)) posts += request["method"] == "POST";
   EXPECT_EQ(posts, 1);
@@ -238,47 +280,45 @@ TEST(CurlHttpClientTest, NeverSendsAPostTwiceWhenItsAnswerIsLost) {
 TEST(CurlHttpClientTest, GivesUpAfterTheIdleLimit) {
   testing::SimProcess sim({"--demo", "--latency-ms", "3000"});
   Client client;
-  client.http.setTimeLimits(1000, 300);
+  CurlHttpClient::Limits limits;
+  limits.connect = std::chrono::milliseconds(1000);
+  limits.idle = std::chrono::milliseconds(300);
+  client.http.setLimits(limits);
   const auto start = Clock::now();
-  EXPECT_EQ(client.http.get(sim.baseUrl() + "/"), "");
+  EXPECT_EQ(client.http.get(sim.baseUrl() + "/").failure, HttpFailure::TimedOut);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));  // not the answer's arrival
 
-  client.http.setTimeLimits(1000, 6000);  // the same wait within the limit brings the answer
-  EXPECT_NE(client.http.get(sim.baseUrl() + "/").find("password"), std::string::npos);
+  limits.idle = std::chrono::milliseconds(6000);  // the same wait within the limit brings it
+  client.http.setLimits(limits);
+  EXPECT_NE(client.body(sim.baseUrl() + "/").find("password"), std::string::npos);
 }
 
 TEST(CurlHttpClientTest, AbortEndsARunningRequestAndEveryLaterOne) {
   testing::SimProcess sim({"--demo", "--latency-ms", "3000"});
   Client client;
-  std::string answer = "unset";
+  HttpAnswer answer;
   const auto start = Clock::now();
   std::thread request([&] { answer = client.http.get(sim.baseUrl() + "/"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   client.http.abortAll();
   request.join();
-  EXPECT_EQ(answer, "");
+  EXPECT_EQ(answer.failure, HttpFailure::Aborted);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
 
   sim.reset();
-  EXPECT_EQ(client.http.get(sim.baseUrl() + "/__state"), "");
+  EXPECT_EQ(client.http.get(sim.baseUrl() + "/__state").failure, HttpFailure::Aborted);
   EXPECT_TRUE(sim.requests().empty() || clientRequests(sim).empty());
 }
-
-/// Runs the work inline and counts it; safe when requests come from several threads.
-class InlineShell : public testing::FakeShell {
- public:
-  void runWhileResponsive(const std::function<void()>& work) override {
-    ++runs;
-    work();
-  }
-  std::atomic<int> runs{0};
-};
 
 TEST(CurlHttpClientTest, ParallelRequestsShareOneStore) {
   testing::SimProcess sim;
   CookieStore cookies;
-  InlineShell shell;
-  CurlHttpClient http(cookies, shell);
+  CurlHttpClient http(cookies, ServiceHosts{});
+  std::atomic<int> runs{0};
+  http.setRunner([&](const std::function<void()>& work) {
+    ++runs;
+    work();
+  });
   http.send(sim.baseUrl() + "/login", "POST", "username=demo&password=demo");
 
   constexpr int kThreads = 4, kEach = 5;
@@ -287,14 +327,85 @@ TEST(CurlHttpClientTest, ParallelRequestsShareOneStore) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < kEach; ++i)
-        if (http.get(sim.baseUrl() + "/disk/home").find("initPrefetch('") != std::string::npos)
+        if (http.get(sim.baseUrl() + "/disk/home").body.find("initPrefetch('") != std::string::npos)
           ++loggedIn;
     });
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(loggedIn, kThreads * kEach);
-  EXPECT_EQ(shell.runs, 1 + kThreads * kEach);
+  EXPECT_EQ(runs, 1 + kThreads * kEach);  // every exchange went through the runner
   EXPECT_EQ(clientRequests(sim).size(), 2u + kThreads * kEach);  // login, its redirect, the rest
+}
+
+TEST(CurlHttpClientTest, FollowsRedirectsOnlyWithinTheServiceAndNeverToPlainHttp) {
+  const ServiceHosts service{"https://pan.example", "https://static.example"};
+  struct Case {
+    const char* from;
+    const char* to;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://pan.example/a", "https://pan.example/b", true},
+      {"https://pan.example/a", "https://static.example/x.js", true},
+      {"https://pan.example/a", "https://PAN.example:443/b", true},
+      {"https://pan.example/a", "http://pan.example/b", false},
+      {"https://pan.example/a", "https://evil.example/b", false},
+      {"https://pan.example/a", "https://pan.example.evil/b", false},
+      {"http://127.0.0.1:5/a", "http://127.0.0.1:5/b", true},
+      {"http://127.0.0.1:5/a", "http://127.0.0.1:6/b", false},
+      {"https://pan.example/a", "ftp://pan.example/b", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(redirectAllowed(c.from, c.to, service), c.allowed) << c.from << " -> " << c.to;
+}
+
+TEST(CurlHttpClientTest, ARedirectedPostNeverReachesAnotherOrigin) {
+  testing::SimProcess other;  // a second origin that records what reaches it
+  RawPeer service([&](int fd) {
+    sendAll(fd, "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + other.baseUrl() +
+                    "/api/filemanager\r\nContent-Length: 0\r\n\r\n");
+  });
+  CookieStore cookies;
+  CurlHttpClient http(cookies, ServiceHosts{service.url().substr(0, service.url().size() - 1),
+                                            service.url().substr(0, service.url().size() - 1)});
+  const HttpAnswer answer = http.send(service.url() + "api/filemanager", "POST", "filelist=x");
+  EXPECT_EQ(answer.failure, HttpFailure::RedirectRefused);
+  EXPECT_TRUE(clientRequests(other).empty());
+}
+
+TEST(CurlHttpClientTest, ATricklingAnswerEndsAtTheTotalLimit) {
+  std::atomic<bool> done{false};
+  RawPeer peer([&](int fd) {
+    sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+    // One byte every 100 ms: never idle for long, never at the end.
+    while (!done && sendAll(fd, "x")) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  Client client;
+  CurlHttpClient::Limits limits;
+  limits.idle = std::chrono::milliseconds(500);
+  limits.total = std::chrono::milliseconds(1500);
+  client.http.setLimits(limits);
+  const auto start = Clock::now();
+  EXPECT_EQ(client.http.get(peer.url()).failure, HttpFailure::TimedOut);
+  const auto took = Clock::now() - start;
+  done = true;
+  EXPECT_GE(took, std::chrono::milliseconds(1400));
+  EXPECT_LT(took, std::chrono::milliseconds(3000));
+}
+
+TEST(CurlHttpClientTest, AnEndlessAnswerEndsAtTheSizeLimit) {
+  std::atomic<bool> done{false};
+  RawPeer peer([&](int fd) {
+    sendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'a') + "\r\n";
+    while (!done && sendAll(fd, chunk)) {
+    }
+  });
+  Client client;  // the default limit: 16 MiB
+  const HttpAnswer answer = client.http.get(peer.url());
+  done = true;
+  EXPECT_EQ(answer.failure, HttpFailure::TooLarge);
+  EXPECT_TRUE(answer.body.empty());
 }
 
 }  // namespace

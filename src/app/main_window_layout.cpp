@@ -1,0 +1,218 @@
+// The main window's controls and their layout.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/elided_label.h"
+#include "app/main_window.h"
+#include "app/qt_ports.h"
+#include "app/result_list.h"
+#include "app/result_model.h"
+
+namespace netdisk {
+namespace {
+
+template <typename Widget>
+Widget* named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromUtf8(name));
+  return widget;
+}
+
+QFrame* frame(const char* name) {
+  auto* box = named(new QFrame, name);
+  box->setFrameShape(QFrame::StyledPanel);
+  box->setFrameShadow(QFrame::Sunken);
+  return box;
+}
+
+QLabel* label(const char* name, const char* text) {
+  auto* caption = named(new QLabel(QString::fromUtf8(text)), name);
+  caption->setTextFormat(Qt::PlainText);
+  return caption;
+}
+
+QLineEdit* edit(const char* name, const char* tip = nullptr, const char* start = "") {
+  auto* box = named(new QLineEdit(QString::fromUtf8(start)), name);
+  if (tip) box->setToolTip(QString::fromUtf8(tip));
+  return box;
+}
+
+QPushButton* pushButton(const char* name, const char* text) {
+  return named(new QPushButton(QString::fromUtf8(text)), name);
+}
+
+// A counter box: written by the commands only, centred so a short number reads well.
+QLineEdit* counter(const char* name) {
+  QLineEdit* box = edit(name, nullptr, "*");
+  box->setEnabled(false);
+  box->setAlignment(Qt::AlignCenter);
+  box->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: rgb(48, 48, 48); }"));
+  return box;
+}
+
+}  // namespace
+
+QWidget* MainWindow::buildLeftColumn() {
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  QFrame* login = frame("分组框2");
+  auto* loginLayout = new QVBoxLayout(login);
+  m_buttons[int(Command::Login)] = pushButton("登录按钮1", "百度登录");
+  loginLayout->addWidget(m_buttons[int(Command::Login)]);
+  // A long user name is cut with "…" and shown whole in the tool tip.
+  auto* welcome = named(new ElidedLabel(QStringLiteral("点击上方登录")), "标签_欢迎");
+  welcome->setAlignment(Qt::AlignCenter);
+  welcome->setTextFormat(Qt::PlainText);
+  loginLayout->addWidget(welcome);
+  layout->addWidget(login);
+
+  QFrame* count = frame("分组框3");
+  auto* countLayout = new QVBoxLayout(count);
+  countLayout->addWidget(label("标签3", "查找结果数量："));
+  countLayout->addWidget(counter("数量编辑框3"));
+  QLabel* hint = label("标签4", "提示：页数为“全部”时列出所有结果");
+  hint->setWordWrap(true);
+  countLayout->addWidget(hint);
+  layout->addWidget(count);
+
+  QFrame* success = frame("分组框4");
+  auto* successLayout = new QVBoxLayout(success);
+  successLayout->addWidget(label("标签7", "成功数量："));
+  successLayout->addWidget(counter("编辑框成功数量"));
+  layout->addWidget(success);
+
+  QLabel* status = label("标签提示", "提示信息！");
+  status->setAlignment(Qt::AlignCenter);
+  status->setWordWrap(true);
+  status->setMinimumHeight(56);
+  layout->addWidget(status);
+
+  m_stop = pushButton("停止按钮", "停止");
+  m_stop->setToolTip(QStringLiteral("当前请求结束后停止正在运行的操作（Esc）"));
+  m_stop->setEnabled(false);
+  connect(m_stop, &QPushButton::clicked, this, [this] {
+    if (m_pacer) m_pacer->requestStop();
+    m_stop->setEnabled(false);
+  });
+  layout->addWidget(m_stop);
+  layout->addStretch(1);
+  column->setFixedWidth(170);
+  return column;
+}
+
+QWidget* MainWindow::buildMiddleColumn() {
+  QFrame* commands = frame("分组框1");
+  auto* grid = new QGridLayout(commands);
+  int row = 0;
+  grid->addWidget(label("标签1", "查找内容："), row, 0);
+  QLineEdit* keyword = edit("查找编辑框", "要查找的文字；也是“替换”和“插入”所找的文字");
+  grid->addWidget(keyword, row++, 1);
+  m_pages = named(new QSpinBox, "编辑框1");
+  m_pages->setRange(0, 10000);
+  m_pages->setSpecialValueText(QStringLiteral("全部"));
+  m_pages->setSuffix(QStringLiteral(" 页"));
+  m_pages->setToolTip(QStringLiteral("要取的结果页数（每页 100 个）；“全部”取到没有更多结果为止"));
+  grid->addWidget(m_pages, row, 0);
+  m_buttons[int(Command::Search)] = pushButton("查找按钮2", "1.查找");
+  grid->addWidget(m_buttons[int(Command::Search)], row++, 1);
+
+  grid->addWidget(label("标签2", "替换为："), row, 0);
+  grid->addWidget(edit("替换编辑框", "把文件名中的查找内容替换成这段文字（可以为空）"), row++, 1);
+  m_buttons[int(Command::Replace)] = pushButton("替换按钮3", "功能一.替换");
+  grid->addWidget(m_buttons[int(Command::Replace)], row++, 1);
+
+  QFrame* affix = frame("分组框5");
+  auto* affixGrid = new QGridLayout(affix);
+  affixGrid->addWidget(label("标签5", "添加前缀："), 0, 0);
+  affixGrid->addWidget(edit("编辑框前缀", "加在文件名最前面的文字"), 0, 1);
+  affixGrid->addWidget(label("标签6", "添加后缀："), 1, 0);
+  affixGrid->addWidget(edit("编辑框后缀", "加在扩展名前面的文字（没有扩展名时加在最后）"), 1, 1);
+  grid->addWidget(affix, row++, 0, 1, 2);
+  m_buttons[int(Command::Affix)] = pushButton("按钮添加前后缀", "功能二：添加");
+  grid->addWidget(m_buttons[int(Command::Affix)], row++, 1);
+
+  m_insertPosition = named(new QComboBox, "组合框前后插入");
+  m_insertPosition->addItems({QStringLiteral("在前插入"), QStringLiteral("在后插入")});
+  m_insertPosition->setCurrentIndex(0);
+  m_insertPosition->setToolTip(QStringLiteral("插入的文字放在每处查找内容的前面或后面"));
+  grid->addWidget(m_insertPosition, row, 0);
+  QLineEdit* insertText = edit("编辑框前后插入", "要插入的文字");
+  insertText->setPlaceholderText(QStringLiteral("插入的文字"));
+  grid->addWidget(insertText, row++, 1);
+  QLineEdit* exclusion = edit("编辑框排除", "文件名含有这段文字（区分大小写）的文件不插入，保持原名");
+  exclusion->setPlaceholderText(QStringLiteral("排除"));
+  grid->addWidget(exclusion, row, 0);
+  m_buttons[int(Command::Insert)] = pushButton("按钮前后插入", "功能三：插入");
+  grid->addWidget(m_buttons[int(Command::Insert)], row++, 1);
+
+  grid->addWidget(label("标签每个任务文件数", "每个任务文件数："), row, 0);
+  m_perTask = named(new QSpinBox, "每个任务文件数框");
+  m_perTask->setRange(1, 100);
+  m_perTask->setValue(1);
+  m_perTask->setToolTip(
+      QStringLiteral("一次提交给网盘的文件数（1 到 100）。大于 1 时批量改名快得多；"
+                     "每个文件的结果仍单独显示。每次启动程序都从 1 开始。"));
+  grid->addWidget(m_perTask, row++, 1);
+
+  m_includeFolders = named(new QCheckBox(QStringLiteral("包括文件夹")), "包括文件夹复选框");
+  m_includeFolders->setToolTip(
+      QStringLiteral("删除时也删除列出的文件夹（连同其中的全部内容）；不勾选时文件夹保留"));
+  grid->addWidget(m_includeFolders, row++, 0, 1, 2);
+  m_buttons[int(Command::Delete)] = pushButton("按钮删除", "功能四：删除查找到的文件");
+  grid->addWidget(m_buttons[int(Command::Delete)], row++, 0, 1, 2);
+  grid->setRowStretch(row, 1);
+  commands->setFixedWidth(270);
+
+  connect(keyword, &QLineEdit::returnPressed, this, [this] { runCommand(Command::Search); });
+  return commands;
+}
+
+QWidget* MainWindow::buildListColumn() {
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  auto* tools = new QHBoxLayout;
+  QLineEdit* filter = edit("筛选编辑框", "只显示文件名或路径含有这段文字的行");
+  filter->setPlaceholderText(QStringLiteral("筛选"));
+  filter->setClearButtonEnabled(true);
+  tools->addWidget(filter, 1);
+  QPushButton* all = pushButton("全选按钮", "全选");
+  QPushButton* none = pushButton("全不选按钮", "全不选");
+  QPushButton* invert = pushButton("反选按钮", "反选");
+  for (QPushButton* push : {all, none, invert}) {
+    push->setToolTip(QStringLiteral("只作用于显示出的行；只有勾选的行会被处理"));
+    tools->addWidget(push);
+  }
+  layout->addLayout(tools);
+
+  m_results = named(new ResultList(*m_model), "超级列表框1");
+  layout->addWidget(m_results, 1);
+  m_summary = named(new QLabel, "计划摘要标签");
+  m_summary->setTextFormat(Qt::PlainText);
+  layout->addWidget(m_summary);
+  m_progress = named(new QProgressBar, "进度条");
+  m_progress->setRange(0, 1);
+  m_progress->setValue(0);
+  m_progress->setTextVisible(true);
+  m_progress->setFormat(QString());
+  layout->addWidget(m_progress);
+
+  connect(filter, &QLineEdit::textChanged, m_results, &ResultList::setFilterText);
+  connect(all, &QPushButton::clicked, this, [this] { m_results->tickShown(true); });
+  connect(none, &QPushButton::clicked, this, [this] { m_results->tickShown(false); });
+  connect(invert, &QPushButton::clicked, this, [this] { m_results->invertShown(); });
+  return column;
+}
+
+}  // namespace netdisk

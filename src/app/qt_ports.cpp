@@ -1,0 +1,136 @@
+#include "app/qt_ports.h"
+
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "app/gbk_text.h"
+#include "app/login_session.h"
+#include "app/login_window.h"
+#include "ports/app_state.h"
+#include "ui/message_box.h"
+
+namespace netdisk {
+namespace {
+
+// Windows message box bits.
+constexpr int kYesNo = 0x04;
+constexpr int kQuestionIcon = 0x20;
+constexpr int kInformationIcon = 0x40;
+constexpr int kSecondButtonDefault = 0x100;
+constexpr int kYesAnswer = 5;
+
+}  // namespace
+
+bool QtPacer::pause(int ms) {
+  if (m_stop || m_closing) return false;
+  const double scaled = std::max(0.0, ms * m_paceScale);
+  if (scaled >= 1.0) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(std::lround(scaled)), &loop, &QEventLoop::quit);
+    m_waits.push_back(&loop);
+    loop.exec();
+    m_waits.erase(std::find(m_waits.begin(), m_waits.end(), &loop));
+  }
+  return !m_stop && !m_closing;
+}
+
+int QtPacer::randomInRange(int low, int high) {
+  if (high <= low) return low;
+  return static_cast<int>(QRandomGenerator::global()->bounded(qint64(low), qint64(high) + 1));
+}
+
+void QtPacer::runResponsive(const std::function<void()>& work) {
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  m_waits.push_back(&loop);
+  // A stop request also quits the loop; the request itself runs to its end.
+  while (!done && !m_closing) loop.exec();
+  m_waits.erase(std::find(m_waits.begin(), m_waits.end(), &loop));
+  // When closing, the onClosing hook has aborted the request, so this join is short.
+  worker.join();
+}
+
+void QtPacer::requestStop() {
+  m_stop = true;
+  quitWaits();
+}
+
+void QtPacer::beginClosing() {
+  if (m_closing) return;
+  m_stop = true;
+  m_closing = true;
+  if (m_onClosing) m_onClosing();
+  quitWaits();
+}
+
+void QtPacer::quitWaits() {
+  for (QEventLoop* loop : m_waits) loop->quit();
+}
+
+Answer QtPrompts::ask(const Question& question) {
+  // Once the window has closed nobody is there to answer.
+  if (m_pacer.closing()) return Answer::No;
+  const int style = kYesNo | kQuestionIcon |
+                    (question.defaultAnswer == Answer::No ? kSecondButtonDefault : 0);
+  const int pressed = ui::ownerMessageBox(fromGbk(question.message), style,
+                                          fromGbk(question.caption), m_mainWindow.data());
+  return pressed == kYesAnswer ? Answer::Yes : Answer::No;
+}
+
+void QtPrompts::tell(const Text& message, const Text& caption) {
+  if (m_pacer.closing()) return;
+  // No owner: modal for the whole program.
+  ui::ownerMessageBox(fromGbk(message), 0, fromGbk(caption), nullptr);
+}
+
+QtLoginFlow::QtLoginFlow(AppState& state, QWidget* mainWindow, const QtPacer& pacer)
+    : m_state(state), m_mainWindow(mainWindow), m_pacer(pacer) {}
+
+QtLoginFlow::~QtLoginFlow() { delete m_session; }
+
+bool QtLoginFlow::showLogin(const Text& why) {
+  if (m_pacer.closing()) return false;
+  if (!why.empty()) {
+    ui::ownerMessageBox(fromGbk(why), kInformationIcon, QStringLiteral("登录"),
+                        m_mainWindow.data());
+  }
+  if (m_seam) return m_seam(why);
+  openWindow(m_loginUrl, /*closesOnLogin=*/true);
+  return m_state.loggedIn == 1;
+}
+
+void QtLoginFlow::showVerification() {
+  if (m_pacer.closing()) return;
+  ui::ownerMessageBox(QStringLiteral("百度网盘要求安全验证：请在打开的页面中完成验证，然后关闭该窗口，"
+                                     "再重新开始操作。"),
+                      kInformationIcon, QStringLiteral("安全验证"), m_mainWindow.data());
+  if (m_seam) return;
+  const int loggedIn = m_state.loggedIn;
+  openWindow(m_homeUrl, /*closesOnLogin=*/false);
+  m_state.loggedIn = loggedIn;  // the page the user checked does not change the session
+}
+
+bool QtLoginFlow::openWindow(const QString& url, bool closesOnLogin) {
+  // The browser engine starts only when the login window is first needed.
+  if (!m_session) m_session = new LoginSession(m_cookies);
+  LoginWindow window(m_state, *m_session, QUrl(url), m_mainWindow, closesOnLogin);
+  m_openWindow = &window;
+  window.exec();
+  return true;
+}
+
+void QtLoginFlow::closeWindow() {
+  if (m_openWindow) m_openWindow->close();
+}
+
+}  // namespace netdisk

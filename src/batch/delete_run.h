@@ -1,0 +1,19 @@
+#pragma once
+
+#include "batch/run_book.h"
+#include "plan/plan.h"
+#include "plan/requests.h"
+#include "ports/command_context.h"
+
+namespace netdisk {
+
+/// Sends the plan of a delete: its Ok rows in tasks of at most 100 paths (a row inside a folder
+/// that goes too is not sent: it takes the folder's outcome), each row marked from its own
+/// task's outcome; rows whose outcome is unknown are looked for by listing the keyword again.
+RunResult runDelete(CommandContext& ctx, const Plan& plan);
+
+/// The delete button: logs in instead when there is no session; else plans the delete, asks
+/// for a confirmation (files and folders counted, 否 the default) and runs it.
+RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request);
+
+}  // namespace netdisk

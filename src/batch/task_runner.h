@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ports/command_context.h"
+#include "web/service_answer.h"
+
+// One file-manager task from its submission to its end: the request, the service's refusals,
+// and the paced polling of its state.
+namespace netdisk {
+
+enum class TaskEnd {
+  Success,       // every item was carried out
+  Failed,        // the task ended failed: `failed` names the items it could not carry out
+  Unknown,       // no answer settled it (lost answers, polling bound, a stop while polling)
+  Refused,       // the submission was refused with `errorNumber`: nothing was carried out
+  TooMany,       // refused for holding too many files (3, 31075): send fewer
+  LoginExpired,  // the submission was refused for an expired login: nothing was carried out
+  Verification,  // the submission needs a security verification: nothing was carried out
+  Stopped,       // a stop came before the submission went out: nothing was carried out
+};
+
+/// Why a run cannot go on after this task, beyond its own outcome.
+enum class Halt { None, LoginExpired, Verification };
+
+struct TaskOutcome {
+  TaskEnd end = TaskEnd::Unknown;
+  Halt halt = Halt::None;
+  int errorNumber = 0;  // Refused: the errno; Failed: the task_errno
+  std::vector<FailedItem> failed;
+  int queries = 0;  // task queries sent
+};
+
+/// How a task is followed: the pauses between queries (the last repeats) and the time after
+/// which it counts as unknown (scaled by the pace, never fewer than 20 queries).
+struct PollPolicy {
+  std::vector<int> pausesMs;
+  std::chrono::milliseconds bound;
+};
+
+/// 500 ms, 1 s, then 2 s between queries; 120 s per file, at most 10 minutes.
+PollPolicy renamePolicy(std::size_t files);
+/// 6 s between queries; 10 minutes.
+PollPolicy deletePolicy();
+
+/// Submits `body` to the file manager for `operation` ("rename" or "delete") and follows the
+/// task. `busyStatus` (GBK) is shown again after a wait for the service.
+TaskOutcome runTask(CommandContext& ctx, std::string_view operation, const std::string& body,
+                    const PollPolicy& policy, const Text& busyStatus);
+
+/// Whether the time of `policy` has passed since `start`, with at least 20 tries made.
+bool boundReached(const CommandContext& ctx, const PollPolicy& policy,
+                  std::chrono::steady_clock::time_point start, int tries);
+
+}  // namespace netdisk

@@ -1,0 +1,22 @@
+#include "plan/name_check.h"
+
+#include "text/codepage.h"
+
+namespace netdisk {
+
+NameProblem nameProblem(std::string_view name) {
+  if (name.empty()) return NameProblem::Empty;
+  for (std::size_t i = 0; i < name.size(); i += codepage::characterSize(name, i)) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    // Trail bytes are never looked at: a GBK trail byte can be 0x5C or 0x7C.
+    if (codepage::characterSize(name, i) == 2) continue;
+    if (byte < 0x20 || byte == 0x7F || std::string_view("\\/:*?\"<>|").find(name[i]) != std::string_view::npos)
+      return NameProblem::Forbidden;
+    if (byte > 0x80) return NameProblem::Forbidden;  // a byte code page 936 reads as "?"
+  }
+  if (name.front() == ' ' || name.back() == ' ') return NameProblem::OuterSpace;
+  if (codepage::gbkToUtf8(name).size() > 255) return NameProblem::TooLong;
+  return NameProblem::None;
+}
+
+}  // namespace netdisk

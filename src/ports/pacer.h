@@ -1,0 +1,21 @@
+#pragma once
+
+namespace netdisk {
+
+/// Waiting and stopping: every pause of a command goes through here.
+class Pacer {
+ public:
+  virtual ~Pacer() = default;
+
+  /// Waits `ms` milliseconds times the pace scale while the program stays responsive; false
+  /// when a stop was requested before or during the wait (it then ends at once).
+  virtual bool pause(int ms) = 0;
+  /// A random whole number from `low` to `high`, both included.
+  virtual int randomInRange(int low, int high) = 0;
+  /// True once the user asked the running command to stop.
+  virtual bool stopRequested() const = 0;
+  /// What every wait and time bound is multiplied by (1 at the service's pace).
+  virtual double paceScale() const = 0;
+};
+
+}  // namespace netdisk

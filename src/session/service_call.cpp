@@ -1,0 +1,94 @@
+#include "session/service_call.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "listing/row_texts.h"
+#include "session/login_command.h"
+#include "text/codepage.h"
+
+namespace netdisk {
+namespace {
+
+constexpr int kFirstBackOffMs = 10000;
+constexpr int kLongestBackOffMs = 5 * 60 * 1000;
+
+void showBusy(CommandContext& ctx, const CallPolicy& policy) {
+  if (!policy.busyStatus.empty()) ctx.progress.status(policy.busyStatus);
+}
+
+}  // namespace
+
+bool backOff(CommandContext& ctx, int refusals, const Text& what) {
+  const double base = std::min<double>(kLongestBackOffMs,
+                                       kFirstBackOffMs * std::pow(2.0, std::max(0, refusals - 1)));
+  const int jitterPercent = ctx.pacer.randomInRange(-20, 20);
+  const int waitMs = static_cast<int>(base * (100 + jitterPercent) / 100);
+  const int seconds = static_cast<int>(std::lround(waitMs * ctx.pacer.paceScale() / 1000.0));
+  ctx.progress.status(what + codepage::utf8ToGbk("，" + std::to_string(seconds) +
+                                                 " 秒后重试（第 " + std::to_string(refusals + 1) +
+                                                 "/" + std::to_string(kMaxTries) + " 次）"));
+  return ctx.pacer.pause(waitMs);
+}
+
+CallResult callService(CommandContext& ctx, const ServiceRequest& request,
+                       const CallPolicy& policy) {
+  CallResult result;
+  int refusals = 0;
+  int unanswered = 0;
+  int logins = 0;
+  bool renewedToken = false;
+  while (true) {
+    const std::string url = request.url();
+    const HttpAnswer http =
+        request.body.empty() ? ctx.http.get(url) : ctx.http.send(url, "POST", request.body);
+    result.failure = http.failure;
+    result.answer = http.answered() ? readServiceAnswer(http.body) : ServiceAnswer{};
+    if (!result.answer.parsed) {
+      result.end = CallEnd::NoAnswer;
+      if (++unanswered >= policy.noAnswerTries || ctx.pacer.stopRequested()) return result;
+      if (!backOff(ctx, unanswered, codepage::utf8ToGbk("未收到有效回答"))) {
+        result.end = CallEnd::Stopped;
+        return result;
+      }
+      showBusy(ctx, policy);
+      continue;
+    }
+    result.end = CallEnd::Answered;
+    switch (result.answer.errorNumber) {
+      case -6:
+        // A service that keeps refusing fresh logins is not asked forever.
+        if (++logins > 2 || !renewLogin(ctx)) {
+          result.end = CallEnd::LoginExpired;
+          return result;
+        }
+        showBusy(ctx, policy);
+        continue;
+      case 112:
+        if (renewedToken || !bootstrapSession(ctx, BootstrapForm::Short)) return result;
+        renewedToken = true;
+        continue;
+      case 132:
+        result.end = CallEnd::Verification;
+        ctx.login.showVerification();
+        return result;
+      case 31034:
+      case 111:
+        if (++refusals >= kMaxTries) {
+          result.end = CallEnd::TriesSpent;
+          return result;
+        }
+        if (!backOff(ctx, refusals, errnoReason(result.answer.errorNumber))) {
+          result.end = CallEnd::Stopped;
+          return result;
+        }
+        showBusy(ctx, policy);
+        continue;
+      default:
+        return result;
+    }
+  }
+}
+
+}  // namespace netdisk

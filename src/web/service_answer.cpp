@@ -1,0 +1,109 @@
+#include "web/service_answer.h"
+
+#include <simdjson.h>
+
+#include "text/codepage.h"
+
+namespace netdisk {
+namespace {
+
+namespace dom = simdjson::dom;
+
+// A JSON string in GBK; `exact` turns false when a character had no GBK form or was a NUL.
+Text gbkOf(std::string_view utf8, bool& exact) {
+  bool lossless = true;
+  Text text = codepage::utf8ToGbk(utf8, &lossless);
+  if (!lossless || text.find('\0') != Text::npos) exact = false;
+  return text;
+}
+
+std::optional<std::int64_t> integerOf(dom::element value) {
+  std::int64_t number = 0;
+  if (value.get_int64().get(number) == simdjson::SUCCESS) return number;
+  std::uint64_t unsignedNumber = 0;
+  if (value.get_uint64().get(unsignedNumber) == simdjson::SUCCESS)
+    return static_cast<std::int64_t>(unsignedNumber);
+  // Some answers write numbers as strings.
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS || text.empty() || text.size() > 19)
+    return std::nullopt;
+  std::int64_t parsed = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    parsed = parsed * 10 + (c - '0');
+  }
+  return parsed;
+}
+
+std::optional<std::int64_t> memberInteger(dom::object object, std::string_view key) {
+  dom::element value;
+  if (object[key].get(value) != simdjson::SUCCESS) return std::nullopt;
+  return integerOf(value);
+}
+
+std::optional<std::string_view> memberString(dom::object object, std::string_view key) {
+  std::string_view text;
+  if (object[key].get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
+  return text;
+}
+
+TaskStatus statusOf(std::string_view word) {
+  if (word == "pending") return TaskStatus::Pending;
+  if (word == "running") return TaskStatus::Running;
+  if (word == "success") return TaskStatus::Success;
+  if (word == "failed") return TaskStatus::Failed;
+  return TaskStatus::None;
+}
+
+void readListItem(dom::object item, ServiceAnswer& answer) {
+  if (const auto name = memberString(item, "server_filename")) {
+    const auto path = memberString(item, "path");
+    if (!path) return;
+    ListedEntry entry;
+    entry.name = gbkOf(*name, entry.exact);
+    entry.path = gbkOf(*path, entry.exact);
+    entry.fsId = static_cast<std::uint64_t>(memberInteger(item, "fs_id").value_or(0));
+    entry.isDir = memberInteger(item, "isdir").value_or(0) != 0;
+    answer.files.push_back(std::move(entry));
+    return;
+  }
+  if (const auto from = memberString(item, "from")) {
+    bool exact = true;
+    FailedItem failed;
+    failed.from = gbkOf(*from, exact);
+    failed.to = gbkOf(memberString(item, "to").value_or(""), exact);
+    failed.errorCode = static_cast<int>(memberInteger(item, "error_code").value_or(0));
+    answer.failed.push_back(std::move(failed));
+  }
+}
+
+}  // namespace
+
+ServiceAnswer readServiceAnswer(std::string_view body) {
+  thread_local dom::parser parser;
+  ServiceAnswer answer;
+  dom::object root;
+  if (parser.parse(body.data(), body.size()).get_object().get(root) != simdjson::SUCCESS)
+    return answer;
+  const auto errorNumber = memberInteger(root, "errno");
+  if (!errorNumber) return answer;
+  answer.parsed = true;
+  answer.errorNumber = static_cast<int>(*errorNumber);
+  if (const auto taskErrno = memberInteger(root, "task_errno"))
+    answer.taskErrno = static_cast<int>(*taskErrno);
+  if (const auto status = memberString(root, "status")) answer.status = statusOf(*status);
+  if (const auto taskId = memberInteger(root, "taskid"); taskId && *taskId >= 0)
+    answer.taskId = static_cast<std::uint64_t>(*taskId);
+  if (const auto hasMore = memberInteger(root, "has_more"))
+    answer.hasMore = static_cast<int>(*hasMore);
+  dom::array list;
+  if (root["list"].get_array().get(list) == simdjson::SUCCESS) {
+    for (dom::element item : list) {
+      dom::object object;
+      if (item.get_object().get(object) == simdjson::SUCCESS) readListItem(object, answer);
+    }
+  }
+  return answer;
+}
+
+}  // namespace netdisk

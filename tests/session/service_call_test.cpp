@@ -1,0 +1,110 @@
+#include "session/service_call.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_http.h"
+#include "support/fake_ports.h"
+#include "text/codepage.h"
+
+namespace netdisk {
+namespace {
+
+const ServiceHosts kHosts{"http://web.test", "http://static.test"};
+const char kHome[] = "initPrefetch('newtoken', 'u')";
+const char kScript[] = "ei&web=1&app_id=250528,s(n,r,a,c,o";
+
+struct CallTest : ::testing::Test {
+  AppState state;
+  testing::FakePacer pacer;
+  testing::FakePrompts prompts;
+  testing::FakeLogin login;
+  testing::RecordingProgress progress;
+  testing::ScriptedHttp http;
+  CommandContext ctx{state, pacer, prompts, login, progress, http, kHosts};
+  ServiceRequest request{[this] { return "http://web.test/api/x?bdstoken=" + state.bdstoken; },
+                         "body"};
+
+  void SetUp() override {
+    state.loggedIn = 1;
+    state.bdstoken = "old";
+    pacer.scale = 1;
+  }
+};
+
+TEST_F(CallTest, TooFrequentWaitsLongerEachTimeAndSendsTheSameRequestAgain) {
+  http.answers = {R"({"errno":31034})", R"({"errno":111})", R"({"errno":31034})",
+                  R"({"errno":0,"taskid":7})"};
+  const CallResult result = callService(ctx, request, {1, codepage::utf8ToGbk("替换中……")});
+  EXPECT_EQ(result.end, CallEnd::Answered);
+  EXPECT_EQ(result.answer.taskId, 7u);
+  EXPECT_EQ(pacer.pauses, (std::vector<int>{8000, 16000, 32000}));  // 10 s doubling, -20 %
+  ASSERT_EQ(http.requests.size(), 4u);
+  for (const auto& sent : http.requests) EXPECT_EQ(sent.body, "body");
+  // The status says what is awaited and how long, then shows the run's text again.
+  EXPECT_EQ(progress.statuses.front(),
+            codepage::utf8ToGbk("操作过于频繁，8 秒后重试（第 2/6 次）"));
+  EXPECT_EQ(progress.statuses.back(), codepage::utf8ToGbk("替换中……"));
+}
+
+TEST_F(CallTest, BackOffIsBoundedAndSixTriesEndIt) {
+  pacer.pickHighest = true;
+  http.fallback = R"({"errno":31034})";
+  const CallResult result = callService(ctx, request, {1, {}});
+  EXPECT_EQ(result.end, CallEnd::TriesSpent);
+  EXPECT_EQ(http.requests.size(), 6u);
+  EXPECT_EQ(pacer.pauses, (std::vector<int>{12000, 24000, 48000, 96000, 192000}));
+  pacer.pauses.clear();
+  EXPECT_TRUE(backOff(ctx, 9, {}));
+  EXPECT_EQ(pacer.pauses, (std::vector<int>{360000}));  // at most 5 min, +20 %
+}
+
+TEST_F(CallTest, AStopDuringTheWaitEndsTheCall) {
+  http.fallback = R"({"errno":31034})";
+  pacer.onPause = [this](int) { pacer.stop = true; };
+  EXPECT_EQ(callService(ctx, request, {1, {}}).end, CallEnd::Stopped);
+  EXPECT_EQ(http.requests.size(), 1u);
+}
+
+TEST_F(CallTest, AnExpiredLoginIsRenewedAndTheRequestSentWithTheNewToken) {
+  login.onLogin = [] { return true; };
+  http.answers = {R"({"errno":-6})", kHome, kScript, R"({"errno":0})"};
+  const CallResult result = callService(ctx, request, {1, {}});
+  EXPECT_EQ(result.end, CallEnd::Answered);
+  ASSERT_EQ(http.requests.size(), 4u);
+  EXPECT_EQ(http.requests[3].url, "http://web.test/api/x?bdstoken=newtoken");
+  EXPECT_EQ(login.reasons.size(), 1u);
+}
+
+TEST_F(CallTest, AnExpiredLoginWithoutANewOneEndsTheCallAndSendsNothingMore) {
+  http.fallback = R"({"errno":-6})";
+  EXPECT_EQ(callService(ctx, request, {1, {}}).end, CallEnd::LoginExpired);
+  EXPECT_EQ(http.requests.size(), 1u);
+  EXPECT_TRUE(state.sessionExpired);
+}
+
+TEST_F(CallTest, AnExpiredPageIsBootstrappedOnceAndSentAgainOnce) {
+  http.answers = {R"({"errno":112})", kHome, kScript, R"({"errno":112})"};
+  const CallResult result = callService(ctx, request, {1, {}});
+  EXPECT_EQ(result.end, CallEnd::Answered);
+  EXPECT_EQ(result.answer.errorNumber, 112);  // the caller judges a second refusal
+  EXPECT_EQ(http.requests.size(), 4u);
+  EXPECT_EQ(http.requests[3].url, "http://web.test/api/x?bdstoken=newtoken");
+}
+
+TEST_F(CallTest, AVerificationStopsAndOpensTheServicesPage) {
+  http.fallback = R"({"errno":132})";
+  EXPECT_EQ(callService(ctx, request, {1, {}}).end, CallEnd::Verification);
+  EXPECT_EQ(login.verifications, 1);
+  EXPECT_EQ(http.requests.size(), 1u);
+}
+
+TEST_F(CallTest, NoAnswerIsSentAgainOnlyWhereThatDoesNoHarm) {
+  http.answers = {"", "garbage", R"({"errno":0})"};
+  EXPECT_EQ(callService(ctx, request, {1, {}}).end, CallEnd::NoAnswer);
+  EXPECT_EQ(http.requests.size(), 1u);
+  EXPECT_EQ(callService(ctx, request, {4, {}}).end, CallEnd::Answered);
+  EXPECT_EQ(http.requests.size(), 3u);
+}
+
+}  // namespace
+}  // namespace netdisk

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ports/login_flow.h"
+#include "ports/pacer.h"
+#include "ports/progress.h"
+#include "ports/prompts.h"
+
+namespace netdisk::testing {
+
+/// A pacer that never sleeps and records the pauses asked of it.
+class FakePacer : public Pacer {
+ public:
+  bool pause(int ms) override {
+    pauses.push_back(ms);
+    if (onPause) onPause(ms);
+    return !stop;
+  }
+  int randomInRange(int low, int high) override {
+    randomRanges.push_back({low, high});
+    return pickHighest ? high : low;
+  }
+  bool stopRequested() const override { return stop; }
+  double paceScale() const override { return scale; }
+
+  std::vector<int> pauses;
+  std::vector<std::pair<int, int>> randomRanges;
+  std::function<void(int)> onPause;  // runs during a pause (a stop, say)
+  bool pickHighest = false;
+  bool stop = false;
+  double scale = 0;
+};
+
+/// Answers questions from a script (none left: the question's default) and records them.
+class FakePrompts : public Prompts {
+ public:
+  Answer ask(const Question& question) override {
+    questions.push_back(question);
+    if (answers.empty()) return question.defaultAnswer;
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void tell(const Text& message, const Text& caption) override {
+    notes.push_back({message, caption, Answer::Yes});
+  }
+
+  std::deque<Answer> answers;
+  std::vector<Question> questions;
+  std::vector<Question> notes;
+};
+
+/// The login window as a script: `onLogin` is what the user does there (none: closes it).
+class FakeLogin : public LoginFlow {
+ public:
+  bool showLogin(const Text& why) override {
+    reasons.push_back(why);
+    return onLogin ? onLogin() : false;
+  }
+  void showVerification() override { ++verifications; }
+
+  std::function<bool()> onLogin;
+  std::vector<Text> reasons;  // why each login window opened
+  int verifications = 0;
+};
+
+/// Records what a command reported.
+class RecordingProgress : public Progress {
+ public:
+  void listingCleared() override { ++clears; }
+  void rowsAdded(std::size_t first, std::size_t count) override {
+    added.push_back({first, count});
+  }
+  void rowsChanged(std::size_t first, std::size_t last) override {
+    changed.push_back({first, last});
+  }
+  void counts(const RunCounts& value) override { lastCounts = value; }
+  void status(const Text& text) override { statuses.push_back(text); }
+  void sessionChanged() override { ++sessionChanges; }
+
+  int clears = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> added;
+  std::vector<std::pair<std::size_t, std::size_t>> changed;
+  RunCounts lastCounts;
+  std::vector<Text> statuses;
+  int sessionChanges = 0;
+};
+
+}  // namespace netdisk::testing

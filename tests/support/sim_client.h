@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "listing/row_texts.h"
+#include "ports/command_context.h"
+#include "support/fake_ports.h"
+#include "support/sim_login.h"
+#include "support/sim_process.h"
+#include "text/codepage.h"
+#include "web/cookie_store.h"
+#include "web/curl_http_client.h"
+
+namespace netdisk::testing {
+
+/// The commands against a netdisk-sim over loopback: a real HTTP client with a login's
+/// cookies and session values, and ports that never sleep (pacing scaled to nothing).
+struct SimClient {
+  std::vector<std::string> startPaths;
+  SimProcess sim;
+  ServiceHosts hosts;
+  CookieStore cookies;
+  CurlHttpClient http;
+  FakePacer pacer;
+  FakePrompts prompts;
+  FakeLogin login;
+  RecordingProgress progress;
+  AppState state;
+  CommandContext ctx{state, pacer, prompts, login, progress, http, hosts};
+
+  explicit SimClient(std::vector<std::string> utf8Paths, std::vector<std::string> simArgs = {})
+      : startPaths(std::move(utf8Paths)),
+        sim(SimProcess::withFiles(startPaths, std::move(simArgs))),
+        hosts{sim.baseUrl(), sim.baseUrl()},
+        http(cookies, hosts) {
+    logIn();
+    CurlHttpClient::Limits limits;
+    limits.connect = limits.idle = std::chrono::milliseconds(5000);
+    http.setLimits(limits);
+    sim.reset(/*keepSessions=*/true);  // the login's requests are not the command's
+  }
+
+  /// A new login through the simulator's form (the login window's part).
+  void logIn() {
+    const SimSession session = sim.login();
+    addLoginCookies(cookies, sim.baseUrl(), session.cookie);
+    state.loggedIn = 1;
+    state.sessionExpired = false;
+    state.bdstoken = session.bdstoken;
+    state.appId = session.appId;
+  }
+
+  /// Lists these paths (UTF-8) as if a search for `keyword` had found them.
+  void list(const std::vector<std::string>& utf8Paths, const std::string& keyword = {}) {
+    state.listing.reset(codepage::utf8ToGbk(keyword));
+    for (const std::string& path : utf8Paths) {
+      ListedFile row;
+      row.path = codepage::utf8ToGbk(path);
+      row.name = row.path.substr(row.path.rfind('/') + 1);
+      row.newName = row.name;
+      state.listing.append(row);
+    }
+  }
+
+  /// The rows as UTF-8: name, path, status word.
+  std::vector<std::array<std::string, 3>> rows() const {
+    std::vector<std::array<std::string, 3>> out;
+    for (const ListedFile& row : state.listing.rows())
+      out.push_back({codepage::gbkToUtf8(row.name), codepage::gbkToUtf8(row.path),
+                     statusWord(row.status)});
+    return out;
+  }
+  /// The listed paths as UTF-8, for comparing with what a run made of them.
+  std::vector<std::string> listedPaths() const {
+    std::vector<std::string> paths;
+    for (const ListedFile& row : state.listing.rows())
+      paths.push_back(codepage::gbkToUtf8(row.path));
+    return paths;
+  }
+  /// Checks the account file by file against the rows of a rename run over files listed at
+  /// `before` (listedPaths() then): a row "success" moved to its new name, a row "failed" or
+  /// "skipped" did not move, an "unknown" row is counted. Gives the unknown rows.
+  int expectRenameRowsAgree(const std::vector<std::string>& before) const {
+    std::set<std::string> now = files();
+    const nlohmann::json state = sim.state();
+    for (const auto& folder : state["folders"]) now.insert(folder["path"].get<std::string>());
+    int unknown = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+      const ListedFile& row = this->state.listing.row(i);
+      const std::string& oldPath = before[i];
+      const std::string newPath =
+          oldPath.substr(0, oldPath.rfind('/') + 1) + codepage::gbkToUtf8(row.newName);
+      switch (row.status) {
+        case RowStatus::Success:
+          EXPECT_TRUE(now.count(newPath)) << "reported renamed, not there: " << newPath;
+          if (newPath != oldPath) {
+            EXPECT_FALSE(now.count(oldPath)) << "still there: " << oldPath;
+          }
+          break;
+        case RowStatus::Unknown:
+          ++unknown;
+          break;
+        default:
+          EXPECT_TRUE(now.count(oldPath) || oldPath.find('?') != std::string::npos)
+              << statusWord(row.status) << " but moved: " << oldPath;
+          if (newPath != oldPath) {
+            EXPECT_FALSE(now.count(newPath)) << "renamed: " << newPath;
+          }
+      }
+    }
+    return unknown;
+  }
+  /// The files the account holds now (UTF-8 paths).
+  std::set<std::string> files() const {
+    const nlohmann::json now = sim.state();
+    std::set<std::string> paths;
+    for (const auto& file : now["files"]) paths.insert(file["path"].get<std::string>());
+    return paths;
+  }
+  /// The bodies of the requests whose path is `path`.
+  std::vector<std::string> bodiesTo(const std::string& path) const {
+    std::vector<std::string> bodies;
+    for (const auto& request : sim.requests())
+      if (request["path"] == path) bodies.push_back(request["body"].get<std::string>());
+    return bodies;
+  }
+  int requestsTo(const std::string& path) const {
+    return static_cast<int>(bodiesTo(path).size());
+  }
+};
+
+}  // namespace netdisk::testing

@@ -1,0 +1,72 @@
+#include "web/service_answer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/codepage.h"
+
+namespace netdisk {
+namespace {
+
+TEST(ServiceAnswer, ReadsEveryFieldByItsName) {
+  const ServiceAnswer task = readServiceAnswer(
+      R"({"errno":0,"request_id":5,"task_errno":-8,"status":"failed","progress":100,"total":3,)"
+      R"("list":[{"from":"\/a\/x.txt","to":"\/a\/y.txt","error_code":-8},)"
+      R"({"from":"\/a\/\u65c5.txt","to":"\/a\/z","error_code":-7}]})");
+  ASSERT_TRUE(task.parsed);
+  EXPECT_EQ(task.errorNumber, 0);
+  EXPECT_EQ(task.taskErrno, -8);
+  EXPECT_EQ(task.status, TaskStatus::Failed);
+  ASSERT_EQ(task.failed.size(), 2u);
+  EXPECT_EQ(task.failed[0].from, "/a/x.txt");
+  EXPECT_EQ(task.failed[0].to, "/a/y.txt");
+  EXPECT_EQ(task.failed[0].errorCode, -8);
+  EXPECT_EQ(task.failed[1].from, codepage::utf8ToGbk("/a/旅.txt"));
+  EXPECT_TRUE(task.files.empty());
+
+  const ServiceAnswer submitted =
+      readServiceAnswer(R"({"errno":0,"info":[],"request_id":1,"taskid":300000000000001})");
+  EXPECT_EQ(submitted.taskId, 300000000000001u);
+  EXPECT_EQ(readServiceAnswer(R"({"errno":0,"taskid":"42"})").taskId, 42u);
+  EXPECT_EQ(readServiceAnswer(R"({"errno":-6,"request_id":1})").errorNumber, -6);
+}
+
+TEST(ServiceAnswer, AStatusWordInsideANameIsNoStatus) {
+  // A failed task whose failed item is called "success.txt" has failed.
+  const ServiceAnswer answer = readServiceAnswer(
+      R"({"errno":0,"status":"failed","task_errno":-8,"list":[{"from":"\/success.txt",)"
+      R"("to":"\/running pending","error_code":-8}]})");
+  EXPECT_EQ(answer.status, TaskStatus::Failed);
+  const ServiceAnswer running =
+      readServiceAnswer(R"({"errno":0,"status":"running","note":"success failed"})");
+  EXPECT_EQ(running.status, TaskStatus::Running);
+}
+
+TEST(ServiceAnswer, AnythingButAWholeObjectWithErrnoIsNotParsed) {
+  for (const char* body : {"", "garbage", "{\"errno\":0", "[1,2]", "{\"status\":\"success\"}",
+                           "{\"errno\":\"x\"}", "{\"errno\":0}}", "<html>500</html>",
+                           "{\"errno\":0,\"list\":[{\"path\":\"\xff\"}]}"}) {
+    EXPECT_FALSE(readServiceAnswer(body).parsed) << body;
+  }
+}
+
+TEST(ServiceAnswer, SearchEntriesKeepIdFolderFlagAndExactness) {
+  const ServiceAnswer answer = readServiceAnswer(
+      R"({"errno":0,"has_more":1,"list":[{"fs_id":580000000000003,"isdir":1,"path":"\/d\/KW",)"
+      R"("server_filename":"KW"},{"fs_id":7,"isdir":0,"path":"\/\ud83d\ude00.txt",)"
+      R"("server_filename":"\ud83d\ude00.txt"},{"fs_id":8,"path":"\/a\u0000b",)"
+      R"("server_filename":"a\u0000b"}]})");
+  ASSERT_EQ(answer.files.size(), 3u);
+  EXPECT_EQ(answer.hasMore, 1);
+  EXPECT_EQ(answer.files[0].fsId, 580000000000003u);
+  EXPECT_TRUE(answer.files[0].isDir);
+  EXPECT_TRUE(answer.files[0].exact);
+  EXPECT_FALSE(answer.files[1].isDir);
+  EXPECT_FALSE(answer.files[1].exact);  // GBK has no emoji: the name could name another file
+  EXPECT_EQ(answer.files[1].name, "?.txt");
+  EXPECT_FALSE(answer.files[2].exact);  // a NUL has no place in a name
+}
+
+}  // namespace
+}  // namespace netdisk
