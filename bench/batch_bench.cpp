@@ -1,30 +1,24 @@
-// The rename run's client cost against netdisk-sim over loopback: 2 000 files with the pacing
-// scaled to 0 (CPU per file, requests per file, peak memory), and 20 files with the real
-// pacing of 1-3 s after every row (wall time per file); and what an uncertain delete of 2 000
-// files costs to sort out.
+// The batch runs' client cost against netdisk-sim over loopback: 2 000 files unpaced (CPU and
+// requests per file, peak memory); queries per file for a task that takes 2 s; search and
+// rename of 2 000 files at the service's pace, one file a task against a hundred; and what an
+// uncertain delete of 2 000 files costs to sort out.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <numeric>
 #include <random>
 #include <thread>
 
 #include "batch/keyword_relist.h"
-#include "batch/rename_batch.h"
-#include "support/fake_shell.h"
-#include "support/fake_view.h"
-#include "support/sim_process.h"
-#include "text/codepage.h"
-#include "web/cookie_store.h"
-#include "web/curl_http_client.h"
+#include "batch/rename_run.h"
+#include "search/search_command.h"
+#include "support/sim_client.h"
 
 namespace netdisk {
 namespace {
 
-using testing::SimProcess;
+using testing::SimClient;
 
 double cpuSeconds() {
   rusage usage{};
@@ -39,13 +33,18 @@ double peakRssKb() {
   return static_cast<double>(usage.ru_maxrss);
 }
 
-// A shell whose pauses really wait and whose random numbers are random: the real pacing.
-class PacedShell : public testing::FakeShell {
+// The service's pace: pauses really wait, random numbers are random.
+class RealPacer : public Pacer {
  public:
-  void pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  bool pause(int ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return true;
+  }
   int randomInRange(int low, int high) override {
     return std::uniform_int_distribution<int>(low, high)(m_random);
   }
+  bool stopRequested() const override { return false; }
+  double paceScale() const override { return 1; }
 
  private:
   std::mt19937 m_random{std::random_device{}()};
@@ -61,136 +60,129 @@ std::vector<std::string> numberedFiles(int count) {
   return paths;
 }
 
-// Logs in to the simulator: the cookies, hosts and session values of `state`.
-void logIn(SimProcess& sim, CookieStore& cookies, AppState& state, ServiceHosts& hosts) {
-  const testing::SimSession session = sim.login();
-  for (size_t begin = 0; begin < session.cookie.size();) {
-    size_t end = session.cookie.find("; ", begin);
-    if (end == std::string::npos) end = session.cookie.size();
-    cookies.addSetCookie(sim.baseUrl() + "/",
-                         session.cookie.substr(begin, end - begin) + "; Path=/");
-    begin = end + 2;
-  }
-  hosts.web = hosts.staticContent = sim.baseUrl();
-  state.loggedIn = 1;
-  state.bdstoken = session.bdstoken;
-  state.appId = session.appId;
+RenameRequest prefixing(int perTask) {
+  RenameRequest request;
+  request.mode = RenameMode::Affix;
+  request.prefix = "n_";
+  request.perTask = perTask;
+  return request;
 }
 
-// The client side of a command, logged in to `sim`.
-struct LoggedInClient {
-  LoggedInClient(SimProcess& sim, testing::FakeShell& shell) : http(cookies, shell) {
-    logIn(sim, cookies, state, hosts);
-  }
-  CookieStore cookies;
-  CurlHttpClient http;
-  testing::FakeView view;
-  AppState state;
-  ServiceHosts hosts;
-};
-
-// One rename run (affix mode) over `paths`; gives the number of rows marked "成功".
-int renameRun(SimProcess& sim, testing::FakeShell& shell, const std::vector<std::string>& paths) {
-  LoggedInClient client(sim, shell);
-  AppState& state = client.state;
-  testing::FakeView& view = client.view;
-  CommandContext ctx{state, view, shell, client.http, client.hosts};
-  for (const std::string& utf8 : paths) {
-    const Text path = codepage::utf8ToGbk(utf8);
-    const int row = view.appendRow();
-    view.setCell(row, 1, path);
-    state.foundNames.push_back(path.substr(path.rfind('/') + 1));
-    state.foundPaths.push_back(path);
-  }
-  view.setText(Field::Prefix, "n_");
-  sim.reset(/*keepSessions=*/true);
-  renameCommand(ctx, RenameMode::Affix);
-  const Text success = codepage::utf8ToGbk("成功");
-  int succeeded = 0;
-  for (const auto& row : view.rows()) succeeded += row[2] == success;
-  return succeeded;
-}
-
-int taskRequests(const SimProcess& sim) {
-  int n = 0;
-  for (const auto& request : sim.requests()) {
-    n += request["path"] == "/api/filemanager" || request["path"] == "/share/taskquery";
-  }
-  return n;
-}
+int requestsTo(const SimClient& client, const char* path) { return client.requestsTo(path); }
 
 void BM_RenameRunUnpaced(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));
-  const std::vector<std::string> paths = numberedFiles(files);
-  SimProcess sim = SimProcess::withFiles(paths);
-  testing::FakeShell shell;  // pauses scaled to nothing
-  double cpu = 0;
-  int requests = 0, succeeded = 0;
-  double peakKb = 0;
+  const int perTask = static_cast<int>(state.range(1));
+  SimClient client(numberedFiles(files), {"--quiet"});
+  double cpu = 0, peakKb = 0;
+  int requests = 0;
+  size_t succeeded = 0;
   for (auto _ : state) {
+    client.list(numberedFiles(files), "文件");
     const double before = cpuSeconds();
-    succeeded = renameRun(sim, shell, paths);
+    succeeded = renameCommand(client.ctx, prefixing(perTask)).totals.succeeded;
     cpu += cpuSeconds() - before;
     state.PauseTiming();
     peakKb = peakRssKb();  // before the request log is fetched and parsed here
-    requests = taskRequests(sim);
-    sim.reset();
+    requests = requestsTo(client, "/api/filemanager") + requestsTo(client, "/share/taskquery");
+    client.sim.reset(/*keepSessions=*/true);
     state.ResumeTiming();
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["cpu_ms_per_file"] = cpu / runs / files * 1e3;
   state.counters["requests_per_file"] = static_cast<double>(requests) / files;
-  state.counters["renamed"] = succeeded;
+  state.counters["renamed"] = static_cast<double>(succeeded);
   state.counters["peak_rss_kb"] = peakKb;
 }
-BENCHMARK(BM_RenameRunUnpaced)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RenameRunUnpaced)
+    ->Args({2000, 1})
+    ->Args({2000, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
-void BM_RenameRunRealPacing(benchmark::State& state) {
-  const int files = static_cast<int>(state.range(0));
-  const std::vector<std::string> paths = numberedFiles(files);
-  SimProcess sim = SimProcess::withFiles(paths);
-  PacedShell shell;
-  int succeeded = 0;
-  double wall = 0;
+// A task that takes 2 s (two stages of 1 s), followed at the service's pace: task queries per
+// file. Back-to-back polling sent thousands.
+void BM_QueriesForATwoSecondTask(benchmark::State& state) {
+  const int files = 5;
+  SimClient client(numberedFiles(files),
+                   {"--quiet", "--task-steps", "0", "--task-step-ms", "1000"});
+  RealPacer pacer;
+  CommandContext ctx{client.state,    pacer,       client.prompts, client.login,
+                     client.progress, client.http, client.hosts};
+  int queries = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    succeeded = renameRun(sim, shell, paths);
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    client.list(numberedFiles(files), "文件");
+    renameCommand(ctx, prefixing(1));
     state.PauseTiming();
-    sim.reset();
+    queries = requestsTo(client, "/share/taskquery");
+    client.sim.reset(/*keepSessions=*/true);
     state.ResumeTiming();
   }
-  state.counters["wall_s_per_file"] = wall / static_cast<double>(state.iterations()) / files;
-  state.counters["renamed"] = succeeded;
+  state.counters["queries_per_file"] = static_cast<double>(queries) / files;
 }
-BENCHMARK(BM_RenameRunRealPacing)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_QueriesForATwoSecondTask)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Search and rename at the service's pace (pauses of 5 s between pages, 1-3 s after each task),
+// against tasks that take their time and a service that refuses submissions closer than 1 s.
+// One file a task is measured on `files` files and scaled to 2 000.
+void BM_SearchAndRenameAtTheServicesPace(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  const int perTask = static_cast<int>(state.range(1));
+  SimClient client(numberedFiles(files), {"--quiet", "--task-steps", "2", "--task-step-ms", "500",
+                                          "--min-interval-ms", "1000"});
+  RealPacer pacer;
+  CommandContext ctx{client.state,    pacer,       client.prompts, client.login,
+                     client.progress, client.http, client.hosts};
+  double wall = 0;
+  size_t succeeded = 0;
+  int refusals = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    searchCommand(ctx, {codepage::utf8ToGbk("文件"), 0});
+    succeeded = renameCommand(ctx, prefixing(perTask)).totals.succeeded;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    refusals = static_cast<int>(client.sim.log().find("too frequent") != std::string::npos);
+    client.sim.reset(/*keepSessions=*/true);
+    state.ResumeTiming();
+  }
+  const double perRun = wall / static_cast<double>(state.iterations());
+  state.counters["wall_s"] = perRun;
+  state.counters["wall_min_for_2000"] = perRun * 2000.0 / files / 60.0;
+  state.counters["renamed"] = static_cast<double>(succeeded);
+  state.counters["too_frequent_seen"] = refusals;
+}
+BENCHMARK(BM_SearchAndRenameAtTheServicesPace)
+    ->Args({100, 1})
+    ->Args({2000, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // After a delete task whose outcome is unknown: which of the listed files are left, learnt from
 // the keyword's search pages. Half of the listed files are gone. Requests per listed row, and the
-// pacing the pages ask for (the shell does not wait).
+// pacing the pages ask for (the pacer does not wait).
 void BM_UncertainDeleteCheck(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));
   const std::vector<std::string> listed = numberedFiles(files);
   std::vector<std::string> left;
   for (int i = 1; i < files; i += 2) left.push_back(listed[static_cast<size_t>(i)]);
-  SimProcess sim = SimProcess::withFiles(left);
-  testing::FakeShell shell;
-  LoggedInClient client(sim, shell);
-  CommandContext ctx{client.state, client.view, shell, client.http, client.hosts};
+  SimClient client(left, {"--quiet"});
   std::vector<Text> paths;
   for (const std::string& utf8 : listed) paths.push_back(codepage::utf8ToGbk(utf8));
   const Text keyword = codepage::utf8ToGbk("文件");
-  sim.reset(/*keepSessions=*/true);
 
   int requests = 0, present = 0, pausedMs = 0;
   for (auto _ : state) {
-    shell.pauses.clear();
-    const std::vector<Presence> presence = relistKeyword(ctx, keyword, paths, {});
+    client.pacer.pauses.clear();
+    const std::vector<Presence> presence = relistKeyword(client.ctx, keyword, paths, paths.size());
     state.PauseTiming();
     present = static_cast<int>(std::count(presence.begin(), presence.end(), Presence::Present));
-    pausedMs = std::accumulate(shell.pauses.begin(), shell.pauses.end(), 0);
-    requests = static_cast<int>(sim.requests().size());
-    sim.reset(/*keepSessions=*/true);
+    pausedMs = 0;
+    for (const int ms : client.pacer.pauses) pausedMs += ms;
+    requests = static_cast<int>(client.sim.requests().size());
+    client.sim.reset(/*keepSessions=*/true);
     state.ResumeTiming();
   }
   state.counters["requests"] = requests;

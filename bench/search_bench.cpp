@@ -11,13 +11,12 @@
 
 #include "search/search_command.h"
 #include "search/search_page.h"
-#include "support/fake_shell.h"
-#include "support/fake_view.h"
+#include "support/fake_ports.h"
+#include "support/sim_login.h"
 #include "support/sim_process.h"
 #include "text/codepage.h"
 #include "web/cookie_store.h"
 #include "web/curl_http_client.h"
-#include "web/utf8_decoding.h"
 
 namespace netdisk {
 namespace {
@@ -60,10 +59,9 @@ std::string hundredFileAnswer() {
 
 void BM_ReadSearchPage(benchmark::State& state) {
   const std::string answer = hundredFileAnswer();
-  RegexMatcher matcher;
   size_t files = 0;
   for (auto _ : state) {
-    std::vector<FoundFile> found = readSearchPage(matcher, answer);
+    std::vector<ListedEntry> found = readSearchPage(answer);
     files = found.size();
     benchmark::DoNotOptimize(found);
   }
@@ -77,37 +75,31 @@ void BM_SearchCommand(benchmark::State& state) {
   BenchSim& s = benchSim();
   const int pages = static_cast<int>(state.range(0));
   CookieStore cookies;
-  for (size_t begin = 0; begin < s.session.cookie.size();) {
-    size_t end = s.session.cookie.find("; ", begin);
-    if (end == std::string::npos) end = s.session.cookie.size();
-    cookies.addSetCookie(s.sim.baseUrl() + "/",
-                         s.session.cookie.substr(begin, end - begin) + "; Path=/");
-    begin = end + 2;
-  }
-  testing::FakeShell shell;  // pauses return at once
-  CurlHttpClient http(cookies, shell);
-  ServiceHosts hosts;
-  hosts.web = hosts.staticContent = s.sim.baseUrl();
+  testing::addLoginCookies(cookies, s.sim.baseUrl(), s.session.cookie);
+  ServiceHosts hosts{s.sim.baseUrl(), s.sim.baseUrl()};
+  CurlHttpClient http(cookies, hosts);
+  testing::FakePacer pacer;  // pauses return at once
+  testing::FakePrompts prompts;
+  testing::FakeLogin login;
+  testing::RecordingProgress progress;
   const Text keyword = codepage::utf8ToGbk("文档");
-  int rows = 0;
+  size_t rows = 0;
   double cpu = 0;
   for (auto _ : state) {
-    testing::FakeView view;
     AppState appState;
     appState.loggedIn = 1;
     appState.bdstoken = s.session.bdstoken;
     appState.appId = s.session.appId;
-    view.setText(Field::Keyword, keyword);
-    view.setText(Field::Pages, std::to_string(pages + 1));  // the box's N fetches N - 1 pages
-    CommandContext ctx{appState, view, shell, http, hosts};
+    CommandContext ctx{appState, pacer, prompts, login, progress, http, hosts};
     const double start = processCpuSeconds();
-    searchCommand(ctx);
+    searchCommand(ctx, {keyword, pages});
     cpu += processCpuSeconds() - start;
-    rows = view.rowCount();
-    if (rows != pages * 100) state.SkipWithError("the search listed an unexpected row count");
+    rows = appState.listing.size();
+    if (rows != static_cast<size_t>(pages) * 100)
+      state.SkipWithError("the search listed an unexpected row count");
   }
   const double runs = static_cast<double>(state.iterations());
-  state.counters["rows"] = rows;
+  state.counters["rows"] = static_cast<double>(rows);
   state.counters["cpu_us_per_page"] = cpu / runs / pages * 1e6;
   state.counters["cpu_ms_per_search"] = cpu / runs * 1e3;
   state.counters["peak_rss_kb"] = peakRssKb();

@@ -43,8 +43,9 @@ void BM_GbkToUtf16SearchPage(benchmark::State& state) {
 }
 BENCHMARK(BM_GbkToUtf16SearchPage)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// One page of the search: decode the answer, run the pattern, decode every path and name. As in
-// the search command, one matcher serves every page of a run.
+// One page of the search as the first stage read it: decode the answer, run the pattern, decode
+// every path and name with the toolkit; one matcher serves every page of a run. Kept to compare
+// with the page read as JSON below.
 void BM_SearchPagePipeline(benchmark::State& state) {
   const SearchAnswer answer = makeSearchAnswer(static_cast<int>(state.range(0)));
   std::vector<Text> names;
@@ -75,14 +76,13 @@ void BM_SearchPagePipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchPagePipeline)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The same page as the search command reads it, with the decoders' guards around the
-// characters they would get wrong.
+// The same page as the search command reads it: parsed as JSON, every path and name converted
+// to GBK.
 void BM_ReadSearchPage(benchmark::State& state) {
   const SearchAnswer answer = makeSearchAnswer(static_cast<int>(state.range(0)));
-  RegexMatcher matcher;
-  std::vector<FoundFile> files;
+  std::vector<ListedEntry> files;
   for (auto _ : state) {
-    files = readSearchPage(matcher, answer.json);
+    files = readSearchPage(answer.json);
     benchmark::DoNotOptimize(files.data());
   }
   for (size_t i = 0; i < files.size(); ++i) {
@@ -91,6 +91,8 @@ void BM_ReadSearchPage(benchmark::State& state) {
       return;
     }
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(answer.json.size()));
   state.counters["files"] = static_cast<double>(files.size());
 }
 BENCHMARK(BM_ReadSearchPage)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -49,8 +49,7 @@ void DesktopApp::wireCommands() {
   window.setCommand(Command::Replace, rename(RenameMode::Replace));
   window.setCommand(Command::Affix, rename(RenameMode::Affix));
   window.setCommand(Command::Insert, rename(RenameMode::Insert));
-  window.setCommand(Command::Delete,
-                    [this] { deleteCommand(context, window.deleteRequest()); });
+  window.setCommand(Command::Delete, [this] { deleteCommand(context, window.deleteRequest()); });
 }
 
 void prepareApplication() {

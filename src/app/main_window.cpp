@@ -164,15 +164,17 @@ void MainWindow::counts(const RunCounts& counts) {
     m_progress->setFormat(QStringLiteral("已列出 %1").arg(grouped(counts.done)));
     return;
   }
-  findChild<QLineEdit*>(QStringLiteral("编辑框成功数量"))->setText(QString::number(counts.succeeded));
+  findChild<QLineEdit*>(QStringLiteral("编辑框成功数量"))
+      ->setText(QString::number(counts.succeeded));
   m_progress->setRange(0, static_cast<int>(counts.total));
   m_progress->setValue(static_cast<int>(counts.done));
   QString text = QStringLiteral("已完成 %1/%2，失败 %3")
                      .arg(grouped(counts.done), grouped(counts.total), grouped(counts.failed));
   if (counts.done > 0 && counts.done < counts.total) {
     const qint64 elapsed = m_runClock.elapsed() / 1000;
-    const auto left = static_cast<qint64>(elapsed * static_cast<double>(counts.total - counts.done) /
-                                          static_cast<double>(counts.done));
+    const auto left =
+        static_cast<qint64>(elapsed * static_cast<double>(counts.total - counts.done) /
+                            static_cast<double>(counts.done));
     text += QStringLiteral("，剩余约 ") + remainingText(left);
   }
   m_progress->setFormat(text);

@@ -149,7 +149,8 @@ QWidget* MainWindow::buildMiddleColumn() {
   QLineEdit* insertText = edit("编辑框前后插入", "要插入的文字");
   insertText->setPlaceholderText(QStringLiteral("插入的文字"));
   grid->addWidget(insertText, row++, 1);
-  QLineEdit* exclusion = edit("编辑框排除", "文件名含有这段文字（区分大小写）的文件不插入，保持原名");
+  QLineEdit* exclusion =
+      edit("编辑框排除", "文件名含有这段文字（区分大小写）的文件不插入，保持原名");
   exclusion->setPlaceholderText(QStringLiteral("排除"));
   grid->addWidget(exclusion, row, 0);
   m_buttons[int(Command::Insert)] = pushButton("按钮前后插入", "功能三：插入");

@@ -80,8 +80,8 @@ void QtPacer::quitWaits() {
 Answer QtPrompts::ask(const Question& question) {
   // Once the window has closed nobody is there to answer.
   if (m_pacer.closing()) return Answer::No;
-  const int style = kYesNo | kQuestionIcon |
-                    (question.defaultAnswer == Answer::No ? kSecondButtonDefault : 0);
+  const int style =
+      kYesNo | kQuestionIcon | (question.defaultAnswer == Answer::No ? kSecondButtonDefault : 0);
   const int pressed = ui::ownerMessageBox(fromGbk(question.message), style,
                                           fromGbk(question.caption), m_mainWindow.data());
   return pressed == kYesAnswer ? Answer::Yes : Answer::No;
@@ -111,9 +111,10 @@ bool QtLoginFlow::showLogin(const Text& why) {
 
 void QtLoginFlow::showVerification() {
   if (m_pacer.closing()) return;
-  ui::ownerMessageBox(QStringLiteral("百度网盘要求安全验证：请在打开的页面中完成验证，然后关闭该窗口，"
-                                     "再重新开始操作。"),
-                      kInformationIcon, QStringLiteral("安全验证"), m_mainWindow.data());
+  ui::ownerMessageBox(
+      QStringLiteral("百度网盘要求安全验证：请在打开的页面中完成验证，然后关闭该窗口，"
+                     "再重新开始操作。"),
+      kInformationIcon, QStringLiteral("安全验证"), m_mainWindow.data());
   if (m_seam) return;
   const int loggedIn = m_state.loggedIn;
   openWindow(m_homeUrl, /*closesOnLogin=*/false);

@@ -13,11 +13,12 @@ struct ColumnLook {
   int width;
 };
 // Left to right as shown: the name, its new name, the path, the status and the reason.
-constexpr ColumnLook kShownOrder[] = {{ResultModel::NameColumn, 200},
-                                      {ResultModel::NewNameColumn, 200},
-                                      {ResultModel::PathColumn, 230},
-                                      {ResultModel::StatusColumn, 97},
-                                      {ResultModel::ReasonColumn, 160}};
+// At the window's first size every column is in view; the reason takes what is left.
+constexpr ColumnLook kShownOrder[] = {{ResultModel::NameColumn, 160},
+                                      {ResultModel::NewNameColumn, 160},
+                                      {ResultModel::PathColumn, 150},
+                                      {ResultModel::StatusColumn, 72},
+                                      {ResultModel::ReasonColumn, 120}};
 
 }  // namespace
 
@@ -69,9 +70,7 @@ ResultList::ResultList(ResultModel& model, QWidget* parent)
   });
 }
 
-void ResultList::setFilterText(const QString& text) {
-  m_proxy.setText(text);
-}
+void ResultList::setFilterText(const QString& text) { m_proxy.setText(text); }
 
 void ResultList::tickShown(bool ticked) {
   QModelIndexList rows;

@@ -13,7 +13,7 @@ namespace netdisk {
 namespace {
 
 const char* const kTitles[ResultModel::ColumnCount] = {"文件名", "路径", "状态", "新文件名",
-                                                        "原因"};
+                                                       "原因"};
 
 QString statusCell(const ListedFile& row) {
   QString text = fromGbk(statusText(row.status));
@@ -61,9 +61,10 @@ QVariant colourOf(const ListedFile& row, int column) {
   }
   if ((column == ResultModel::NewNameColumn || column == ResultModel::ReasonColumn) &&
       row.check != Check::Ok) {
-    return QBrush(row.check == Check::Unchanged || row.check == Check::NotSelected
-                      ? QColor(128, 128, 128)
-                      : QColor(200, 0, 0));
+    // Red for a new name the user has to mend; grey for a row that is simply left out.
+    const bool mend = row.check == Check::InvalidName || row.check == Check::Duplicate ||
+                      row.check == Check::Exists || row.check == Check::Unsendable;
+    return QBrush(mend ? QColor(200, 0, 0) : QColor(128, 128, 128));
   }
   return {};
 }

@@ -47,7 +47,6 @@ class ResultModel : public QAbstractTableModel {
   void selectionEdited();
 
  private:
-
   Listing& m_listing;
   int m_rows = 0;
   bool m_checkable = true;

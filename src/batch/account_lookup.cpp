@@ -41,6 +41,7 @@ Presence lookUpPath(CommandContext& ctx, std::string_view path) {
       searchUrl(ctx.hosts, 1, encodeSearchKey(name), ctx.state.appId, ctx.state.bdstoken));
   if (!http.answered()) return Presence::Unknown;
   const ServiceAnswer answer = readServiceAnswer(http.body);
+  if (answer.parsed && answer.errorNumber == -6) ctx.state.sessionExpired = true;
   if (!answer.parsed || answer.errorNumber != 0) return Presence::Unknown;
   for (const ListedEntry& file : answer.files)
     if (file.path == path) return Presence::Present;
@@ -55,15 +56,18 @@ std::vector<Renamed> settleRenames(CommandContext& ctx, const std::vector<Pendin
   int pauseMs = kFirstPauseMs;
   for (int round = 1;; ++round) {
     for (size_t i = 0; i < renames.size(); ++i) {
-      if (done[i] || ctx.pacer.stopRequested()) continue;
-      const Renamed seen = lookOnce(ctx, renames[i]);
-      // A file seen under its old name may still be renamed by a task that runs late: only
-      // a rename seen done is final before the time is up.
-      if (seen == Renamed::Yes) done[i] = true;
-      if (seen != Renamed::Unknown) settled[i] = seen;
+      // Nothing is learnt once the login has expired or the user stopped.
+      if (done[i] || ctx.pacer.stopRequested() || ctx.state.sessionExpired) continue;
+      // A file seen under its old name may still be renamed by a task that runs late: only a
+      // rename seen done is final before the time is up, and at the end only the last look
+      // counts.
+      settled[i] = lookOnce(ctx, renames[i]);
+      if (settled[i] == Renamed::Yes) done[i] = true;
     }
     if (std::all_of(done.begin(), done.end(), [](bool d) { return d; })) break;
-    if (boundReached(ctx, policy, start, round) || !ctx.pacer.pause(pauseMs)) break;
+    if (ctx.state.sessionExpired || boundReached(ctx, policy, start, round) ||
+        !ctx.pacer.pause(pauseMs))
+      break;
     pauseMs = std::min(pauseMs * 2, kLongestPauseMs);
   }
   return settled;

@@ -26,8 +26,8 @@ enum class Renamed { Yes, No, Unknown };
 
 /// Settles each rename by listing: Yes once the new path is listed and the old one is not.
 /// Asks again, paced (1 s doubling, at most 30 s), until every one is settled as renamed or
-/// the time of `policy` has passed (at least 20 rounds); No for the renames whose complete
-/// answers kept showing the file under its old name, Unknown for the rest. A stop ends it.
+/// the time of `policy` has passed (at least 20 rounds); No for the renames whose last look
+/// still showed the file under its old name, Unknown for the rest. A stop ends it.
 std::vector<Renamed> settleRenames(CommandContext& ctx, const std::vector<PendingRename>& renames,
                                    const PollPolicy& policy);
 

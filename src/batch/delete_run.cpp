@@ -81,8 +81,14 @@ class DeleteRun {
           settle(group, outcome);
       }
       next += group.size();
-      if (outcome.halt == Halt::LoginExpired) return end(RunEnd::LoginExpired);
-      if (outcome.halt == Halt::Verification) return end(RunEnd::Verification);
+      if (outcome.halt == Halt::LoginExpired) {
+        m_book.skipRest(RowNote::LoginExpired, -6);
+        return end(RunEnd::LoginExpired);
+      }
+      if (outcome.halt == Halt::Verification) {
+        m_book.skipRest(RowNote::Verification, 132);
+        return end(RunEnd::Verification);
+      }
       if (next < m_set.sent.size() && !m_ctx.pacer.pause(m_ctx.pacer.randomInRange(1000, 3000)))
         return end(RunEnd::Stopped);
     }
@@ -143,7 +149,7 @@ class DeleteRun {
     if (m_unsettled.empty()) return;
     const Listing& listing = m_ctx.state.listing;
     std::vector<Presence> presence(m_unsettled.size(), Presence::Unknown);
-    if (!m_ctx.pacer.stopRequested() && !listing.keyword().empty()) {
+    if (!m_ctx.pacer.stopRequested() && !m_ctx.state.sessionExpired && !listing.keyword().empty()) {
       std::vector<Text> paths;
       for (const std::size_t row : m_unsettled) paths.push_back(listing.row(row).path);
       presence = relistKeyword(m_ctx, listing.keyword(), paths, listing.size());
@@ -182,7 +188,8 @@ Question deleteQuestion(const Listing& listing, const Plan& plan) {
   const std::size_t files = plan.order.size() - folders;
   std::string message = "确定删除 " + groupedNumber(files) + " 个文件";
   if (folders > 0) {
-    message += "和 " + groupedNumber(folders) + " 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。";
+    message +=
+        "和 " + groupedNumber(folders) + " 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。";
   } else {
     message += "吗？";
   }

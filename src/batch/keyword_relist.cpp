@@ -33,8 +33,8 @@ std::vector<Presence> relistKeyword(CommandContext& ctx, std::string_view keywor
       for (const ListedEntry& file : call.answer.files) {
         if (auto it = seen.find(file.path); it != seen.end()) it->second = true;
       }
-      const bool more = call.answer.hasMore ? *call.answer.hasMore != 0
-                                            : call.answer.files.size() >= kPageSize;
+      const bool more =
+          call.answer.hasMore ? *call.answer.hasMore != 0 : call.answer.files.size() >= kPageSize;
       if (!more) {
         complete = true;
         break;

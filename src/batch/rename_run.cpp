@@ -63,9 +63,11 @@ std::vector<std::size_t> nextGroup(const Listing& listing, const std::vector<std
 class RenameRun {
  public:
   RenameRun(CommandContext& ctx, const RenameRequest& request)
-      : m_ctx(ctx), m_book(ctx), m_busy(busyText(request.mode)),
-        m_perTask(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(request.perTask, 1)),
-                                          1, kMostPerTask)) {}
+      : m_ctx(ctx),
+        m_book(ctx),
+        m_busy(busyText(request.mode)),
+        m_perTask(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(request.perTask, 1)), 1,
+                                          kMostPerTask)) {}
 
   RunResult run(const Plan& plan) {
     m_ctx.progress.status(m_busy);
@@ -92,8 +94,14 @@ class RenameRun {
           settle(group, outcome);
       }
       next += group.size();
-      if (outcome.halt == Halt::LoginExpired) return m_book.finish(RunEnd::LoginExpired, {});
-      if (outcome.halt == Halt::Verification) return m_book.finish(RunEnd::Verification, {});
+      if (outcome.halt == Halt::LoginExpired) {
+        m_book.skipRest(RowNote::LoginExpired, -6);
+        return m_book.finish(RunEnd::LoginExpired, {});
+      }
+      if (outcome.halt == Halt::Verification) {
+        m_book.skipRest(RowNote::Verification, 132);
+        return m_book.finish(RunEnd::Verification, {});
+      }
       if (next < plan.order.size() && !m_ctx.pacer.pause(m_ctx.pacer.randomInRange(1000, 3000)))
         return m_book.finish(RunEnd::Stopped, {});
     }
@@ -130,8 +138,9 @@ class RenameRun {
           // The items not named were carried out.
           for (const std::size_t row : group) {
             const ListedFile& file = m_ctx.state.listing.row(row);
-            const auto item = std::find_if(outcome.failed.begin(), outcome.failed.end(),
-                                           [&](const FailedItem& f) { return f.from == file.path; });
+            const auto item =
+                std::find_if(outcome.failed.begin(), outcome.failed.end(),
+                             [&](const FailedItem& f) { return f.from == file.path; });
             if (item == outcome.failed.end()) {
               succeed(row);
             } else {
@@ -151,9 +160,10 @@ class RenameRun {
     settleByListing(group);
   }
 
-  // The outcome is unknown: the account's files tell, unless the user stopped the run.
+  // The outcome is unknown: the account's files tell, unless the user stopped the run or the
+  // login has expired.
   void settleByListing(const std::vector<std::size_t>& group) {
-    if (m_ctx.pacer.stopRequested()) {
+    if (m_ctx.pacer.stopRequested() || m_ctx.state.sessionExpired) {
       for (const std::size_t row : group) m_book.unknown(row);
       return;
     }

@@ -32,11 +32,8 @@ TaskEnd endOfSubmission(CallEnd end) {
 TaskOutcome poll(CommandContext& ctx, const std::string& taskId, const std::string& body,
                  const PollPolicy& policy, const Text& busyStatus) {
   const auto start = std::chrono::steady_clock::now();
-  const ServiceRequest query{[&] {
-                               return taskQueryUrl(ctx.hosts, taskId, ctx.state.appId,
-                                                   ctx.state.bdstoken);
-                             },
-                             body};
+  const ServiceRequest query{
+      [&] { return taskQueryUrl(ctx.hosts, taskId, ctx.state.appId, ctx.state.bdstoken); }, body};
   TaskOutcome outcome;
   for (size_t pauseIndex = 0;; ++pauseIndex) {
     const CallResult call = callService(ctx, query, {1, busyStatus});
@@ -79,18 +76,16 @@ PollPolicy deletePolicy() { return {{6000}, kDeleteBound}; }
 
 bool boundReached(const CommandContext& ctx, const PollPolicy& policy,
                   std::chrono::steady_clock::time_point start, int tries) {
-  const auto scaled = std::chrono::duration<double, std::milli>(policy.bound.count() *
-                                                                ctx.pacer.paceScale());
+  const auto scaled =
+      std::chrono::duration<double, std::milli>(policy.bound.count() * ctx.pacer.paceScale());
   return tries >= kLeastTries && std::chrono::steady_clock::now() - start >= scaled;
 }
 
 TaskOutcome runTask(CommandContext& ctx, std::string_view operation, const std::string& body,
                     const PollPolicy& policy, const Text& busyStatus) {
-  const ServiceRequest submission{[&] {
-                                    return fileManagerUrl(ctx.hosts, operation, ctx.state.appId,
-                                                          ctx.state.bdstoken);
-                                  },
-                                  body};
+  const ServiceRequest submission{
+      [&] { return fileManagerUrl(ctx.hosts, operation, ctx.state.appId, ctx.state.bdstoken); },
+      body};
   const CallResult call = callService(ctx, submission, {1, busyStatus});
   TaskOutcome outcome;
   outcome.errorNumber = call.answer.errorNumber;

@@ -55,7 +55,6 @@ int printPlan(CliContext& cli, RowKind kind) {
 int exitCodeOf(CliContext& cli, const RunResult& result) {
   cli.progress.printRest();
   const RunTotals& totals = result.totals;
-  cli.err << "netdisk-batch-cli: " << CliContext::terminal(totalsText(totals)) << '\n';
   const std::size_t decided = totals.succeeded + totals.failed + totals.unknown;
   switch (result.end) {
     case RunEnd::LoginExpired:
@@ -83,8 +82,7 @@ int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) 
   const auto pages = pagesOption(cli, command, args.value("--pages"));
   if (!pages) return kExitUsage;
   if (const int code = cli.openSession(); code != kExitOk) return code;
-  if (const int code = listKeyword(cli, *args.word, *pages, /*printRows=*/false);
-      code != kExitOk) {
+  if (const int code = listKeyword(cli, *args.word, *pages, /*printRows=*/false); code != kExitOk) {
     cli.err << "netdisk-batch-cli: the batch was not started; no file was changed\n";
     return code;
   }
@@ -97,7 +95,8 @@ int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) 
 int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
            RenameRequest request) {
   request.search = *args.word;
-  const auto perTask = wholeNumber(cli, command, "--per-task", args.value("--per-task", "1"), 1, 100);
+  const auto perTask =
+      wholeNumber(cli, command, "--per-task", args.value("--per-task", "1"), 1, 100);
   if (!perTask) return kExitUsage;
   request.perTask = *perTask;
   if (const int code = prepare(cli, command, args); code != kExitOk) return code;
@@ -134,8 +133,8 @@ int runAffix(CliContext& cli) {
 }
 
 int runInsert(CliContext& cli) {
-  const auto args = parseCommandArgs(cli, "insert", batchShape({"--text", "--exclude"},
-                                                                {"--before", "--after"}));
+  const auto args =
+      parseCommandArgs(cli, "insert", batchShape({"--text", "--exclude"}, {"--before", "--after"}));
   if (!args) return kExitUsage;
   if (!args->values.count("--text")) return usageError(cli, "insert", "--text is required");
   if (args->has("--before") == args->has("--after"))

@@ -34,8 +34,9 @@ std::optional<CommandArgs> parseCommandArgs(CliContext& cli, std::string_view co
     } else if (!parsed.word) {
       parsed.word = arg;
     } else {
-      usageError(cli, command, "more than one " + std::string(shape.wordName) + " ('" +
-                                   CliContext::terminal(arg) + "')");
+      usageError(cli, command,
+                 "more than one " + std::string(shape.wordName) + " ('" +
+                     CliContext::terminal(arg) + "')");
       return std::nullopt;
     }
   }
@@ -46,8 +47,8 @@ std::optional<CommandArgs> parseCommandArgs(CliContext& cli, std::string_view co
   return parsed;
 }
 
-std::optional<int> wholeNumber(CliContext& cli, std::string_view command,
-                               const std::string& option, const Text& text, int low, int high) {
+std::optional<int> wholeNumber(CliContext& cli, std::string_view command, const std::string& option,
+                               const Text& text, int low, int high) {
   long long value = 0;
   bool digits = !text.empty() && text.size() <= 10;
   for (const char c : text) {

@@ -35,7 +35,7 @@ std::optional<CommandArgs> parseCommandArgs(CliContext& cli, std::string_view co
 /// Prints a usage error of `command` and gives kExitUsage.
 int usageError(CliContext& cli, std::string_view command, const std::string& why);
 /// A whole number from `low` to `high` given as `option`; none (usage error printed) if not.
-std::optional<int> wholeNumber(CliContext& cli, std::string_view command,
-                               const std::string& option, const Text& text, int low, int high);
+std::optional<int> wholeNumber(CliContext& cli, std::string_view command, const std::string& option,
+                               const Text& text, int low, int high);
 
 }  // namespace netdisk::cli

@@ -52,8 +52,8 @@ std::string jsonString(std::string_view utf8) {
   return out + "\"";
 }
 
-void RowOutput::write(std::size_t index, const ListedFile& row, const Text& name,
-                      const Text& path, RowKind kind) {
+void RowOutput::write(std::size_t index, const ListedFile& row, const Text& name, const Text& path,
+                      RowKind kind) {
   if (m_failed) return;
   const Text reason = reasonOf(row);
   std::string line;

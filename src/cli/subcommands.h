@@ -15,8 +15,8 @@ namespace netdisk::cli {
 
 /// Exit codes of netdisk-batch-cli.
 enum ExitCode {
-  kExitOk = 0,            // every selected row succeeded or was skipped by a check
-  kExitFailed = 1,        // a row failed or is unknown, the service refused, or a stop
+  kExitOk = 0,      // every selected row succeeded or was skipped by a check
+  kExitFailed = 1,  // a row failed or is unknown, the service refused, or a stop
   kExitUsage = 2,
   kExitLoginExpired = 3,
   kExitVerification = 4,

@@ -39,8 +39,8 @@ const char* statusWord(RowStatus status) {
 }
 
 const char* checkWord(Check check) {
-  static const char* const words[] = {"ok",        "unchanged", "excluded",     "not-matching",
-                                      "invalid-name", "duplicate", "exists",     "unsendable",
+  static const char* const words[] = {"ok",           "unchanged", "excluded", "not-matching",
+                                      "invalid-name", "duplicate", "exists",   "unsendable",
                                       "not-selected", "folder"};
   return words[static_cast<int>(check)];
 }

@@ -10,7 +10,8 @@ NameProblem nameProblem(std::string_view name) {
     const auto byte = static_cast<unsigned char>(name[i]);
     // Trail bytes are never looked at: a GBK trail byte can be 0x5C or 0x7C.
     if (codepage::characterSize(name, i) == 2) continue;
-    if (byte < 0x20 || byte == 0x7F || std::string_view("\\/:*?\"<>|").find(name[i]) != std::string_view::npos)
+    if (byte < 0x20 || byte == 0x7F ||
+        std::string_view("\\/:*?\"<>|").find(name[i]) != std::string_view::npos)
       return NameProblem::Forbidden;
     if (byte > 0x80) return NameProblem::Forbidden;  // a byte code page 936 reads as "?"
   }

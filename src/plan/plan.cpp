@@ -184,8 +184,9 @@ Plan planDelete(Listing& listing, const DeleteRequest& request) {
 }
 
 Text renameSummary(const Plan& plan) {
-  static const char* const shortNames[kCheckCount] = {
-      "", "不变", "排除", "不含关键字", "名称不合法", "重名", "已存在", "无法发送", "未选中", "文件夹"};
+  static const char* const shortNames[kCheckCount] = {"",           "不变",  "排除",   "不含关键字",
+                                                      "名称不合法", "重名",  "已存在", "无法发送",
+                                                      "未选中",     "文件夹"};
   std::string text = "将重命名 " + groupedNumber(plan.order.size()) + " 个";
   if (plan.skipped > 0) {
     text += "，跳过 " + groupedNumber(plan.skipped) + " 个（";

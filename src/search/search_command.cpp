@@ -66,9 +66,8 @@ SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
   const int lastPage = request.pages > 0 ? std::min(request.pages, kMostPages) : kMostPages;
   for (int page = 1;; ++page) {
     if (ctx.pacer.stopRequested()) return {SearchEnd::Stopped, result.pagesFetched, 0};
-    const ServiceRequest pageRequest{[&] {
-      return searchUrl(ctx.hosts, page, encodedKey, state.appId, state.bdstoken);
-    }};
+    const ServiceRequest pageRequest{
+        [&] { return searchUrl(ctx.hosts, page, encodedKey, state.appId, state.bdstoken); }};
     const CallResult call = callService(ctx, pageRequest, {kPageTries, searching});
     if (call.end != CallEnd::Answered || call.answer.errorNumber != 0) {
       result.end = endOf(call.end);
@@ -107,9 +106,9 @@ Text searchEndText(const SearchResult& result, std::size_t rows) {
       return gbk("查找已停止！" + found);
     case SearchEnd::PageFailed:
       return gbk("第 " + std::to_string(result.pagesFetched + 1) + " 页未能取得" +
-                 (result.errorNumber != 0 ? "（" + codepage::gbkToUtf8(errnoReason(
-                                                        result.errorNumber)) + "）"
-                                          : "") +
+                 (result.errorNumber != 0
+                      ? "（" + codepage::gbkToUtf8(errnoReason(result.errorNumber)) + "）"
+                      : "") +
                  "，已列出的结果保留");
     case SearchEnd::LoginExpired:
       return gbk("登录已失效，请重新登录");

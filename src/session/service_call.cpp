@@ -26,9 +26,9 @@ bool backOff(CommandContext& ctx, int refusals, const Text& what) {
   const int jitterPercent = ctx.pacer.randomInRange(-20, 20);
   const int waitMs = static_cast<int>(base * (100 + jitterPercent) / 100);
   const int seconds = static_cast<int>(std::lround(waitMs * ctx.pacer.paceScale() / 1000.0));
-  ctx.progress.status(what + codepage::utf8ToGbk("，" + std::to_string(seconds) +
-                                                 " 秒后重试（第 " + std::to_string(refusals + 1) +
-                                                 "/" + std::to_string(kMaxTries) + " 次）"));
+  ctx.progress.status(what + codepage::utf8ToGbk("，" + std::to_string(seconds) + " 秒后重试（第 " +
+                                                 std::to_string(refusals + 1) + "/" +
+                                                 std::to_string(kMaxTries) + " 次）"));
   return ctx.pacer.pause(waitMs);
 }
 

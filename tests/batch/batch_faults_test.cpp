@@ -1,93 +1,95 @@
-// The rename run against a simulator that breaks a share of its answers, and against one that
-// refuses submissions that come too close together.
+// Runs against a simulator that breaks a share of its answers while its tasks end on their own:
+// a row "success" was renamed or deleted, a row "failed" was not, and what cannot be settled
+// is "unknown" and counted.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "batch/delete_command.h"
-#include "batch/rename_batch.h"
 #include "sim_batch.h"
 
-namespace netdisk {
+namespace netdisk::testing {
 namespace {
-
-using testing::SimBatch;
 
 std::vector<std::string> numberedFiles(int count) {
   std::vector<std::string> paths;
   for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/f/file%03d.txt", i);
+    char name[40];
+    std::snprintf(name, sizeof name, "/f/%02d/file%04d.txt", i / 100, i);
     paths.push_back(name);
   }
   return paths;
 }
 
-class FaultsAgainstSim : public ::testing::TestWithParam<const char*> {};
+struct FaultCase {
+  const char* kind;
+  const char* rate;
+  int files;
+  int perTask;
+};
 
-TEST_P(FaultsAgainstSim, RowsAndStateAgreeFileByFile) {
-  const std::vector<std::string> paths = numberedFiles(200);
-  SimBatch b(paths, {"--fail-rate", "0.2", "--fail-kind", GetParam(), "--seed", "11"});
-  b.list(paths);
-  b.view.setText(Field::Prefix, "n_");
-  BatchOptions options;
-  options.settings.lookupPauseMs = 0;
-  int reported = 0;
-  options.onRow = [&](const RowOutcome&) { ++reported; };
-  renameCommand(b.ctx, RenameMode::Affix, options);
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.kind << " at " << c.rate << ", " << c.files << " files, " << c.perTask << " a task";
+}
 
-  EXPECT_EQ(reported, 200);
-  int succeeded = 0;
-  for (const auto& row : b.rows()) succeeded += row[2] == "成功";
-  b.expectStateMatchesRenameRows();
-  // Lost submissions fail their rows; every other row follows its task to the end.
-  EXPECT_GT(succeeded, 120);
-  EXPECT_LT(succeeded, 200);
-  EXPECT_EQ(b.view.text(Field::SuccessCount), std::to_string(succeeded));
+class FaultsAgainstSim : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultsAgainstSim, RenameRowsAndTheAccountAgreeFileByFile) {
+  const FaultCase& c = GetParam();
+  SimBatch b(numberedFiles(c.files), {"--quiet", "--fail-rate", c.rate, "--fail-kind", c.kind,
+                                      "--seed", "11", "--task-step-ms", "5", "--task-steps", "1"});
+  b.list(numberedFiles(c.files), "file");
+  // Time passes at 1/5000 of the service's pace: the bounds of polling and lookups (24 ms a
+  // file) still outlast the simulator's tasks, which end on their own within 10 ms.
+  b.pacer.scale = 0.0002;
+  b.pacer.sleeps = true;
+  RenameRequest request;
+  request.mode = RenameMode::Affix;
+  request.prefix = "n_";
+  request.perTask = c.perTask;
+  const RunResult result = b.rename(request);
+  EXPECT_EQ(result.end, RunEnd::Finished);
+  const int unknown = b.expectRenameRowsAgree(b.before);
+  EXPECT_EQ(static_cast<size_t>(unknown), result.totals.unknown);
+  EXPECT_EQ(result.totals.succeeded + result.totals.failed + result.totals.unknown,
+            static_cast<size_t>(c.files));
+  // Many rows succeed even so (a refused submission was not carried out).
+  EXPECT_GT(result.totals.succeeded, static_cast<size_t>(c.files) / 4);
+  RecordProperty("unknown", unknown);
+  RecordProperty("failed", static_cast<int>(result.totals.failed));
 }
 
 TEST_P(FaultsAgainstSim, DeleteRowsTellWhetherEachFileIsGone) {
-  // Several seeds, so that the one delete task meets a lost submission, lost answers and none.
-  const BatchSettings settings;
-  for (const char* seed : {"1", "2", "3", "4", "5"}) {
-    SCOPED_TRACE(seed);
-    const std::vector<std::string> paths = numberedFiles(200);
-    SimBatch b(paths, {"--fail-rate", "0.2", "--fail-kind", GetParam(), "--seed", seed});
-    b.list(paths);
-    b.state.foundKeyword = "file";  // as the search for "file" lists them
-    b.shell.confirmAnswers = {true};
-    BatchOptions options;
-    options.settings.deleteQueryPauseMs = 0;
-    deleteCommand(b.ctx, options);
-    const std::set<std::string> left = b.files();
-    for (const auto& [name, path, status] : b.rows()) {
-      EXPECT_EQ(status, left.count(path) ? "失败" : "成功") << path;
+  const FaultCase& c = GetParam();
+  SimBatch b(numberedFiles(c.files), {"--quiet", "--fail-rate", c.rate, "--fail-kind", c.kind,
+                                      "--seed", "5", "--task-step-ms", "5", "--task-steps", "1"});
+  b.list(numberedFiles(c.files), "file");
+  b.pacer.scale = 0.0002;
+  b.pacer.sleeps = true;
+  const RunResult result = b.remove();
+  const std::set<std::string> left = b.files();
+  for (size_t i = 0; i < b.before.size(); ++i) {
+    const ListedFile& row = b.state.listing.row(i);
+    if (row.status == RowStatus::Success) {
+      EXPECT_FALSE(left.count(b.before[i])) << "reported deleted: " << b.before[i];
+    } else if (row.status == RowStatus::Failed) {
+      EXPECT_TRUE(left.count(b.before[i])) << "reported not deleted: " << b.before[i];
     }
-    // What the task left is learnt from at most three pages, each asked a few times at most.
-    int searches = 0;
-    for (const auto& request : b.sim.requests()) searches += request["path"] == "/api/search";
-    EXPECT_LE(searches, 3 * settings.lookupAttempts);
-    EXPECT_EQ(b.bodiesTo("/api/filemanager").size(), 1u);
   }
+  EXPECT_EQ(result.totals.succeeded + result.totals.failed + result.totals.unknown,
+            static_cast<size_t>(c.files));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKind, FaultsAgainstSim,
-                         ::testing::Values("500", "drop", "garbage", "truncate"));
-
-TEST(PacingAgainstSim, RealPausesKeepSubmissionsApartEnoughForTheService) {
-  // Unscaled pacing: the shortest pause the random draw can give after every row.
-  const std::vector<std::string> paths = numberedFiles(10);
-  SimBatch b(paths, {"--min-interval-ms", "900"});
-  b.list(paths);
-  b.view.setText(Field::Prefix, "p_");
-  b.shell.onPause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-  renameCommand(b.ctx, RenameMode::Affix);
-  for (const auto& row : b.rows()) EXPECT_EQ(row[2], "成功") << row[1];
-  EXPECT_EQ(b.sim.log().find("too frequent"), std::string::npos);
-  EXPECT_EQ(b.shell.pauses, std::vector<int>(10, 1000));
-  b.expectStateMatchesRenameRows();
-}
+INSTANTIATE_TEST_SUITE_P(
+    EachKindAndRate, FaultsAgainstSim,
+    ::testing::Values(FaultCase{"500", "0.2", 60, 1}, FaultCase{"drop", "0.2", 60, 1},
+                      FaultCase{"garbage", "0.2", 60, 1}, FaultCase{"truncate", "0.2", 60, 1},
+                      FaultCase{"500", "0.5", 60, 1}, FaultCase{"drop", "0.5", 60, 1},
+                      FaultCase{"garbage", "0.5", 60, 1}, FaultCase{"truncate", "0.5", 60, 1},
+                      FaultCase{"500", "0.2", 1000, 50}, FaultCase{"drop", "0.2", 1000, 50},
+                      FaultCase{"garbage", "0.2", 1000, 50},
+                      FaultCase{"truncate", "0.2", 1000, 50}));
 
 }  // namespace
-}  // namespace netdisk
+}  // namespace netdisk::testing

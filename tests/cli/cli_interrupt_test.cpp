@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -55,7 +57,8 @@ class CliProcess {
     }
   }
 
-  void interrupt() const { kill(m_pid, SIGINT); }
+  void interrupt() const { signal(SIGINT); }
+  void signal(int number) const { kill(m_pid, number); }
 
   /// The exit code once the program has ended within `limit`; -1 when it was ended by a signal,
   /// -2 when it is still running (it is then killed).
@@ -73,6 +76,7 @@ class CliProcess {
   }
 
   std::string err() const { return fileText(m_dir + "/err.txt"); }
+  std::string out() const { return fileText(m_dir + "/out.txt"); }
 
  private:
   std::string m_dir;
@@ -88,15 +92,17 @@ int requestsTo(const SimProcess& sim, const std::string& path) {
 
 TEST(CliInterrupt, CtrlCDuringTheSearchStartsNoBatch) {
   for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
-           {"replace", "zz", "--pages", "2", "--with", "yy"},
-           {"delete", "zz", "--pages", "2", "--yes"},
+           {"replace", "zz", "--with", "yy"},
+           {"delete", "zz", "--yes"},
        }) {
     SCOPED_TRACE(command[0]);
-    SimProcess sim = SimProcess::withFiles({"/c/zz1.txt", "/c/zz2.txt", "/c/other.txt"});
+    // 150 files: after its first page the search pauses 5 s before the second.
+    std::vector<std::string> files = {"/c/other.txt"};
+    for (int i = 100; i < 250; ++i) files.push_back("/c/zz" + std::to_string(i) + ".txt");
+    SimProcess sim = SimProcess::withFiles(files, {"--quiet"});
     const std::string cookies = cookieFileFor(sim);
     std::vector<std::string> args = {"--web-host", sim.baseUrl(), "--cookies", cookies};
     args.insert(args.end(), command.begin(), command.end());
-    // The real pacing: after its one page the search pauses 5 s before it ends.
     CliProcess cli(args, sim.tempDir());
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (requestsTo(sim, "/api/search") == 0 && std::chrono::steady_clock::now() < end)
@@ -107,8 +113,7 @@ TEST(CliInterrupt, CtrlCDuringTheSearchStartsNoBatch) {
     EXPECT_EQ(cli.waitForExit(10s), 1) << cli.err();
     EXPECT_NE(cli.err().find("no file was changed"), std::string::npos) << cli.err();
     EXPECT_EQ(requestsTo(sim, "/api/filemanager"), 0);
-    EXPECT_EQ(sim.filePaths(),
-              (std::vector<std::string>{"/c/other.txt", "/c/zz1.txt", "/c/zz2.txt"}));
+    EXPECT_EQ(sim.filePaths().size(), files.size());
   }
 }
 
@@ -154,6 +159,105 @@ TEST(CliInterrupt, ASecondCtrlCAbortsTheRunningRequest) {
   EXPECT_EQ(cli.waitForExit(10s), 1) << cli.err();
   EXPECT_NE(cli.err().find("aborting the running request"), std::string::npos) << cli.err();
   EXPECT_NE(cli.err().find("no session token"), std::string::npos) << cli.err();
+}
+
+std::vector<std::string> numbered(int count) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < count; ++i) paths.push_back("/s/KW " + std::to_string(100 + i) + ".txt");
+  return paths;
+}
+
+// Every row on the output is one the account agrees with: a "成功" row was renamed, and every
+// renamed file has its row. Gives the rows.
+std::vector<std::string> expectRowsAgree(const std::string& out, const SimProcess& sim) {
+  std::vector<std::string> rows;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  const std::vector<std::string> files = sim.filePaths();
+  size_t renamed = 0;
+  for (const std::string& file : files) renamed += file.find("/s/X ") == 0;
+  size_t successes = 0;
+  for (const std::string& row : rows) {
+    const std::string path =
+        row.substr(row.find('\t') + 1, row.find('\t', row.find('\t') + 1) - row.find('\t') - 1);
+    if (row.find("\t成功\t") == std::string::npos) continue;
+    ++successes;
+    const std::string renamedPath = "/s/X" + path.substr(std::string("/s/KW").size());
+    EXPECT_NE(std::find(files.begin(), files.end(), renamedPath), files.end()) << row;
+  }
+  EXPECT_EQ(successes, renamed);
+  return rows;
+}
+
+TEST(CliInterrupt, AStopSignalMidRunLeavesEveryDecidedRowOnTheOutput) {
+  for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(number);
+    SimProcess sim = SimProcess::withFiles(numbered(30), {"--quiet"});
+    const std::string cookies = cookieFileFor(sim);
+    CliProcess cli({"--web-host", sim.baseUrl(), "--cookies", cookies, "--pace-scale", "0.05",
+                    "replace", "KW", "--with", "X"},
+                   sim.tempDir());
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (requestsTo(sim, "/api/filemanager") < 5 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(10ms);
+    cli.signal(number);
+    EXPECT_EQ(cli.waitForExit(10s), 1) << cli.err();
+    const std::vector<std::string> rows = expectRowsAgree(cli.out(), sim);
+    EXPECT_EQ(rows.size(), 30u);  // the rows not sent are printed too, skipped
+    EXPECT_LT(requestsTo(sim, "/api/filemanager"), 12);
+    EXPECT_NE(cli.err().find("stopped after"), std::string::npos) << cli.err();
+  }
+}
+
+TEST(CliInterrupt, AKilledRunHasFlushedEveryRowItDecided) {
+  SimProcess sim = SimProcess::withFiles(numbered(30), {"--quiet"});
+  const std::string cookies = cookieFileFor(sim);
+  CliProcess cli({"--web-host", sim.baseUrl(), "--cookies", cookies, "--pace-scale", "0.05",
+                  "replace", "KW", "--with", "X"},
+                 sim.tempDir());
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (requestsTo(sim, "/api/filemanager") < 8 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(10ms);
+  cli.signal(SIGKILL);
+  EXPECT_EQ(cli.waitForExit(10s), -1);
+  // The row of a rename carried out as the kill came may be missing; no row is wrong.
+  const std::vector<std::string> rows = [&] {
+    std::vector<std::string> r;
+    std::istringstream in(cli.out());
+    for (std::string line; std::getline(in, line);) r.push_back(line);
+    return r;
+  }();
+  size_t renamed = 0;
+  for (const std::string& file : sim.filePaths()) renamed += file.find("/s/X ") == 0;
+  EXPECT_GE(rows.size() + 1, renamed);
+  EXPECT_GE(rows.size(), 6u);
+  for (const std::string& row : rows) EXPECT_NE(row.find("\t成功\t"), std::string::npos) << row;
+}
+
+// The program run by a shell, so that its output can be a closed pipe or a full disk.
+int runShell(const std::string& script) {
+  const int status = std::system(("bash -c '" + script + "'").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CliInterrupt, AClosedPipeOrAFullDiskStopsTheRunWithAnError) {
+  for (const std::string& sink :
+       {std::string("| head -n 1 >/dev/null"), std::string(">/dev/full")}) {
+    SCOPED_TRACE(sink);
+    SimProcess sim = SimProcess::withFiles(numbered(30), {"--quiet"});
+    const std::string cookies = cookieFileFor(sim);
+    const std::string codeFile = sim.tempDir() + "/code.txt";
+    const std::string command = std::string(NETDISK_CLI_PATH) + " --web-host " + sim.baseUrl() +
+                                " --cookies " + cookies +
+                                " --pace-scale 0.01 replace KW --with X 2>" + sim.tempDir() +
+                                "/err.txt " + sink + "; echo ${PIPESTATUS[0]} >" + codeFile;
+    runShell(command);
+    EXPECT_EQ(fileText(codeFile), "1\n") << fileText(sim.tempDir() + "/err.txt");
+    size_t renamed = 0;
+    for (const std::string& file : sim.filePaths()) renamed += file.find("/s/X ") == 0;
+    EXPECT_LE(renamed, 3u);  // the run stopped at the first failed write, not at its end
+    EXPECT_NE(fileText(sim.tempDir() + "/err.txt").find("stopped after"), std::string::npos);
+  }
 }
 
 }  // namespace

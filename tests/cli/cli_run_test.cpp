@@ -152,7 +152,7 @@ TEST(CliRunTest, AnIncompleteSessionOrListingExitsOne) {
       // A static host that does not answer: no app id.
       {{"--static-host", "http://127.0.0.1:1", "whoami"}, "no app id", 0},
       {{"--static-host", "http://127.0.0.1:1", "search", "a", "--pages", "3"}, "no app id", 0},
-      {{"search", "a", "--pages", "3"}, "2 of 2 search page(s) came back refused or broken", 2},
+      {{"search", "a", "--pages", "3"}, "a search page kept failing", 4},
   };
   for (const Case& c : cases) {
     sim.reset(/*keepSessions=*/true);
@@ -173,8 +173,13 @@ TEST(CliRunTest, AUsageErrorSendsNothing) {
   const std::string cookies = curlLogin(sim, "demo", "demo");
   sim.reset(/*keepSessions=*/true);
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"search", "a"},  // no --pages
-           {"search", "a", "--pages", ""},
+           {"search", "a", "--pages", "x"},
+           {"search", "a", "--pages", "-2"},
+           {"replace", "a"},  // no --with
+           {"replace", "a", "--with", "b", "--per-task", "101"},
+           {"insert", "a", "--text", "b"},  // neither --before nor --after
+           {"delete", "a"},                 // no --yes
+           {"delete", "a", "--yes", "--per-task", "5"},
            {"search", "--pages", "3"},
            {"search", "a", "b", "--pages", "3"},
            {"whoami", "extra"},
@@ -192,7 +197,8 @@ TEST(CliRunTest, HelpListsTheOptionsCommandsAndExitCodes) {
   EXPECT_EQ(run.code, 0);
   for (const char* part :
        {"--web-host", "--static-host", "--cookies", "--pace-scale", "whoami", "Exit codes",
-        "curl -c FILE", "Ctrl-C", "those four bytes stay at the end, behind Q"})
+        "curl -c FILE", "Ctrl-C", "--dry-run", "--json", "--per-task", "--paths-from",
+        "--include-folders", "3 the login expired", "4 the service"})
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
 }
 

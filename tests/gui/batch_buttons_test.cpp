@@ -1,7 +1,9 @@
 // The batch buttons of the desktop program against netdisk-sim: one replace run and one delete
 // run through the buttons, the delete's confirmation answered through the message-box seam.
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <memory>
 #include <set>
@@ -15,9 +17,6 @@ using namespace netdisk;
 using netdisk::testing::SimProcess;
 
 namespace {
-
-constexpr int kYes = 5;  // a yes/no box's yes, as the message box gives it (IDYES - 1)
-constexpr int kNo = 6;
 
 std::set<std::string> filesOf(const SimProcess& sim) {
   const nlohmann::json state = sim.state();
@@ -45,32 +44,17 @@ class BatchButtonsTest : public QObject {
   QLineEdit* edit(const char* name) {
     return window().findChild<QLineEdit*>(QString::fromUtf8(name));
   }
-  QString cell(int row, int column) {
-    return QString::fromStdString(codepage::gbkToUtf8(window().cell(row, column)));
-  }
-
-  // Lists the paths as a search would have: rows "等待" and the found arrays.
-  void list(const std::vector<std::string>& paths) {
-    for (const std::string& utf8 : paths) {
-      const Text path = codepage::utf8ToGbk(utf8);
-      const Text name = path.substr(path.rfind('/') + 1);
-      const int row = window().appendRow();
-      window().setCell(row, kNameColumn, name);
-      window().setCell(row, kPathColumn, path);
-      window().setCell(row, kStatusColumn, codepage::utf8ToGbk("等待"));
-      m_app->state.foundNames.push_back(name);
-      m_app->state.foundPaths.push_back(path);
-    }
-  }
+  QString cell(int row, int column) { return testing::cellText(*m_app, row, column); }
+  QString status() { return window().findChild<QLabel*>(QStringLiteral("标签提示"))->text(); }
 
  private slots:
   void init() {
-    m_sim = std::make_unique<SimProcess>(
-        SimProcess::withFiles({"/g/旧报告.txt", "/g/旧照片.jpg", "/g/keep.txt"}));
+    m_sim = std::make_unique<SimProcess>(SimProcess::withFiles(
+        {"/g/旧报告.txt", "/g/旧照片.jpg", "/g/keep.txt", "/旧资料/a.txt"}, {"--quiet"}));
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
     m_app = std::make_unique<DesktopApp>(hosts);
-    m_app->shell.setPaceScale(0);
+    m_app->pacer.setPaceScale(0);
     testing::logInDirectly(*m_app, *m_sim);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
@@ -81,42 +65,73 @@ class BatchButtonsTest : public QObject {
     m_sim.reset();
   }
 
-  void replaceButtonRenamesTheListedFiles() {
-    list({"/g/旧报告.txt", "/g/旧照片.jpg"});
+  // Typing previews the new names; the run asks with the plan's summary and sends exactly the
+  // previewed names of the ticked rows.
+  void replaceSendsThePreviewedNamesOfTheTickedRows() {
+    testing::listPaths(*m_app, {"/g/旧报告.txt", "/g/旧照片.jpg"}, "旧");
     edit("查找编辑框")->setText(QStringLiteral("旧"));
-    edit("替换编辑框")->setText(QStringLiteral("新"));
+    testing::typeText(edit("替换编辑框"), QStringLiteral("新"));
+    QCOMPARE(cell(0, ResultModel::NewNameColumn), QStringLiteral("新报告.txt"));
+    QCOMPARE(cell(1, ResultModel::NewNameColumn), QStringLiteral("新照片.jpg"));
+    m_app->window.resultModel().setData(
+        m_app->window.resultModel().index(1, ResultModel::NameColumn), Qt::Unchecked,
+        Qt::CheckStateRole);
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
 
-    QCOMPARE(cell(0, kNameColumn), QStringLiteral("新报告.txt"));
-    QCOMPARE(cell(0, kStatusColumn), QStringLiteral("成功"));
-    QCOMPARE(cell(1, kNameColumn), QStringLiteral("新照片.jpg"));
-    QCOMPARE(cell(1, kStatusColumn), QStringLiteral("成功"));
-    QCOMPARE(edit("编辑框成功数量")->text(), QStringLiteral("2"));
-    QCOMPARE(window().findChild<QLabel*>(QStringLiteral("标签提示"))->text(),
-             QStringLiteral("已重命名结束"));
-    QCOMPARE(filesOf(*m_sim),
-             (std::set<std::string>{"/g/新报告.txt", "/g/新照片.jpg", "/g/keep.txt"}));
-    QVERIFY(m_app->state.foundNames.empty());
+    QCOMPARE(ui::shownBoxes().size(), size_t(1));
+    QCOMPARE(ui::shownBoxes()[0].message,
+             QStringLiteral("将重命名 1 个，跳过 1 个（未选中 1）。开始重命名吗？"));
+    QCOMPARE(cell(0, ResultModel::NameColumn), QStringLiteral("新报告.txt"));
+    QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("成功"));
+    QCOMPARE(cell(1, ResultModel::StatusColumn), QStringLiteral("跳过（未选中）"));
+    QCOMPARE(edit("编辑框成功数量")->text(), QStringLiteral("1"));
+    QCOMPARE(status(), QStringLiteral("已重命名结束：成功 1，失败 0，跳过 1"));
+    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/g/新报告.txt", "/g/旧照片.jpg",
+                                                     "/g/keep.txt", "/旧资料/a.txt"}));
+    QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 1);
+    auto* progress = window().findChild<QProgressBar*>(QStringLiteral("进度条"));
+    QCOMPARE(progress->format(), QStringLiteral("已完成 1/1，失败 0"));
     QVERIFY(window().button(Command::Replace)->isEnabled());
+    QVERIFY(
+        window().grab().save(testing::screenshotPath(QStringLiteral("main_window_after_run.png"))));
   }
 
-  void deleteButtonAsksThenDeletesInOneTask() {
-    list({"/g/旧报告.txt", "/g/旧照片.jpg"});
-    ui::setNextAnswer(kNo);
+  // An edit made while the run waits does not change what it sends.
+  void theInputsAreCapturedAtTheClick() {
+    testing::listPaths(*m_app, {"/g/旧报告.txt", "/g/旧照片.jpg"}, "旧");
+    edit("查找编辑框")->setText(QStringLiteral("旧"));
+    edit("替换编辑框")->setText(QStringLiteral("新"));
+    m_app->pacer.setPaceScale(0.01);  // a pause after the first task, to edit during
+    testing::whenReady([&] { return requestsTo(*m_sim, "/api/filemanager") == 1; },
+                       [&] { edit("替换编辑框")->setText(QStringLiteral("坏")); });
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
+    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/g/新报告.txt", "/g/新照片.jpg",
+                                                     "/g/keep.txt", "/旧资料/a.txt"}));
+  }
+
+  void deleteAsksWithTheCountsAndNoAsTheDefault() {
+    testing::listPaths(*m_app, {"/g/旧报告.txt", "/g/旧照片.jpg", "/旧资料"}, "旧");
+    m_app->state.listing.row(2).isDir = true;
+    ui::setNextAnswer(ui::BoxAnswer::No);
     QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 0);
-    QCOMPARE(cell(0, kStatusColumn), QStringLiteral("等待"));
-
-    ui::setNextAnswer(kYes);
-    QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
-    QCOMPARE(ui::shownBoxes().size(), size_t(2));
     QCOMPARE(ui::shownBoxes().back().message, QStringLiteral("确定删除 2 个文件吗？"));
+    QCOMPARE(ui::shownBoxes().back().style & 0x100, 0x100);  // 否 is the default button
+    QCOMPARE(status(), QStringLiteral("已取消删除"));
+
+    window().findChild<QCheckBox*>(QStringLiteral("包括文件夹复选框"))->setChecked(true);
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
+    QCOMPARE(
+        ui::shownBoxes().back().message,
+        QStringLiteral("确定删除 2 个文件和 1 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 1);
     QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/g/keep.txt"}));
-    QCOMPARE(cell(0, kStatusColumn), QStringLiteral("成功"));
-    QCOMPARE(cell(1, kStatusColumn), QStringLiteral("成功"));
-    QCOMPARE(window().findChild<QLabel*>(QStringLiteral("标签提示"))->text(),
-             QStringLiteral("删除结束：成功 2，失败 0"));
+    for (int row = 0; row < 3; ++row)
+      QCOMPARE(cell(row, ResultModel::StatusColumn), QStringLiteral("成功"));
+    QCOMPARE(status(), QStringLiteral("删除结束：成功 3，失败 0"));
   }
 };
 

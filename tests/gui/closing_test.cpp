@@ -51,8 +51,8 @@ class ClosingTest : public QObject {
     int pausesLeft = -1;
     app->window.setCommand(Command::Replace, [&] {
       // A rename run's pacing: many long pauses one after the other.
-      for (pausesLeft = 10; pausesLeft > 0 && !app->shell.stopRequested(); --pausesLeft) {
-        app->shell.pause(30000);
+      for (pausesLeft = 10; pausesLeft > 0 && !app->pacer.stopRequested(); --pausesLeft) {
+        app->pacer.pause(30000);
       }
     });
     closeLater(app->window, 200);
@@ -61,7 +61,7 @@ class ClosingTest : public QObject {
     QTest::mouseClick(app->window.button(Command::Replace), Qt::LeftButton);
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(pausesLeft, 9);  // the first pause ended early, the loop saw the stop
-    QVERIFY(app->shell.closing());
+    QVERIFY(app->pacer.closing());
     QVERIFY(!app->window.isVisible());
     QVERIFY(!app->window.busy());
     // Nothing starts any more once closing began.
@@ -76,7 +76,7 @@ class ClosingTest : public QObject {
     auto app = startApp();
     bool commandEnded = false;
     app->window.setCommand(Command::Delete, [&] {
-      app->shell.pause(30000);
+      app->pacer.pause(30000);
       app->http.get(m_sim->baseUrl() + "/disk/home");
       commandEnded = true;
     });
@@ -98,8 +98,8 @@ class ClosingTest : public QObject {
     std::string answer = "not yet";
     std::string afterwards = "not yet";
     app->window.setCommand(Command::Search, [&] {
-      answer = app->http.get(m_sim->baseUrl() + "/disk/home");
-      afterwards = app->http.get(m_sim->baseUrl() + "/");
+      answer = app->http.get(m_sim->baseUrl() + "/disk/home").body;
+      afterwards = app->http.get(m_sim->baseUrl() + "/").body;
     });
     m_sim->reset();
     closeLater(app->window, 300);
@@ -109,7 +109,7 @@ class ClosingTest : public QObject {
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(answer, std::string());
     QCOMPARE(afterwards, std::string());
-    QVERIFY(app->shell.closing());
+    QVERIFY(app->pacer.closing());
     app.reset();
     QVERIFY2(threadsBackTo(threadsBefore), qPrintable(QString::number(threadCount())));
   }

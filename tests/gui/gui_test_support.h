@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 #include "app/desktop_app.h"
+#include "app/result_model.h"
+#include "support/sim_login.h"
 #include "support/sim_process.h"
+#include "text/codepage.h"
 #include "ui/answer_seam.h"
 
 namespace netdisk::testing {
@@ -46,13 +50,43 @@ inline void whenReady(std::function<bool()> ready, std::function<void()> action,
 /// the cookie store, loggedIn 1 and the session values; then forgets what the login recorded.
 inline void logInDirectly(DesktopApp& app, SimProcess& sim) {
   const SimSession session = sim.login();
-  for (const QString& pair : QString::fromStdString(session.cookie).split(QStringLiteral("; "))) {
-    app.cookies.addSetCookie(sim.baseUrl() + "/", pair.toStdString() + "; Path=/");
-  }
+  addLoginCookies(app.cookies, sim.baseUrl(), session.cookie);
   app.state.loggedIn = 1;
+  app.state.sessionExpired = false;
   app.state.bdstoken = session.bdstoken;
   app.state.appId = session.appId;
   sim.reset(/*keepSessions=*/true);
+}
+
+/// Lists these paths (UTF-8) in the program as a search for `keyword` would have.
+inline void listPaths(DesktopApp& app, const std::vector<std::string>& utf8Paths,
+                      const std::string& keyword) {
+  app.state.listing.reset(codepage::utf8ToGbk(keyword));
+  app.window.listingCleared();
+  for (const std::string& path : utf8Paths) {
+    ListedFile row;
+    row.path = codepage::utf8ToGbk(path);
+    row.name = row.path.substr(row.path.rfind('/') + 1);
+    row.newName = row.name;
+    app.state.listing.append(row);
+  }
+  app.window.rowsAdded(0, app.state.listing.size());
+}
+
+/// The text of a cell of the result list as the model gives it (listing row, model column).
+inline QString cellText(DesktopApp& app, int row, int column) {
+  return app.window.resultModel().index(row, column).data().toString();
+}
+
+/// Types `text` into `widget` key by key, as a user with an input method would (QTest's key
+/// clicks take only ASCII).
+inline void typeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
 }
 
 /// Threads of this process (from /proc).

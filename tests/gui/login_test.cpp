@@ -266,7 +266,8 @@ class LoginTest : public QObject {
   void theBrowserStillHoldsTheLogin() {
     loginThroughTheBrowser();
     m_app->state.loggedIn = 0;
-    window().setText(Field::Welcome, "");
+    m_app->state.userName.clear();
+    window().sessionChanged();
     m_sim->reset(/*keepSessions=*/true);
     QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
     QCOMPARE(m_app->state.loggedIn, 1);

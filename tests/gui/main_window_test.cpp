@@ -1,5 +1,7 @@
 // The main window as a user first sees it, its result list, and how command buttons behave
 // while a command runs.
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -8,8 +10,10 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolTip>
@@ -20,7 +24,9 @@
 #include "app/gbk_text.h"
 #include "app/login_window.h"
 #include "app/result_list.h"
+#include "app/result_model.h"
 #include "gui_test_support.h"
+#include "listing/row_texts.h"
 #include "ui/answer_seam.h"
 
 using namespace netdisk;
@@ -77,11 +83,13 @@ class MainWindowTest : public QObject {
   std::unique_ptr<DesktopApp> m_app;
 
   MainWindow& window() { return m_app->window; }
+  QLineEdit* edit(const char* name) { return control<QLineEdit>(window(), name); }
+  QString cell(int row, int column) { return testing::cellText(*m_app, row, column); }
 
  private slots:
   void init() {
     m_app = std::make_unique<DesktopApp>(unreachableHosts());
-    m_app->shell.setPaceScale(1.0);
+    m_app->pacer.setPaceScale(1.0);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
   }
@@ -106,7 +114,7 @@ class MainWindowTest : public QObject {
         {"分组框3", "QFrame", "", true},
         {"标签3", "QLabel", "查找结果数量：", true},
         {"数量编辑框3", "QLineEdit", "*", false},
-        {"标签4", "QLabel", "提示：最多2000", true},
+        {"标签4", "QLabel", "提示：页数为“全部”时列出所有结果", true},
         {"分组框4", "QFrame", "", true},
         {"标签7", "QLabel", "成功数量：", true},
         {"编辑框成功数量", "QLineEdit", "*", false},
@@ -114,7 +122,7 @@ class MainWindowTest : public QObject {
         {"分组框1", "QFrame", "", true},
         {"标签1", "QLabel", "查找内容：", true},
         {"查找编辑框", "QLineEdit", "", true},
-        {"编辑框1", "QLineEdit", "", true},
+        {"编辑框1", "QSpinBox", "", true},
         {"查找按钮2", "QPushButton", "1.查找", true},
         {"标签2", "QLabel", "替换为：", true},
         {"替换编辑框", "QLineEdit", "", true},
@@ -128,8 +136,14 @@ class MainWindowTest : public QObject {
         {"编辑框前后插入", "QLineEdit", "", true},
         {"编辑框排除", "QLineEdit", "", true},
         {"按钮前后插入", "QPushButton", "功能三：插入", true},
+        {"每个任务文件数框", "QSpinBox", "", true},
+        {"包括文件夹复选框", "QCheckBox", "包括文件夹", true},
         {"按钮删除", "QPushButton", "功能四：删除查找到的文件", true},
         {"停止按钮", "QPushButton", "停止", false},
+        {"筛选编辑框", "QLineEdit", "", true},
+        {"全选按钮", "QPushButton", "全选", true},
+        {"全不选按钮", "QPushButton", "全不选", true},
+        {"反选按钮", "QPushButton", "反选", true},
     };
     for (const Row& row : rows) {
       QTest::newRow(row.name) << QString::fromUtf8(row.name) << row.kind
@@ -149,28 +163,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(widget->isEnabled(), enabled);
     if (auto* box = qobject_cast<QLineEdit*>(widget)) QCOMPARE(box->text(), text);
     if (auto* caption = qobject_cast<QLabel*>(widget)) QCOMPARE(caption->text(), text);
-    if (auto* push = qobject_cast<QPushButton*>(widget)) QCOMPARE(push->text(), text);
+    if (auto* push = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(push->text(), text);
     // No control reaches outside the window.
     const QRect place(widget->mapTo(&window(), QPoint(0, 0)), widget->size());
     QVERIFY(window().rect().contains(place));
     // A caption is never cut off (measured at the scale the layout was made for).
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
-    if (!text.isEmpty() && (scale == u"1" || scale == u"1.0")) {
+    if (!text.isEmpty() && !widget->inherits("QCheckBox") && (scale == u"1" || scale == u"1.0")) {
       const QString shortfall = captionRoomShortfall(widget, text);
       QVERIFY2(shortfall.isEmpty(), qPrintable(text + QStringLiteral(": ") + shortfall));
     }
   }
 
   // A user name longer than the welcome label is cut with "…" to the label's width, never in
-  // the middle of a character, and the tool tip shows it whole; the core reads it whole.
+  // the middle of a character, and the tool tip shows it whole.
   void aLongUserNameIsShortenedWithAnEllipsis() {
-    const QString name = QStringLiteral("欧阳明月春夏秋冬东南西北中发");
-    QCOMPARE(name.size(), 14);
-    window().setText(Field::Welcome, toGbk(name));
+    const QString name = QStringLiteral("欧阳明月春夏秋冬东南西北中发财");
+    m_app->state.userName = toGbk(name);
+    window().sessionChanged();
     auto* welcome = control<ElidedLabel>(window(), "标签_欢迎");
     QVERIFY(welcome);
     QCOMPARE(welcome->text(), name);
-    QCOMPARE(window().text(Field::Welcome), toGbk(name));
     const QString shown = welcome->shownText();
     QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
     QVERIFY(shown.size() > 1 && name.startsWith(shown.chopped(1)));
@@ -179,55 +192,52 @@ class MainWindowTest : public QObject {
     QApplication::sendEvent(welcome, &help);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), name);
-    QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_long_name.png"))));
     QToolTip::hideText();
-    // A name that fits shows whole.
-    window().setText(Field::Welcome, "demo");
-    QCOMPARE(welcome->shownText(), QStringLiteral("demo"));
+    // A name that fits shows whole; markup shows as it is.
+    m_app->state.userName = "<b>demo</b>";
+    window().sessionChanged();
+    QCOMPARE(welcome->shownText(), QStringLiteral("<b>demo</b>"));
+    QCOMPARE(welcome->textFormat(), Qt::PlainText);
   }
 
-  void windowShapeAndSpecialControls() {
+  void windowShapeAndTheListsColumns() {
     // The browser engine is not started before the login window is needed.
-    QVERIFY(!m_app->shell.loginSession());
-    QCOMPARE(window().size(), QSize(951, 438));
-    QCOMPARE(window().minimumSize(), window().maximumSize());
+    QVERIFY(!m_app->login.loginSession());
+    QCOMPARE(window().minimumSize(), QSize(951, 438));
     QCOMPARE(window().windowTitle(), MainWindow::kCaption);
-    const Qt::WindowFlags flags = window().windowFlags();
-    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-    QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-
-    auto* buffer = control<QLineEdit>(window(), "编辑框删除");
-    QVERIFY(buffer);
-    QVERIFY(!buffer->isVisible());
-
     auto* position = control<QComboBox>(window(), "组合框前后插入");
-    QVERIFY(position);
     QVERIFY(!position->isEditable());
     QCOMPARE(position->count(), 2);
     QCOMPARE(position->itemText(0), QStringLiteral("在前插入"));
     QCOMPARE(position->itemText(1), QStringLiteral("在后插入"));
     QCOMPARE(position->currentIndex(), 0);
-    QCOMPARE(window().insertPosition(), 0);
+    auto* pages = control<QSpinBox>(window(), "编辑框1");
+    QCOMPARE(pages->value(), 0);
+    QCOMPARE(pages->text(), QStringLiteral("全部"));
+    QCOMPARE(control<QSpinBox>(window(), "每个任务文件数框")->value(), 1);
+    QVERIFY(!control<QCheckBox>(window(), "包括文件夹复选框")->isChecked());
 
     auto* list = control<ResultList>(window(), "超级列表框1");
-    QVERIFY(list);
-    QCOMPARE(list->size(), QSize(537, 384));
-    QCOMPARE(window().rowCount(), 0);
     QVERIFY(list->horizontalHeader()->isVisible());
-    QVERIFY(!list->isSortingEnabled());
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(list->showGrid());
-    const int widths[] = {200, 230, 97};
-    const char* titles[] = {"文件名", "路径", "状态"};
-    for (int column = 0; column < 3; ++column) {
-      QCOMPARE(list->columnWidth(column), widths[column]);
+    // Shown left to right: name, new name, path, status, reason.
+    const char* titles[] = {"文件名", "新文件名", "路径", "状态", "原因"};
+    QHeaderView* header = list->horizontalHeader();
+    for (int place = 0; place < 5; ++place) {
+      const int column = header->logicalIndex(place);
       QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(),
-               QString::fromUtf8(titles[column]));
+               QString::fromUtf8(titles[place]));
     }
+    QCOMPARE(list->model()->headerData(ResultModel::StatusColumn, Qt::Horizontal).toString(),
+             QStringLiteral("状态"));
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_empty.png"))));
+
+    // The list takes the room the window gains.
+    const QSize before = list->size();
+    window().resize(window().width() + 300, window().height() + 200);
+    QTRY_VERIFY(list->width() >= before.width() + 280 && list->height() >= before.height() + 180);
   }
 
   // Qt's own texts are Chinese too, once its translations are installed: the edit boxes'
@@ -236,8 +246,7 @@ class MainWindowTest : public QObject {
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!QFile::exists(translations + QStringLiteral("/qtbase_zh_CN.qm")))
       QSKIP("Qt's Chinese translations are not installed (scripts/setup-deps installs them)");
-    std::unique_ptr<QMenu> menu(
-        control<QLineEdit>(window(), "查找编辑框")->createStandardContextMenu());
+    std::unique_ptr<QMenu> menu(edit("查找编辑框")->createStandardContextMenu());
     QStringList texts;
     for (QAction* action : menu->actions()) {
       if (!action->isSeparator()) texts.append(action->text());
@@ -249,85 +258,104 @@ class MainWindowTest : public QObject {
     QVERIFY2(all.contains(QStringLiteral("复制")), qPrintable(all));
   }
 
-  // Texts cross into the core as GBK and come back unchanged.
-  void textsAreGbkOnTheCoreSide() {
-    const std::string gbkName = "\xCE\xC4\xBC\xFE.txt";  // 文件.txt
-    window().setText(Field::Status, gbkName);
-    QCOMPARE(control<QLabel>(window(), "标签提示")->text(), QStringLiteral("文件.txt"));
-    control<QLineEdit>(window(), "查找编辑框")->setText(QStringLiteral("文件"));
-    QCOMPARE(window().text(Field::Keyword), std::string("\xCE\xC4\xBC\xFE"));
-    // A label shows markup as it is, never as rich text.
-    window().setText(Field::Welcome, "<b>demo</b>");
-    QCOMPARE(window().text(Field::Welcome), std::string("<b>demo</b>"));
-    QCOMPARE(control<QLabel>(window(), "标签_欢迎")->textFormat(), Qt::PlainText);
-    // The hidden delete buffer holds a long file list whole.
-    const std::string longList(100000, 'a');
-    window().setText(Field::DeleteBuffer, longList);
-    QCOMPARE(window().text(Field::DeleteBuffer).size(), longList.size());
+  // The inputs cross into the core as GBK, captured at once into a request.
+  void requestsCarryTheInputsAsGbk() {
+    edit("查找编辑框")->setText(QStringLiteral("文件"));
+    edit("替换编辑框")->setText(QStringLiteral("新"));
+    edit("编辑框后缀")->setText(QStringLiteral("_v2"));
+    control<QComboBox>(window(), "组合框前后插入")->setCurrentIndex(1);
+    control<QSpinBox>(window(), "编辑框1")->setValue(3);
+    control<QSpinBox>(window(), "每个任务文件数框")->setValue(40);
+    control<QCheckBox>(window(), "包括文件夹复选框")->setChecked(true);
+    const SearchRequest search = window().searchRequest();
+    QCOMPARE(search.keyword, std::string("\xCE\xC4\xBC\xFE"));
+    QCOMPARE(search.pages, 3);
+    const RenameRequest rename = window().renameRequest(RenameMode::Insert);
+    QCOMPARE(rename.mode, RenameMode::Insert);
+    QCOMPARE(rename.replacement, std::string("\xD0\xC2"));
+    QCOMPARE(rename.suffix, std::string("_v2"));
+    QCOMPARE(rename.position, InsertPosition::After);
+    QCOMPARE(rename.perTask, 40);
+    QVERIFY(window().deleteRequest().includeFolders);
   }
 
-  void resultListOperations() {
-    QCOMPARE(window().appendRow(), 0);
-    QCOMPARE(window().appendRow(), 1);
-    window().setCell(1, kNameColumn, "a.txt");
-    window().setCell(1, kPathColumn, "/dir/a.txt");
-    window().setCell(1, kStatusColumn, "\xB5\xC8\xB4\xFD");  // 等待
-    window().setCell(5, kNameColumn, "ignored");             // no such row
-    window().setCell(0, 3, "ignored");                       // no such column
-    QCOMPARE(window().rowCount(), 2);
-    QCOMPARE(window().cell(1, kPathColumn), std::string("/dir/a.txt"));
-    QCOMPARE(window().resultList().model()->index(1, kStatusColumn).data().toString(),
-             QStringLiteral("等待"));
-    QCOMPARE(window().cell(0, kNameColumn), std::string());
-
-    // Scrolling brings a row into view; a row that does not exist leaves the list as it is.
-    while (window().rowCount() < 60) window().setCell(window().appendRow(), kNameColumn, "x");
-    ResultList& list = window().resultList();
-    auto visible = [&list](int row) {
-      return list.viewport()->rect().contains(list.visualRect(list.model()->index(row, 0)));
-    };
-    QVERIFY(!visible(45));
-    window().scrollToRow(45);
-    QVERIFY(visible(45));
-    const int scrolled = list.verticalScrollBar()->value();
-    QVERIFY(scrolled > 0);
-    window().scrollToRow(60);
-    window().scrollToRow(-1);
-    QCOMPARE(list.verticalScrollBar()->value(), scrolled);
-    window().deleteAllRows();
-    QCOMPARE(window().rowCount(), 0);
-  }
-
-  // A long result list keeps every row and cell, and scrolling reaches both ends.
-  void twentyThousandRows() {
-    for (int i = 0; i < 20000; ++i) {
-      const int row = window().appendRow();
-      const std::string name = "file-" + std::to_string(i) + ".txt";
-      window().setCell(row, kNameColumn, name);
-      window().setCell(row, kPathColumn, "/docs/" + name);
-      window().setCell(row, kStatusColumn, "\xB5\xC8\xB4\xFD");
-      window().scrollToRow(row);
-    }
+  // A long listing keeps every row, is read by the model in pages, and the preview follows the
+  // inputs while the user types.
+  void twentyThousandRowsAndThePreview() {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20000; ++i) paths.push_back("/docs/file-" + std::to_string(i) + ".txt");
+    testing::listPaths(*m_app, paths, "file");
     QCoreApplication::processEvents();
-    QCOMPARE(window().rowCount(), 20000);
     auto* list = control<ResultList>(window(), "超级列表框1");
     QCOMPARE(list->model()->rowCount(), 20000);
-    for (int row : {0, 9999, 19999}) {
-      const std::string name = "file-" + std::to_string(row) + ".txt";
-      QCOMPARE(window().cell(row, kNameColumn), name);
-      QCOMPARE(window().cell(row, kPathColumn), "/docs/" + name);
-      QCOMPARE(list->model()->index(row, kStatusColumn).data().toString(), QStringLiteral("等待"));
-    }
-    auto visible = [list](int row) {
-      return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
-    };
-    // The last row appended is in view, at the bottom of the list.
-    QVERIFY(visible(19999));
-    QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
-    window().scrollToRow(0);
-    QVERIFY(visible(0));
-    QVERIFY(!visible(19999));
+    QCOMPARE(cell(19999, ResultModel::NameColumn), QStringLiteral("file-19999.txt"));
+    QCOMPARE(cell(19999, ResultModel::StatusColumn), QStringLiteral("等待"));
+
+    edit("查找编辑框")->setText(QStringLiteral("file"));
+    QTest::keyClicks(edit("替换编辑框"), QStringLiteral("doc"));
+    QCOMPARE(cell(0, ResultModel::NewNameColumn), QStringLiteral("doc-0.txt"));
+    QCOMPARE(cell(19999, ResultModel::NewNameColumn), QStringLiteral("doc-19999.txt"));
+    QCOMPARE(control<QLabel>(window(), "计划摘要标签")->text(),
+             QStringLiteral("将重命名 20 000 个"));
+    // The function edited last is the one previewed.
+    QTest::keyClicks(edit("编辑框前缀"), QStringLiteral("P-"));
+    QCOMPARE(cell(5, ResultModel::NewNameColumn), QStringLiteral("P-file-5.txt"));
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_rows.png"))));
+  }
+
+  // Ticks, select all / none / invert over the shown rows, and the filter.
+  void selectionAndFilter() {
+    testing::listPaths(*m_app, {"/a/KW 1.txt", "/b/KW 2.txt", "/a/KW 3.txt"}, "KW");
+    auto* list = control<ResultList>(window(), "超级列表框1");
+    edit("筛选编辑框")->setText(QStringLiteral("/A/"));
+    QCOMPARE(list->model()->rowCount(), 2);
+    QTest::mouseClick(control<QPushButton>(window(), "全不选按钮"), Qt::LeftButton);
+    QVERIFY(!m_app->state.listing.row(0).selected);
+    QVERIFY(m_app->state.listing.row(1).selected);  // hidden by the filter: left alone
+    QVERIFY(!m_app->state.listing.row(2).selected);
+    edit("筛选编辑框")->clear();
+    QCOMPARE(list->model()->rowCount(), 3);
+    QTest::mouseClick(control<QPushButton>(window(), "反选按钮"), Qt::LeftButton);
+    QVERIFY(m_app->state.listing.row(0).selected);
+    QVERIFY(!m_app->state.listing.row(1).selected);
+    edit("查找编辑框")->setText(QStringLiteral("KW"));
+    edit("替换编辑框")->setText(QStringLiteral("X"));
+    window().refreshPreview();
+    QCOMPARE(cell(1, ResultModel::ReasonColumn), QStringLiteral("未选中"));
+    QCOMPARE(control<QLabel>(window(), "计划摘要标签")->text(),
+             QStringLiteral("将重命名 2 个，跳过 1 个（未选中 1）"));
+    // A tick through the model is the same selection.
+    QVERIFY(m_app->window.resultModel().setData(
+        m_app->window.resultModel().index(1, ResultModel::NameColumn), Qt::Checked,
+        Qt::CheckStateRole));
+    QVERIFY(m_app->state.listing.row(1).selected);
+  }
+
+  // The model over the listing keeps Qt's rules while rows come, change and go.
+  void theModelKeepsTheRulesOfItsKind() {
+    QAbstractItemModelTester tester(&window().resultModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    testing::listPaths(*m_app, {"/a/x.txt", "/a/y", "/a/z.txt"}, "");
+    m_app->state.listing.row(1).isDir = true;
+    m_app->state.listing.row(0).status = RowStatus::Failed;
+    m_app->state.listing.row(0).errorNumber = -8;
+    window().rowsChanged(0, 1);
+    QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("失败"));
+    QCOMPARE(cell(0, ResultModel::ReasonColumn), QStringLiteral("同名文件已存在"));
+    QVERIFY(window().resultModel().index(1, 0).data(ResultModel::FolderRole).toBool());
+    m_app->state.listing.row(2).status = RowStatus::Skipped;
+    m_app->state.listing.row(2).check = Check::Excluded;
+    window().rowsChanged(2, 2);
+    QCOMPARE(cell(2, ResultModel::StatusColumn), QStringLiteral("跳过（排除）"));
+    ListedFile more;
+    more.path = "/a/w.txt";
+    more.name = "w.txt";
+    m_app->state.listing.append(more);
+    window().rowsAdded(3, 1);
+    QCOMPARE(window().resultModel().rowCount(), 4);
+    m_app->state.listing.reset("");
+    window().listingCleared();
+    QCOMPARE(window().resultModel().rowCount(), 0);
   }
 
   // While a command runs every command button is off and "停止" ends its pause.
@@ -337,7 +365,7 @@ class MainWindowTest : public QObject {
     window().setCommand(Command::Replace, [&] {
       QElapsedTimer clock;
       clock.start();
-      m_app->shell.pause(20000);
+      m_app->pacer.pause(20000);
       ranMs = clock.elapsed();
     });
     auto* stop = control<QPushButton>(window(), "停止按钮");
@@ -352,51 +380,48 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QVERIFY(sawBusyState);
     QVERIFY2(ranMs >= 0 && ranMs < 5000, qPrintable(QString::number(ranMs)));
-    QVERIFY(m_app->shell.stopRequested());
+    QVERIFY(m_app->pacer.stopRequested());
     QVERIFY(!stop->isEnabled());
     for (int i = 0; i < kCommandCount; ++i) QVERIFY(window().button(Command(i))->isEnabled());
-    // The next command starts with the stop request cleared.
+    // The next command starts with the stop request cleared; Esc stops it too.
     bool stopSeen = true;
-    window().setCommand(Command::Replace, [&] { stopSeen = m_app->shell.stopRequested(); });
+    window().setCommand(Command::Replace, [&] {
+      stopSeen = m_app->pacer.stopRequested();
+      QTest::keyClick(&window(), Qt::Key_Escape);
+    });
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QVERIFY(!stopSeen);
+    QVERIFY(m_app->pacer.stopRequested());
   }
 
-  // The shell's boxes go through the answer seam; its random numbers and pauses.
-  void shellBoxesRandomAndPace() {
-    QtShell& shell = m_app->shell;
-    ui::setNextAnswer(5);
-    QVERIFY(shell.confirm("\xC8\xB7\xB6\xA8\xA3\xBF", "ok?"));  // 确定？
-    ui::setNextAnswer(6);
-    QVERIFY(!shell.confirm("sure?", "ok?"));
-    ui::setNextAnswer(0);
-    QCOMPARE(shell.messageBox("\xC7\xEB\xCC\xEE\xD0\xB4\xD2\xB3\xCA\xFD", "\xCC\xE1\xCA\xBE",
-                              kInformationBox, true),
-             0);  // 请填写页数 / 提示
-    QCOMPARE(ui::shownBoxes().size(), size_t(3));
+  // Questions go through the answer seam with their default button; pauses and random numbers.
+  void promptsRandomAndPace() {
+    Prompts& prompts = m_app->prompts;
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QCOMPARE(prompts.ask({"\xC8\xB7\xB6\xA8\xA3\xBF", "ok?", Answer::Yes}), Answer::Yes);
+    ui::setNextAnswer(ui::BoxAnswer::No);
+    QCOMPARE(prompts.ask({"sure?", "ok?", Answer::No}), Answer::No);
+    QCOMPARE(ui::shownBoxes().size(), size_t(2));
     QCOMPARE(ui::shownBoxes()[0].message, QStringLiteral("确定？"));
     QCOMPARE(ui::shownBoxes()[0].style, 0x24);
     QCOMPARE(ui::shownBoxes()[0].owner, &window());
-    QCOMPARE(ui::shownBoxes()[2].message, QStringLiteral("请填写页数"));
-    QCOMPARE(ui::shownBoxes()[2].caption, QStringLiteral("提示"));
-    QCOMPARE(ui::shownBoxes()[2].owner, &window());
+    QCOMPARE(ui::shownBoxes()[1].style, 0x124);  // 否 the default
 
     std::set<int> drawn;
-    for (int i = 0; i < 300; ++i) drawn.insert(shell.randomInRange(1, 3));
+    for (int i = 0; i < 300; ++i) drawn.insert(m_app->pacer.randomInRange(1, 3));
     QCOMPARE(drawn, (std::set<int>{1, 2, 3}));
-    QCOMPARE(shell.randomInRange(7, 7), 7);
 
-    shell.setPaceScale(0.01);
+    m_app->pacer.setPaceScale(0.01);
     QElapsedTimer clock;
     clock.start();
-    shell.pause(1000);
+    QVERIFY(m_app->pacer.pause(1000));
     QVERIFY(clock.elapsed() >= 8 && clock.elapsed() < 500);
 
     // Closing: nobody is left to answer, so no box is shown.
-    shell.beginClosing();
-    QVERIFY(!shell.confirm("sure?", "ok?"));
-    QCOMPARE(shell.messageBox("x", "y", kPlainOkBox, false), -1);
-    QCOMPARE(ui::shownBoxes().size(), size_t(3));
+    m_app->pacer.beginClosing();
+    QCOMPARE(prompts.ask({"sure?", "ok?", Answer::Yes}), Answer::No);
+    QCOMPARE(ui::shownBoxes().size(), size_t(2));
+    QVERIFY(!m_app->pacer.pause(10));
   }
 
   // Before a login, every batch button opens the login window and starts no batch.
@@ -410,8 +435,9 @@ class MainWindowTest : public QObject {
 
   void batchButtonsBeforeLoginOpenTheLoginWindow() {
     QFETCH(int, command);
-    control<QLineEdit>(window(), "查找编辑框")->setText(QStringLiteral("报告"));
-    control<QLineEdit>(window(), "替换编辑框")->setText(QStringLiteral("总结"));
+    edit("查找编辑框")->setText(QStringLiteral("报告"));
+    edit("替换编辑框")->setText(QStringLiteral("总结"));
+    testing::listPaths(*m_app, {"/a/报告.txt"}, "报告");
     bool opened = false;
     bool ownedAndModal = false;
     whenReady([&] { return window().findChild<LoginWindow*>() != nullptr; },
@@ -426,12 +452,9 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(window().button(Command(command)), Qt::LeftButton);
     QVERIFY(opened);
     QVERIFY(ownedAndModal);
-    QVERIFY(m_app->shell.loginSession());
-    const AppState& state = m_app->state;
-    QCOMPARE(state.loggedIn, 0);
-    QCOMPARE(state.modeReplace + state.modeAffix + state.modeInsert + state.modeDelete, 0);
-    QVERIFY(state.operation.empty());
-    QCOMPARE(control<QLabel>(window(), "标签提示")->text(), QStringLiteral("提示信息！"));
+    QVERIFY(m_app->login.loginSession());
+    QCOMPARE(m_app->state.loggedIn, 0);
+    QCOMPARE(m_app->state.listing.row(0).status, RowStatus::Waiting);
     QVERIFY(ui::shownBoxes().empty());
   }
 };

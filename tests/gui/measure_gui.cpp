@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   request.start();
   gap.start();
   ticker.start();
-  const std::string answer = program.http.get(sim.baseUrl() + "/");
+  const std::string answer = program.http.get(sim.baseUrl() + "/").body;
   ticker.stop();
   longest = std::max(longest, gap.elapsed());
   std::printf("request of %lld ms (%zu bytes): longest event-loop stall %lld ms\n",

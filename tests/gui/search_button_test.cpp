@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -41,7 +42,9 @@ class SearchButtonTest : public QObject {
     if (auto* edit = window().findChild<QLineEdit*>(QString::fromUtf8(name))) return edit->text();
     return window().findChild<QLabel*>(QString::fromUtf8(name))->text();
   }
-  std::string cell(int row, int column) { return codepage::gbkToUtf8(window().cell(row, column)); }
+  std::string cell(int row, int column) {
+    return testing::cellText(*m_app, row, column).toStdString();
+  }
 
  private slots:
   void init() {
@@ -51,7 +54,7 @@ class SearchButtonTest : public QObject {
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
     m_app = std::make_unique<DesktopApp>(hosts);
-    m_app->shell.setPaceScale(0);
+    m_app->pacer.setPaceScale(0);
     testing::logInDirectly(*m_app, *m_sim);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
@@ -65,13 +68,13 @@ class SearchButtonTest : public QObject {
     window()
         .findChild<QLineEdit*>(QStringLiteral("查找编辑框"))
         ->setText(QStringLiteral("年度报告"));
-    window().findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(QStringLiteral("3"));
+    window().findChild<QSpinBox*>(QStringLiteral("编辑框1"))->setValue(2);
 
     // Seen while the second page is being fetched: the first page listed, buttons off.
     bool watched = false, commandsOff = true, stopOn = false;
     QString statusDuring, countDuring;
     testing::whenReady(
-        [&] { return window().rowCount() >= 100 && window().busy(); },
+        [&] { return window().resultModel().rowCount() >= 100 && window().busy(); },
         [&] {
           watched = true;
           for (int c = 0; c < kCommandCount; ++c)
@@ -85,23 +88,22 @@ class SearchButtonTest : public QObject {
     QVERIFY(watched);
     QVERIFY(commandsOff);
     QVERIFY(stopOn);
-    QCOMPARE(statusDuring, QStringLiteral("搜索中。。。"));
+    QCOMPARE(statusDuring, QStringLiteral("搜索中……"));
     QCOMPARE(countDuring, QStringLiteral("100"));
 
-    QCOMPARE(window().rowCount(), 200);
-    QCOMPARE(text("标签提示"), QStringLiteral("查找完毕！"));
+    QCOMPARE(window().resultModel().rowCount(), 200);
+    QCOMPARE(text("标签提示"), QStringLiteral("查找完毕！还有更多结果，未全部列出"));
     QCOMPARE(text("数量编辑框3"), QStringLiteral("200"));
     std::map<std::string, std::string> files;
     const nlohmann::json state = m_sim->state();
     for (const auto& file : state["files"]) files[file["path"]] = file["name"];
-    for (int row = 0; row < window().rowCount(); ++row) {
-      const auto file = files.find(cell(row, kPathColumn));
-      QVERIFY2(file != files.end(), cell(row, kPathColumn).c_str());
-      QCOMPARE(cell(row, kNameColumn), file->second);
-      QCOMPARE(cell(row, kStatusColumn), std::string("等待"));
-      QCOMPARE(m_app->state.foundPaths[row], window().cell(row, kPathColumn));
+    for (int row = 0; row < window().resultModel().rowCount(); ++row) {
+      const auto file = files.find(cell(row, ResultModel::PathColumn));
+      QVERIFY2(file != files.end(), cell(row, ResultModel::PathColumn).c_str());
+      QCOMPARE(cell(row, ResultModel::NameColumn), file->second);
+      QCOMPARE(cell(row, ResultModel::StatusColumn), std::string("等待"));
     }
-    QCOMPARE(m_app->state.foundNames.size(), size_t(200));
+    QCOMPARE(m_app->state.listing.size(), size_t(200));
 
     std::vector<std::string> pages;
     for (const auto& request : m_sim->requests())

@@ -39,10 +39,10 @@ inline constexpr AwkwardPiece kAwkwardPieces[] = {
     {"..", true},
     {"a", true},
     {"Z", true},
-    {"\"", true},                 // escaped in the answer
-    {"\\", true},                // a backslash: escaped as \\, next to an escaped slash \/
+    {"\"", true},  // escaped in the answer
+    {"\\", true},  // a backslash: escaped as \\, next to an escaped slash \/
     {"\\x", true},
-    {"\\u4e2d", true},           // a backslash and what looks like an escape after it
+    {"\\u4e2d", true},  // a backslash and what looks like an escape after it
     {"[]|", true},
     {"\xF0\x9F\x98\x80", false},  // an emoji: GBK lacks it
     {"\xC2\xA5", false},          // ¥: GBK lacks it

@@ -161,8 +161,7 @@ TEST(SearchCommand, APageThatKeepsFailingEndsTheSearchAndKeepsTheRowsSoFar) {
   EXPECT_EQ(result.pagesFetched, 2);
   EXPECT_EQ(f.state.listing.size(), 200u);
   EXPECT_EQ(f.http.urls.size(), 6u);  // two pages, then four tries of the third
-  EXPECT_EQ(searchEndText(result, 200),
-            codepage::utf8ToGbk("第 3 页未能取得，已列出的结果保留"));
+  EXPECT_EQ(searchEndText(result, 200), codepage::utf8ToGbk("第 3 页未能取得，已列出的结果保留"));
 
   SearchFixture refused(350);
   refused.http.script = {R"({"errno":2,"request_id":1})"};

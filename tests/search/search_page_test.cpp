@@ -52,9 +52,8 @@ TEST(ReadSearchPage, ANameGbkCannotHoldIsListedButNeverSendable) {
 
 TEST(ReadSearchPage, ABrokenAnswerListsNothing) {
   const std::string whole = searchAnswer({{"/a/b.txt", "b.txt"}, {"/a/c.txt", "c.txt"}});
-  for (const std::string& body :
-       {whole.substr(0, whole.size() / 2), std::string("garbage"), std::string(),
-        std::string(R"({"errno":-6,"request_id":1})")}) {
+  for (const std::string& body : {whole.substr(0, whole.size() / 2), std::string("garbage"),
+                                  std::string(), std::string(R"({"errno":-6,"request_id":1})")}) {
     EXPECT_TRUE(readSearchPage(body).empty()) << body;
   }
 }

@@ -237,7 +237,7 @@ TEST_F(SimTasks, ADeleteOfThousandsOfLongPathsInOneFormBodyIsCarriedOut) {
     files.push_back("/课程资料/第二学期/高等数学（下）习题讲解与参考答案/第" + number +
                     "讲 多元函数微分学及其几何应用——例题精讲（完整版）.mp4");
   }
-  start(files);
+  start(files, {"--max-files-per-task", "5000"});
   const std::vector<std::string> listed(files.begin(), files.begin() + 2000);
   const std::string body = "filelist=" + encodeForm(nlohmann::json(listed).dump());
   ASSERT_GT(body.size(), 500u * 1024);
@@ -269,6 +269,91 @@ TEST_F(SimTasks, SubmissionsTooCloseTogetherGetErrno31034) {
   EXPECT_EQ(lastSubmitText_.find("taskid"), std::string::npos);
   std::this_thread::sleep_for(std::chrono::milliseconds(450));
   EXPECT_EQ(submit("delete", R"(["/c.txt"])")["errno"], 0);
+}
+
+TEST_F(SimTasks, AFailedItemDoesNotStopTheOthersAndIsNamedInTheAnswer) {
+  start({"/d/a.txt", "/d/b.txt", "/d/taken.txt", "/d/c.txt", "/s/shared.txt"},
+        {"--shared", "/s/shared.txt"});
+  const nlohmann::json list =
+      nlohmann::json::array({{{"path", "/d/a.txt"}, {"newname", "a1.txt"}},
+                             {{"path", "/d/b.txt"}, {"newname", "taken.txt"}},
+                             {{"path", "/d/c.txt"}, {"newname", "c*.txt"}},
+                             {{"path", "/d/gone.txt"}, {"newname", "x.txt"}},
+                             {{"path", "/s/shared.txt"}, {"newname", "y.txt"}}});
+  const auto id = submit("rename", list.dump())["taskid"].get<std::uint64_t>();
+  nlohmann::json last;
+  EXPECT_EQ(runToEnd(id, &last).back(), "failed");
+  EXPECT_EQ(last["task_errno"], -8);  // the first failure
+  EXPECT_EQ(last["total"], 5);
+  const nlohmann::json expected =
+      nlohmann::json::array({{{"from", "/d/b.txt"}, {"to", "/d/taken.txt"}, {"error_code", -8}},
+                             {{"from", "/d/c.txt"}, {"to", "/d/c*.txt"}, {"error_code", -7}},
+                             {{"from", "/d/gone.txt"}, {"to", "/d/x.txt"}, {"error_code", -9}},
+                             {{"from", "/s/shared.txt"}, {"to", "/s/y.txt"}, {"error_code", -22}}});
+  EXPECT_EQ(last["list"], expected);
+  EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/d/a1.txt", "/d/b.txt", "/d/c.txt",
+                                                         "/d/taken.txt", "/s/shared.txt"}));
+
+  const auto del =
+      submit("delete", R"(["/d/a1.txt","/d/none.txt"])")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(runToEnd(del, &last).back(), "failed");
+  EXPECT_EQ(last["list"],
+            nlohmann::json::parse(R"([{"from":"/d/none.txt","to":"","error_code":-9}])"));
+  EXPECT_EQ(sim_->filePaths(),
+            (std::vector<std::string>{"/d/b.txt", "/d/c.txt", "/d/taken.txt", "/s/shared.txt"}));
+}
+
+TEST_F(SimTasks, RefusalsOfTheServiceByOption) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 101; ++i) many.push_back("/m/" + std::to_string(i));
+  start({"/a.txt", "/b.txt"}, {"--verify-deletes", "--busy-while-running"});
+  EXPECT_EQ(submit("delete", nlohmann::json(many).dump())["errno"], 3);  // over 100 files
+  EXPECT_EQ(submit("delete", R"(["/a.txt"])")["errno"], 132);
+  const auto id = rename("/a.txt", "a1.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(rename("/b.txt", "b1.txt")["errno"], 111);  // the first has not ended
+  runToEnd(id);
+  EXPECT_EQ(rename("/b.txt", "b1.txt")["errno"], 0);
+  EXPECT_EQ(lastSubmitText_.find("taskid") != std::string::npos, true);
+}
+
+TEST_F(SimTasks, AnExpiredPageTokenIsRefusedUntilTheHomePageGivesANewOne) {
+  start({"/a.txt"}, {"--token-expires-after", "2"});
+  EXPECT_EQ(rename("/a.txt", "b.txt")["errno"], 0);
+  const nlohmann::json second = query(1);  // any request with the token counts
+  EXPECT_EQ(rename("/a.txt", "c.txt")["errno"], 112);
+  const SimResponse home = sim_->get("/disk/home", session_.cookie);
+  const std::string marker = "initPrefetch('";
+  const size_t at = home.body.find(marker) + marker.size();
+  const std::string token = home.body.substr(at, 32);
+  EXPECT_NE(token, session_.bdstoken);
+  session_.bdstoken = token;
+  EXPECT_EQ(rename("/a.txt", "c.txt")["errno"], 0);
+}
+
+TEST_F(SimTasks, WithFailedAfterEndAnEndedTaskAnswersFailedAfterItsEnd) {
+  start({"/a.txt"}, {"--failed-after-end", "--task-steps", "0"});
+  const auto id = rename("/a.txt", "b.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(query(id)["status"], "success");
+  EXPECT_EQ(query(id)["status"], "failed");
+  EXPECT_EQ(sim_->filePaths(), std::vector<std::string>{"/b.txt"});
+}
+
+TEST_F(SimTasks, ATaskOfManyFilesTakesLonger) {
+  std::vector<std::string> files;
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < 21; ++i) {
+    files.push_back("/f/" + std::to_string(i));
+    list.push_back({{"path", files.back()}, {"newname", std::to_string(i) + "x"}});
+  }
+  start(files, {"--task-steps", "0", "--task-step-ms", "100"});
+  const auto single = rename("/f/0", "0y")["taskid"].get<std::uint64_t>();
+  const auto group = submit("rename", nlohmann::json(list.begin() + 1, list.end()).dump())["taskid"]
+                         .get<std::uint64_t>();
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(query(single)["status"], "success");
+  EXPECT_NE(query(group)["status"], "success");  // 20 files: each stage lasts 195 ms
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(query(group)["status"], "success");
 }
 
 }  // namespace

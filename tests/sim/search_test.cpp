@@ -102,6 +102,18 @@ TEST(SimSearch, KeyIsDecodedUtf8MatchedWithoutRegardToCase) {
   EXPECT_EQ(nlohmann::json::parse(sim.get(searchTarget(s, "", 1), s.cookie).body)["errno"], 2);
 }
 
+TEST(SimSearch, AFuzzySearchAlsoListsTheKeysCharactersInOrder) {
+  SimProcess sim = SimProcess::withFiles(
+      {"/d/课程资料.txt", "/d/课程-复习-资料.txt", "/d/资料课程.txt", "/d/РУССКИЙ kw.txt"},
+      {"--quiet", "--fuzzy"});
+  const SimSession s = sim.login();
+  const auto count = [&](const std::string& key) {
+    return nlohmann::json::parse(sim.get(searchTarget(s, key, 1), s.cookie).body)["list"].size();
+  };
+  EXPECT_EQ(count("%E8%AF%BE%E7%A8%8B%E8%B5%84%E6%96%99"), 2u);  // 课程资料: also 课程-复习-资料
+  EXPECT_EQ(count("%D1%80%D1%83%D1%81%D1%81%D0%BA%D0%B8%D0%B9"), 1u);  // русский, any case
+}
+
 TEST(SimSearch, AnswerEscapesLikeTheServiceAndKeepsPathBesideName) {
   SimProcess sim = SimProcess::withFiles(
       {"/文档/引号\"名.txt", "/back\\slash/x\\y.txt", "/旅行/📷照片.jpg", "/课程资料/plain.txt"},

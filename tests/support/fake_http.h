@@ -17,8 +17,7 @@ class ScriptedHttp : public HttpClient {
   };
 
   HttpAnswer get(const std::string& url) override { return send(url, "GET", {}); }
-  HttpAnswer send(const std::string& url, std::string_view method,
-                  std::string_view body) override {
+  HttpAnswer send(const std::string& url, std::string_view method, std::string_view body) override {
     requests.push_back({url, std::string(method), std::string(body)});
     std::string answer = fallback;
     if (!answers.empty()) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ports/login_flow.h"
@@ -12,12 +14,14 @@
 
 namespace netdisk::testing {
 
-/// A pacer that never sleeps and records the pauses asked of it.
+/// A pacer that records the pauses asked of it; with `sleeps` it waits them times `scale`.
 class FakePacer : public Pacer {
  public:
   bool pause(int ms) override {
     pauses.push_back(ms);
     if (onPause) onPause(ms);
+    if (!stop && sleeps)
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * scale));
     return !stop;
   }
   int randomInRange(int low, int high) override {
@@ -32,7 +36,8 @@ class FakePacer : public Pacer {
   std::function<void(int)> onPause;  // runs during a pause (a stop, say)
   bool pickHighest = false;
   bool stop = false;
-  double scale = 0;
+  double scale = 0;  // the pace scale reported to the commands
+  bool sleeps = false;
 };
 
 /// Answers questions from a script (none left: the question's default) and records them.
@@ -72,9 +77,7 @@ class FakeLogin : public LoginFlow {
 class RecordingProgress : public Progress {
  public:
   void listingCleared() override { ++clears; }
-  void rowsAdded(std::size_t first, std::size_t count) override {
-    added.push_back({first, count});
-  }
+  void rowsAdded(std::size_t first, std::size_t count) override { added.push_back({first, count}); }
   void rowsChanged(std::size_t first, std::size_t last) override {
     changed.push_back({first, last});
   }

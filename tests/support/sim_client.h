@@ -71,8 +71,8 @@ struct SimClient {
   std::vector<std::array<std::string, 3>> rows() const {
     std::vector<std::array<std::string, 3>> out;
     for (const ListedFile& row : state.listing.rows())
-      out.push_back({codepage::gbkToUtf8(row.name), codepage::gbkToUtf8(row.path),
-                     statusWord(row.status)});
+      out.push_back(
+          {codepage::gbkToUtf8(row.name), codepage::gbkToUtf8(row.path), statusWord(row.status)});
     return out;
   }
   /// The listed paths as UTF-8, for comparing with what a run made of them.
@@ -106,11 +106,10 @@ struct SimClient {
           ++unknown;
           break;
         default:
+          // Not renamed: the file is still where it was (its new name may be another file's).
           EXPECT_TRUE(now.count(oldPath) || oldPath.find('?') != std::string::npos)
-              << statusWord(row.status) << " but moved: " << oldPath;
-          if (newPath != oldPath) {
-            EXPECT_FALSE(now.count(newPath)) << "renamed: " << newPath;
-          }
+              << statusWord(row.status) << " but moved: " << oldPath << " errno "
+              << row.errorNumber.value_or(0) << " note " << static_cast<int>(row.note);
       }
     }
     return unknown;
@@ -129,9 +128,7 @@ struct SimClient {
       if (request["path"] == path) bodies.push_back(request["body"].get<std::string>());
     return bodies;
   }
-  int requestsTo(const std::string& path) const {
-    return static_cast<int>(bodiesTo(path).size());
-  }
+  int requestsTo(const std::string& path) const { return static_cast<int>(bodiesTo(path).size()); }
 };
 
 }  // namespace netdisk::testing

@@ -259,7 +259,8 @@ TEST(CurlHttpClientTest, GivesNothingWhenTheExchangeFails) {
     EXPECT_EQ(clientRequests(sim).size(), 1u) << c.what;  // the request did arrive
   }
   Client client;
-  EXPECT_FALSE(client.http.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/").answered());
+  EXPECT_FALSE(
+      client.http.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/").answered());
   EXPECT_FALSE(client.http.get("ftp://127.0.0.1/").answered());
 }
 

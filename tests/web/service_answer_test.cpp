@@ -44,9 +44,9 @@ TEST(ServiceAnswer, AStatusWordInsideANameIsNoStatus) {
 }
 
 TEST(ServiceAnswer, AnythingButAWholeObjectWithErrnoIsNotParsed) {
-  for (const char* body : {"", "garbage", "{\"errno\":0", "[1,2]", "{\"status\":\"success\"}",
-                           "{\"errno\":\"x\"}", "{\"errno\":0}}", "<html>500</html>",
-                           "{\"errno\":0,\"list\":[{\"path\":\"\xff\"}]}"}) {
+  for (const char* body :
+       {"", "garbage", "{\"errno\":0", "[1,2]", "{\"status\":\"success\"}", "{\"errno\":\"x\"}",
+        "{\"errno\":0}}", "<html>500</html>", "{\"errno\":0,\"list\":[{\"path\":\"\xff\"}]}"}) {
     EXPECT_FALSE(readServiceAnswer(body).parsed) << body;
   }
 }

@@ -76,11 +76,23 @@ const FileEntry* Account::find(const std::string& path) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-std::vector<const FileEntry*> Account::search(std::string_view key) const {
+std::vector<const FileEntry*> Account::search(std::string_view key, bool fuzzy) const {
   const std::u32string folded = foldCase(key);
+  const auto inOrder = [&](const std::u32string& name) {
+    size_t at = 0;
+    for (const char32_t c : folded) {
+      at = name.find(c, at);
+      if (at == std::u32string::npos) return false;
+      ++at;
+    }
+    return true;
+  };
   std::vector<const FileEntry*> found;
   for (const auto& [path, entry] : entries_) {
-    if (entry.foldedName.find(folded) != std::u32string::npos) found.push_back(&entry);
+    if (entry.foldedName.find(folded) != std::u32string::npos ||
+        (fuzzy && inOrder(entry.foldedName))) {
+      found.push_back(&entry);
+    }
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const FileEntry* a, const FileEntry* b) { return a->mtime > b->mtime; });

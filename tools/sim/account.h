@@ -35,8 +35,9 @@ class Account {
 
   const FileEntry* find(const std::string& path) const;
 
-  /// Entries whose name holds the key, ignoring case; newest first, then by path.
-  std::vector<const FileEntry*> search(std::string_view key) const;
+  /// Entries whose name holds the key, ignoring case; newest first, then by path. `fuzzy` also
+  /// takes names that hold the key's characters in order, others between them.
+  std::vector<const FileEntry*> search(std::string_view key, bool fuzzy = false) const;
 
   /// Renames a file or folder (a folder's content moves with it). 0 or a task errno.
   int rename(const std::string& path, std::string_view newName);

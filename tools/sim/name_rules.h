@@ -10,6 +10,7 @@ namespace task_errno {
 inline constexpr int kNameInvalid = -7;  // empty name, forbidden character, bad start or end
 inline constexpr int kExists = -8;       // the target name is taken in the same folder
 inline constexpr int kNotFound = -9;     // the path does not exist
+inline constexpr int kShared = -22;      // a shared file or folder cannot be renamed
 }  // namespace task_errno
 
 /// 0 when the service accepts the name, else kNameInvalid.

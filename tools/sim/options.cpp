@@ -48,8 +48,24 @@ Tasks:
                           then also carried out by itself 2*M ms after submission at the
                           latest, queried or not (it ends at the next request of any kind)
   --task-never-ends       tasks stay "running" for ever
+                          A stage of a task of N files lasts M*(1+(N-1)/20) ms.
   --min-interval-ms M     a rename or delete submitted less than M ms after the previous
                           accepted one is refused with errno 31034
+  --max-files-per-task N  a rename or delete of more than N files (default 100) is refused
+                          with errno 3
+  --busy-while-running    a rename or delete submitted while another task of the account
+                          has not ended is refused with errno 111
+  --failed-after-end      a task query answers "failed" once the task's first final answer
+                          has been given
+Refusals:
+  --token-expires-after N a bdstoken serves N API requests, then they are refused with errno
+                          112 until the home page is loaded again (which gives a new one)
+  --verify-deletes        every delete is refused with errno 132 (security verification)
+  --shared PATH           the file or folder PATH cannot be renamed: its item fails with -22
+                          (repeatable)
+Search:
+  --fuzzy                 search also lists names that hold the key's characters in order,
+                          ignoring case (beyond ASCII too), as the service does
 Faults (reproducible with --seed):
   --latency-ms M          every answer waits M ms
   --fail-rate P           share (0..1) of /api and /share requests that fail
@@ -89,6 +105,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.taskNeverEnds = true;
     } else if (a == "--fail-pages") {
       o.failPages = true;
+    } else if (a == "--busy-while-running") {
+      o.busyWhileRunning = true;
+    } else if (a == "--verify-deletes") {
+      o.verifyDeletes = true;
+    } else if (a == "--failed-after-end") {
+      o.failedAfterEnd = true;
+    } else if (a == "--fuzzy") {
+      o.fuzzy = true;
+    } else if (a == "--shared") {
+      if (!value(v) || v.empty() || v[0] != '/') return fail("--shared needs a path");
+      o.shared.push_back(v);
     } else if (a == "--data") {
       if (!value(o.dataFile)) return fail("--data needs a file name");
     } else if (a == "--host") {
@@ -124,6 +151,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                     : a == "--latency-ms"           ? &o.latencyMs
                     : a == "--expire-session-after" ? &o.expireSessionAfter
                     : a == "--min-interval-ms"      ? &o.minIntervalMs
+                    : a == "--max-files-per-task"   ? &o.maxFilesPerTask
+                    : a == "--token-expires-after"  ? &o.tokenExpiresAfter
                                                     : nullptr;
       if (target == nullptr) return fail("unknown option " + a);
       if (!value(v) || !parseNumber(v, *target) || *target < 0) {

@@ -26,6 +26,13 @@ struct Options {
   bool taskNeverEnds = false;
   int expireSessionAfter = 0;  // requests a session serves; 0 = never expires
   int minIntervalMs = 0;
+  int maxFilesPerTask = 100;        // a file-manager request with more is refused with errno 3
+  bool busyWhileRunning = false;    // a submission while a task runs is refused with errno 111
+  int tokenExpiresAfter = 0;        // API requests a bdstoken serves before errno 112; 0 = never
+  bool verifyDeletes = false;       // delete submissions are refused with errno 132
+  std::vector<std::string> shared;  // paths that cannot be renamed (-22)
+  bool failedAfterEnd = false;      // queries of an ended task answer "failed" after the first
+  bool fuzzy = false;               // search also lists names holding the key's characters in order
   std::string appId = "250528";
   std::vector<std::pair<std::string, std::string>> accounts{{"demo", "demo"}};
   bool quiet = false;

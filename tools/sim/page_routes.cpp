@@ -57,13 +57,18 @@ void installPageRoutes(Simulator& sim, RecordingServer& server) {
         RecordingServer::current().note = "login '" + user + "' bdstoken=" + s->bdstoken;
         redirect(res, "/disk/home");
       }));
-  server.Get(R"(/disk/home(#.*)?)", guarded(sim, true, [&sim](const Request& req, Response& res) {
-               std::lock_guard lock(sim.mutex);
-               const Session* s =
-                   sim.sessions.use(req.get_header_value("Cookie"), sim.options.expireSessionAfter);
-               if (s == nullptr) return redirect(res, "/");
-               res.set_content(homePage(s->bdstoken, s->user), kHtmlType);
-             }));
+  server.Get(
+      R"(/disk/home(#.*)?)", guarded(sim, true, [&sim](const Request& req, Response& res) {
+        std::lock_guard lock(sim.mutex);
+        const Session* s =
+            sim.sessions.use(req.get_header_value("Cookie"), sim.options.expireSessionAfter);
+        if (s == nullptr) return redirect(res, "/");
+        // The page comes with a fresh token once the old one has expired.
+        if (sim.options.tokenExpiresAfter > 0 && s->tokenUses >= sim.options.tokenExpiresAfter) {
+          sim.sessions.renewToken(*s);
+        }
+        res.set_content(homePage(s->bdstoken, s->user), kHtmlType);
+      }));
   server.Get("/box-static/disk-system-cdn/js/prefetch_5b01cf1.js",
              guarded(sim, true, [&sim](const Request&, Response& res) {
                res.set_content(prefetchScript(sim.options.appId),

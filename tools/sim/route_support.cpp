@@ -51,12 +51,18 @@ httplib::Server::Handler guarded(Simulator& sim, bool isPage, httplib::Server::H
   };
 }
 
-const Session* apiSession(Simulator& sim, const Request& req, const FormFields& query) {
+const Session* apiSession(Simulator& sim, const Request& req, const FormFields& query,
+                          int& refusal) {
+  refusal = kErrnoSession;
   const Session* s =
       sim.sessions.use(req.get_header_value("Cookie"), sim.options.expireSessionAfter);
   if (s == nullptr) return nullptr;
   if (fieldValue(query, "bdstoken") != s->bdstoken) return nullptr;
   if (fieldValue(query, "app_id") != sim.options.appId) return nullptr;
+  if (!sim.sessions.useToken(*s, sim.options.tokenExpiresAfter)) {
+    refusal = kErrnoPageExpired;
+    return nullptr;
+  }
   return s;
 }
 

@@ -14,8 +14,9 @@ void installSearchRoute(Simulator& sim, RecordingServer& server) {
                const FormFields query = parseForm(rawQuery(req.target));
                const std::uint64_t requestId = sim.nextRequestId();
                std::lock_guard lock(sim.mutex);
-               if (apiSession(sim, req, query) == nullptr) {
-                 return answerJson(res, errnoAnswer(kErrnoSession, requestId));
+               int refusal = 0;
+               if (apiSession(sim, req, query, refusal) == nullptr) {
+                 return answerJson(res, errnoAnswer(refusal, requestId));
                }
                const std::string key = fieldValue(query, "key").value_or("");
                if (key.empty()) return answerJson(res, errnoAnswer(kErrnoParams, requestId));
@@ -25,7 +26,7 @@ void installSearchRoute(Simulator& sim, RecordingServer& server) {
                if (!parseWhole(fieldValue(query, "num"), num) || num < 1) num = 100;
                num = std::min(num, 1000LL);
 
-               const auto found = sim.account.search(key);
+               const auto found = sim.account.search(key, sim.options.fuzzy);
                nlohmann::ordered_json list = nlohmann::ordered_json::array();
                const long long first = (page - 1) * num;
                const long long total = static_cast<long long>(found.size());

@@ -37,6 +37,19 @@ const Session* Sessions::find(const std::string& cookieValue) const {
   return it == sessions_.end() ? nullptr : &it->second;
 }
 
+void Sessions::renewToken(const Session& session) {
+  auto& s = const_cast<Session&>(session);  // every session lives in sessions_
+  s.bdstoken = randomHex(32);
+  s.tokenUses = 0;
+}
+
+bool Sessions::useToken(const Session& session, int limit) {
+  auto& s = const_cast<Session&>(session);
+  if (limit > 0 && s.tokenUses >= limit) return false;
+  ++s.tokenUses;
+  return true;
+}
+
 void Sessions::clear() { sessions_.clear(); }
 
 }  // namespace netdisk::sim

@@ -15,6 +15,7 @@ struct Session {
   std::string bdstoken;  // 32 hex digits, new for every login
   std::string stoken;
   int uses = 0;
+  int tokenUses = 0;  // API requests served with the current bdstoken
 };
 
 /// The logged-in sessions, keyed by the session cookie. Not thread-safe: the simulator's
@@ -31,6 +32,11 @@ class Sessions {
   const Session* use(std::string_view cookieHeader, int expireAfter);
 
   const Session* find(const std::string& cookieValue) const;
+
+  /// A new bdstoken for the session (the home page gives one when the old has expired).
+  void renewToken(const Session& session);
+  /// Counts one API request with the session's bdstoken; false once it has served `limit`.
+  bool useToken(const Session& session, int limit);
 
   void clear();
 

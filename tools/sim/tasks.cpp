@@ -1,5 +1,6 @@
 #include "tasks.h"
 
+#include <algorithm>
 #include <set>
 
 #include "name_rules.h"
@@ -31,6 +32,11 @@ TaskAnswer TaskBook::query(std::uint64_t id, Account& account, const Options& op
   ++task.queriesInStage;
   TaskAnswer answer = answerOf(task);
   answer.endedNow = endedNow;
+  if (task.stage == Stage::Ended) {
+    // Some services answer "failed" for a task whose end they have already reported.
+    if (task.finalAnswered && options.failedAfterEnd) answer.status = "failed";
+    task.finalAnswered = true;
+  }
   return answer;
 }
 
@@ -49,10 +55,20 @@ std::vector<std::pair<std::uint64_t, TaskAnswer>> TaskBook::settleDue(Account& a
   return ended;
 }
 
+bool TaskBook::anyUnfinished(Account& account, const Options& options) {
+  settleDue(account, options);
+  for (const auto& [id, task] : tasks_)
+    if (task.stage != Stage::Ended) return true;
+  return false;
+}
+
 // Moves a task through the stages that are over; true when that ends it.
 bool TaskBook::advance(Task& task, std::chrono::steady_clock::time_point now, Account& account,
                        const Options& options) {
-  const std::chrono::milliseconds step(options.taskStepMs);
+  // A task of many items takes longer: each item adds a twentieth of a step.
+  const double items = static_cast<double>(std::max<size_t>(task.list.size(), 1));
+  const std::chrono::milliseconds step(
+      static_cast<long long>(options.taskStepMs * (1.0 + (items - 1.0) / 20.0)));
   // With a step time the task is carried out by 2 steps after submission, queried or not.
   const bool overdue = step.count() > 0 && now - task.submitted >= 2 * step;
   const auto stageDone = [&] {
@@ -65,7 +81,7 @@ bool TaskBook::advance(Task& task, std::chrono::steady_clock::time_point now, Ac
     // The next stage starts when this one's time ran out, so time alone can end a task.
     task.stageStart += step;
     if (task.stage == Stage::Ended) {
-      finish(task, account);
+      finish(task, account, options);
       return true;
     }
   }
@@ -79,33 +95,40 @@ TaskAnswer TaskBook::answerOf(const Task& task) {
                   : task.stage == Stage::Running ? "running"
                                                  : task.status;
   answer.taskErrno = task.taskErrno;
+  answer.total = task.list.size();
+  if (task.stage == Stage::Ended) answer.failed = task.failed;
   return answer;
 }
 
-void TaskBook::finish(Task& task, Account& account) {
-  int firstError = 0;
+void TaskBook::finish(Task& task, Account& account, const Options& options) {
+  const auto failItem = [&](std::string from, std::string to, int error) {
+    if (task.taskErrno == 0) task.taskErrno = error;
+    task.failed.push_back({std::move(from), std::move(to), error});
+  };
   if (task.kind == TaskKind::Rename) {
     for (const auto& item : task.list) {
-      const int err =
-          account.rename(item["path"].get<std::string>(), item["newname"].get<std::string>());
-      if (err != 0 && firstError == 0) firstError = err;
+      const std::string path = item["path"].get<std::string>();
+      const std::string newName = item["newname"].get<std::string>();
+      const bool shared =
+          std::find(options.shared.begin(), options.shared.end(), path) != options.shared.end();
+      const int err = shared ? task_errno::kShared : account.rename(path, newName);
+      if (err != 0) failItem(path, path.substr(0, path.rfind('/') + 1) + newName, err);
     }
   } else {
-    // Every listed path that exists is removed; the task succeeds only when all existed.
+    // Every listed path that exists is removed (a folder with its content); the others fail.
     std::set<std::string> paths;
     for (const auto& item : task.list) paths.insert(item.get<std::string>());
     std::vector<std::string> existing;
-    for (const std::string& p : paths) {
-      if (account.find(p) != nullptr) {
-        existing.push_back(p);
+    for (const std::string& path : paths) {
+      if (account.find(path) != nullptr) {
+        existing.push_back(path);
       } else {
-        firstError = task_errno::kNotFound;
+        failItem(path, "", task_errno::kNotFound);
       }
     }
-    for (const std::string& p : existing) account.remove(p);
+    for (const std::string& path : existing) account.remove(path);
   }
-  task.status = firstError == 0 ? "success" : "failed";
-  task.taskErrno = firstError;
+  task.status = task.failed.empty() ? "success" : "failed";
 }
 
 void TaskBook::clear() {

@@ -16,17 +16,28 @@ namespace netdisk::sim {
 
 enum class TaskKind { Rename, Delete };
 
+/// An item of a task that could not be carried out.
+struct FailedItem {
+  std::string from;  // the item's path
+  std::string to;    // its new path (rename), "" (delete)
+  int errorCode = 0;
+};
+
 /// What a task query reports.
 struct TaskAnswer {
   bool known = false;
   std::string status;  // "pending", "running", "success" or "failed"
   int taskErrno = 0;
   bool endedNow = false;  // this query ended the task
+  std::vector<FailedItem> failed;
+  size_t total = 0;  // items of the task
 };
 
-/// The file-manager tasks. A stage ends after its --task-steps queries and --task-step-ms time;
-/// a task changes the account when it ends. With a step time, a task also ends by itself two
-/// steps after its submission, queried or not. Not thread-safe: the simulator's mutex guards it.
+/// The file-manager tasks. A stage ends after its --task-steps queries and its time (the step
+/// time, longer for a task of many items); a task changes the account when it ends, each item
+/// on its own: a failed item does not stop the others. With a step time, a task also ends by
+/// itself two steps after its submission, queried or not. Not thread-safe: the simulator's
+/// mutex guards it.
 class TaskBook {
  public:
   /// Registers a task over a checked file list; gives its id.
@@ -38,6 +49,9 @@ class TaskBook {
   /// out whether anyone asks; gives the ids and ends of those it ended.
   std::vector<std::pair<std::uint64_t, TaskAnswer>> settleDue(Account& account,
                                                               const Options& options);
+
+  /// Whether a task has not ended yet (tasks whose time is over are ended first).
+  bool anyUnfinished(Account& account, const Options& options);
 
   void clear();
 
@@ -52,12 +66,14 @@ class TaskBook {
     std::chrono::steady_clock::time_point stageStart;
     std::string status;
     int taskErrno = 0;
+    std::vector<FailedItem> failed;
+    bool finalAnswered = false;  // a query has reported its end
   };
 
   static bool advance(Task& task, std::chrono::steady_clock::time_point now, Account& account,
                       const Options& options);
   static TaskAnswer answerOf(const Task& task);
-  static void finish(Task& task, Account& account);
+  static void finish(Task& task, Account& account, const Options& options);
 
   std::map<std::uint64_t, Task> tasks_;
   std::uint64_t nextId_ = 1;

@@ -1,0 +1,136 @@
+// One task from submission to its end, over scripted answers: the shapes of the service's
+// answers that the simulator is not made to give, and the exact pacing of the queries.
+#include "batch/task_runner.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_http.h"
+#include "support/fake_ports.h"
+
+namespace netdisk {
+namespace {
+
+const ServiceHosts kHosts{"http://web.test", "http://static.test"};
+const char kAccepted[] = R"({"errno":0,"taskid":300000000000001})";
+const char kPending[] = R"({"errno":0,"status":"pending"})";
+const char kRunning[] = R"({"errno":0,"status":"running"})";
+const char kSuccess[] = R"({"errno":0,"status":"success"})";
+
+struct TaskTest : ::testing::Test {
+  AppState state;
+  testing::FakePacer pacer;
+  testing::FakePrompts prompts;
+  testing::FakeLogin login;
+  testing::RecordingProgress progress;
+  testing::ScriptedHttp http;
+  CommandContext ctx{state, pacer, prompts, login, progress, http, kHosts};
+
+  void SetUp() override {
+    state.loggedIn = 1;
+    state.appId = "250528";
+    state.bdstoken = "tok";
+  }
+  TaskOutcome rename(size_t files = 1) {
+    return runTask(ctx, "rename", "filelist=x", renamePolicy(files), {});
+  }
+};
+
+TEST_F(TaskTest, QueriesPauseHalfASecondThenOneThenTwo) {
+  http.answers = {kAccepted, kPending, kPending, kRunning, kRunning, kRunning, kSuccess};
+  const TaskOutcome outcome = rename();
+  EXPECT_EQ(outcome.end, TaskEnd::Success);
+  EXPECT_EQ(outcome.queries, 6);
+  EXPECT_EQ(pacer.pauses, (std::vector<int>{500, 1000, 2000, 2000, 2000}));
+  ASSERT_EQ(http.requests.size(), 7u);
+  EXPECT_EQ(http.requests[0].url,
+            "http://web.test/api/filemanager?opera=rename&async=2&channel=chunlei&web=1"
+            "&app_id=250528&bdstoken=tok&clienttype=0");
+  for (size_t i = 1; i < http.requests.size(); ++i) {
+    EXPECT_EQ(http.requests[i].url,
+              "http://web.test/share/taskquery?taskid=300000000000001&channel=chunlei&web=1"
+              "&app_id=250528&bdstoken=tok&clienttype=0");
+    EXPECT_EQ(http.requests[i].body, "filelist=x");  // the submission's body, byte for byte
+  }
+}
+
+TEST_F(TaskTest, TheDeletePolicyKeepsSixSeconds) {
+  http.answers = {kAccepted, kPending, kRunning, kSuccess};
+  EXPECT_EQ(runTask(ctx, "delete", "filelist=x", deletePolicy(), {}).end, TaskEnd::Success);
+  EXPECT_EQ(pacer.pauses, (std::vector<int>{6000, 6000}));
+}
+
+TEST_F(TaskTest, AFailedTaskNamesItsFailedItems) {
+  http.answers = {kAccepted, R"({"errno":0,"status":"failed","task_errno":-8,"list":[)"
+                             R"({"from":"\/d\/b.txt","to":"\/d\/c.txt","error_code":-8}]})"};
+  const TaskOutcome outcome = rename(3);
+  EXPECT_EQ(outcome.end, TaskEnd::Failed);
+  EXPECT_EQ(outcome.errorNumber, -8);
+  ASSERT_EQ(outcome.failed.size(), 1u);
+  EXPECT_EQ(outcome.failed[0].from, "/d/b.txt");
+}
+
+TEST_F(TaskTest, SubmissionRefusalsAndLostAnswers) {
+  struct Case {
+    std::string submission;
+    TaskEnd end;
+    int errorNumber;
+  };
+  const Case cases[] = {
+      {R"({"errno":-7})", TaskEnd::Refused, -7},
+      {R"({"errno":3})", TaskEnd::TooMany, 3},
+      {R"({"errno":31075})", TaskEnd::TooMany, 31075},
+      {R"({"errno":0})", TaskEnd::Unknown, 0},  // accepted without a task id
+      {"", TaskEnd::Unknown, 0},                // no answer: it may have been carried out
+      {"<html>500</html>", TaskEnd::Unknown, 0},
+  };
+  for (const Case& c : cases) {
+    http.requests.clear();
+    http.answers = {c.submission};
+    const TaskOutcome outcome = rename();
+    EXPECT_EQ(outcome.end, c.end) << c.submission;
+    EXPECT_EQ(outcome.errorNumber, c.errorNumber) << c.submission;
+    EXPECT_EQ(http.requests.size(), 1u) << c.submission;  // never sent twice, never queried
+  }
+}
+
+TEST_F(TaskTest, ATaskThatNeverEndsIsUnknownAtTheBound) {
+  http.answers = {kAccepted};
+  http.fallback = kRunning;
+  const TaskOutcome outcome = rename();  // pace 0: the bound is twenty queries
+  EXPECT_EQ(outcome.end, TaskEnd::Unknown);
+  EXPECT_EQ(outcome.queries, 20);
+
+  http.answers = {kAccepted};
+  http.fallback = "";  // a service that no longer answers
+  EXPECT_EQ(rename().end, TaskEnd::Unknown);
+}
+
+TEST_F(TaskTest, AStopWhilePollingLeavesTheTaskUnknownAtOnce) {
+  http.answers = {kAccepted, kPending};
+  http.fallback = kRunning;
+  pacer.onPause = [this](int) { pacer.stop = true; };
+  const TaskOutcome outcome = rename();
+  EXPECT_EQ(outcome.end, TaskEnd::Unknown);
+  EXPECT_EQ(outcome.queries, 1);
+}
+
+TEST_F(TaskTest, TheFirstFinalStatusWins) {
+  http.answers = {kAccepted, kSuccess, R"({"errno":0,"status":"failed"})"};
+  EXPECT_EQ(rename().end, TaskEnd::Success);
+  EXPECT_EQ(http.requests.size(), 2u);
+}
+
+TEST_F(TaskTest, AnExpiredLoginWhilePollingHaltsTheRun) {
+  http.answers = {kAccepted, kPending, R"({"errno":-6})"};
+  const TaskOutcome outcome = rename();
+  EXPECT_EQ(outcome.end, TaskEnd::Unknown);
+  EXPECT_EQ(outcome.halt, Halt::LoginExpired);
+  EXPECT_EQ(http.requests.size(), 3u);
+
+  http.answers = {R"({"errno":-6})"};
+  const TaskOutcome refused = rename();
+  EXPECT_EQ(refused.end, TaskEnd::LoginExpired);
+}
+
+}  // namespace
+}  // namespace netdisk

@@ -1,0 +1,176 @@
+// netdisk-batch-cli's batch subcommands, in process, against netdisk-sim.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "cli/cli_app.h"
+#include "support/cookie_file.h"
+#include "support/sim_process.h"
+
+namespace netdisk {
+namespace {
+
+using testing::cookieFileFor;
+using testing::SimProcess;
+
+struct CliRun {
+  int code;
+  std::string out, err;
+
+  std::vector<nlohmann::json> jsonRows() const {
+    std::vector<nlohmann::json> rows;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) rows.push_back(nlohmann::json::parse(line));
+    return rows;
+  }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> result;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+  }
+};
+
+class BatchCli : public ::testing::Test {
+ protected:
+  void start(const std::vector<std::string>& files, std::vector<std::string> simArgs = {}) {
+    simArgs.push_back("--quiet");
+    sim = std::make_unique<SimProcess>(SimProcess::withFiles(files, simArgs));
+    cookieFile = cookieFileFor(*sim);
+  }
+
+  CliRun run(std::vector<std::string> args) {
+    std::vector<std::string> argv = {
+        "netdisk-batch-cli", "--web-host", sim->baseUrl(), "--cookies", cookieFile,
+        "--pace-scale",      "0"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::ostringstream out, err;
+    const int code = cli::runCli(argv, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  std::set<std::string> files() const {
+    const std::vector<std::string> paths = sim->filePaths();
+    return {paths.begin(), paths.end()};
+  }
+  int fileManagerRequests() const {
+    int n = 0;
+    for (const auto& request : sim->requests()) n += request["path"] == "/api/filemanager";
+    return n;
+  }
+
+  std::unique_ptr<SimProcess> sim;
+  std::string cookieFile;
+};
+
+TEST_F(BatchCli, JsonRowsFollowTheContractInListOrder) {
+  start({"/c/ab1.txt", "/c/AB2.txt", "/c/ab_tmp.txt", "/c/zz.txt", "/c/x.txt"});
+  const CliRun r = run({"insert", "ab", "--text", "-", "--before", "--exclude", "tmp", "--json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::vector<nlohmann::json> rows = r.jsonRows();
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]["row"], i);
+  std::map<std::string, nlohmann::json> byPath;
+  for (const auto& row : rows) byPath[row["path"]] = row;
+  EXPECT_EQ(byPath["/c/AB2.txt"]["newName"], "-AB2.txt");
+  EXPECT_EQ(byPath["/c/AB2.txt"]["status"], "success");
+  EXPECT_EQ(byPath["/c/AB2.txt"]["check"], "ok");
+  EXPECT_TRUE(byPath["/c/AB2.txt"]["errno"].is_null());
+  EXPECT_EQ(byPath["/c/ab_tmp.txt"]["status"], "skipped");
+  EXPECT_EQ(byPath["/c/ab_tmp.txt"]["check"], "excluded");
+  EXPECT_EQ(byPath["/c/ab_tmp.txt"]["newName"], "ab_tmp.txt");
+  EXPECT_EQ(byPath["/c/ab_tmp.txt"]["reason"], "排除");
+  EXPECT_EQ(files(), (std::set<std::string>{"/c/-ab1.txt", "/c/-AB2.txt", "/c/ab_tmp.txt",
+                                            "/c/zz.txt", "/c/x.txt"}));
+}
+
+TEST_F(BatchCli, ADryRunPrintsThePlanAndSendsNoFileManagerRequest) {
+  start({"/c/KW a.txt", "/c/KW b.txt", "/c/X b.txt"});
+  for (const char* command : {"replace", "delete"}) {
+    const CliRun r = command == std::string("replace")
+                         ? run({"replace", "KW", "--with", "X", "--dry-run", "--json"})
+                         : run({"delete", "KW", "--dry-run", "--json"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::multiset<std::string> statuses;
+    for (const auto& row : r.jsonRows()) statuses.insert(row["status"]);
+    EXPECT_EQ(statuses.size(), 2u) << command;
+    EXPECT_EQ(fileManagerRequests(), 0) << command;
+  }
+  const CliRun tabs = run({"replace", "KW", "--with", "X", "--dry-run"});
+  // "X b.txt" is not listed: only the service can tell that the name is taken.
+  EXPECT_EQ(tabs.lines(), (std::vector<std::string>{"X a.txt\t/c/KW a.txt\t等待\t",
+                                                    "X b.txt\t/c/KW b.txt\t等待\t"}))
+      << tabs.out;
+  EXPECT_EQ(files().size(), 3u);
+}
+
+TEST_F(BatchCli, PathsFromAFileAreTheSelection) {
+  start({"/c/KW 1.txt", "/c/KW 2.txt", "/c/KW 3.txt"});
+  const std::string list = sim->tempDir() + "/paths.txt";
+  std::ofstream(list) << "/c/KW 2.txt\r\n/c/not listed.txt\n";
+  const CliRun r = run({"affix", "KW", "--prefix", "P-", "--paths-from", list, "--json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(files(), (std::set<std::string>{"/c/KW 1.txt", "/c/P-KW 2.txt", "/c/KW 3.txt"}));
+  int notSelected = 0;
+  for (const auto& row : r.jsonRows()) notSelected += row["check"] == "not-selected";
+  EXPECT_EQ(notSelected, 2);
+}
+
+TEST_F(BatchCli, DeleteLeavesFoldersUnlessIncludedAndNeedsYes) {
+  start({"/KW/a.txt", "/d/KW b.txt"});
+  EXPECT_EQ(run({"delete", "KW"}).code, 2);
+  EXPECT_EQ(fileManagerRequests(), 0);
+  const CliRun files1 = run({"delete", "KW", "--yes", "--json"});
+  EXPECT_EQ(files1.code, 0) << files1.err;
+  EXPECT_EQ(files(), std::set<std::string>{"/KW/a.txt"});
+  bool folderSkipped = false;
+  for (const auto& row : files1.jsonRows())
+    folderSkipped = folderSkipped || (row["check"] == "folder" && row["status"] == "skipped");
+  EXPECT_TRUE(folderSkipped);
+  EXPECT_EQ(run({"delete", "KW", "--yes", "--include-folders"}).code, 0);
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(BatchCli, AFailedRowExitsOneAndSaysWhy) {
+  start({"/c/KW.txt", "/c/X.txt"});
+  const CliRun r = run({"replace", "KW", "--with", "X", "--per-task", "2"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.lines(), std::vector<std::string>{"X.txt\t/c/KW.txt\t失败\t同名文件已存在"});
+}
+
+TEST_F(BatchCli, ATabOrLineBreakInANameStaysInItsRow) {
+  start({"/c\ta\nb/KW.txt", "/c/KW\tx.txt"});
+  const CliRun r = run({"affix", "KW", "--suffix", "_v2"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  // A new name with a tab is one the service refuses: that row is skipped, not sent.
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{
+                           "KW_v2.txt\t/c\\ta\\nb/KW.txt\t成功\t",
+                           "KW\\tx_v2.txt\t/c/KW\\tx.txt\t跳过\t新文件名含有不允许的字符"}));
+}
+
+TEST_F(BatchCli, AnExpiredLoginExitsThreeAndTheRestIsSkippedWithItsErrno) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 10; ++i) paths.push_back("/e/KW " + std::to_string(i) + ".txt");
+  start(paths, {"--expire-session-after", "9"});
+  const CliRun r = run({"replace", "KW", "--with", "X", "--json"});
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.err.find("the login expired"), std::string::npos) << r.err;
+  const std::vector<nlohmann::json> rows = r.jsonRows();
+  EXPECT_EQ(rows.size(), 10u);
+  int skipped = 0;
+  for (const auto& row : rows) skipped += row["status"] == "skipped" && row["errno"] == -6;
+  EXPECT_GT(skipped, 0);
+}
+
+TEST_F(BatchCli, AVerificationExitsFour) {
+  start({"/v/KW.txt"}, {"--verify-deletes"});
+  const CliRun r = run({"delete", "KW", "--yes"});
+  EXPECT_EQ(r.code, 4) << r.err;
+  EXPECT_NE(r.err.find("security verification"), std::string::npos) << r.err;
+  EXPECT_EQ(files().size(), 1u);
+}
+
+}  // namespace
+}  // namespace netdisk
