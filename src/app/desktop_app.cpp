@@ -4,22 +4,28 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
+#include "app/history_window.h"
 #include "batch/delete_run.h"
+#include "batch/recorded_runs.h"
 #include "batch/rename_run.h"
+#include "journal/run_journal.h"
 #include "search/search_command.h"
 #include "session/login_command.h"
+#include "text/codepage.h"
 
 namespace netdisk {
 
-DesktopApp::DesktopApp(const ServiceHosts& serviceHosts)
+DesktopApp::DesktopApp(const ServiceHosts& serviceHosts, std::string folder)
     : hosts(serviceHosts),
       window(state),
       prompts(&window, pacer),
       login(state, &window, pacer),
       http(cookies, hosts),
-      context{state, pacer, prompts, login, window, http, hosts} {
+      context{state, pacer, prompts, login, window, http, hosts},
+      journalFolder(folder.empty() ? defaultJournalFolder() : std::move(folder)) {
   login.setCookieStore(&cookies);
   login.setLoginUrl(QString::fromStdString(loginPageUrl(hosts)));
   login.setHomeUrl(QString::fromStdString(homePageUrl(hosts)));
@@ -44,12 +50,80 @@ void DesktopApp::wireCommands() {
     window.status(searchEndText(result, state.listing.size()));
   });
   const auto rename = [this](RenameMode mode) {
-    return [this, mode] { renameCommand(context, window.renameRequest(mode)); };
+    return [this, mode] {
+      renameCommand(context, window.renameRequest(mode), journalFolder);
+      noteLastRun();
+    };
   };
   window.setCommand(Command::Replace, rename(RenameMode::Replace));
   window.setCommand(Command::Affix, rename(RenameMode::Affix));
   window.setCommand(Command::Insert, rename(RenameMode::Insert));
-  window.setCommand(Command::Delete, [this] { deleteCommand(context, window.deleteRequest()); });
+  window.setCommand(Command::Delete, [this] {
+    deleteCommand(context, window.deleteRequest(), journalFolder);
+    noteLastRun();
+  });
+  for (const Command command : {Command::Undo, Command::Retry, Command::Resume})
+    window.setCommand(command, [this, command] { replay(command); });
+  QObject::connect(&window, &MainWindow::historyRequested, &window, [this] { showHistory(); });
+}
+
+void DesktopApp::noteLastRun() {
+  const std::optional<RecordedRun> last = findRun(journalFolder, {});
+  m_target = last ? last->header.id : std::string();
+  window.offerRunActions(
+      last && last->header.operation == Operation::Rename && last->count(RowStatus::Success) > 0,
+      last && last->count(RowStatus::Failed) > 0);
+}
+
+void DesktopApp::replay(Command command) {
+  if (state.loggedIn != 1 || state.sessionExpired) {
+    if (!loginCommand(context)) return;
+  }
+  const std::optional<RecordedRun> run = findRun(journalFolder, m_target);
+  if (!run) return;
+  const ReplayResult result = command == Command::Undo    ? undoRun(context, journalFolder, *run)
+                              : command == Command::Retry ? retryRun(context, journalFolder, *run)
+                                                          : resumeRun(context, *run);
+  if (result.refusal != Refusal::None) {
+    prompts.tell(refusalText(result.refusal), codepage::utf8ToGbk("操作记录"));
+    window.status(refusalText(result.refusal));
+  }
+  noteLastRun();
+}
+
+void DesktopApp::showHistory() {
+  HistoryWindow history(journalFolder, &window);
+  QObject::connect(&history, &HistoryWindow::actionRequested, &window,
+                   [this](HistoryWindow::Action action, const std::string& id) {
+                     m_target = id;
+                     // Runs once the history window has closed.
+                     QTimer::singleShot(0, &window, [this, action] {
+                       window.runCommand(action == HistoryWindow::Action::Undo ? Command::Undo
+                                         : action == HistoryWindow::Action::Retry
+                                             ? Command::Retry
+                                             : Command::Resume);
+                     });
+                   });
+  history.exec();
+}
+
+void DesktopApp::offerResume() {
+  const std::optional<RecordedRun> run = findRun(journalFolder, {}, /*interruptedOnly=*/true);
+  if (!run) return;
+  std::size_t planned = 0, done = 0;
+  for (const RecordedRow& row : run->rows) {
+    if (row.check != Check::Ok) continue;
+    ++planned;
+    const RowStatus status = listedFileOf(row).status;
+    done += status == RowStatus::Success || status == RowStatus::Failed;
+  }
+  const Question question{
+      codepage::utf8ToGbk("上次的批量操作未完成：已完成 " + std::to_string(done) + "/" +
+                          std::to_string(planned) + "，继续？"),
+      codepage::utf8ToGbk("继续上次的操作"), Answer::Yes};
+  if (prompts.ask(question) != Answer::Yes) return;
+  m_target = run->header.id;
+  window.runCommand(Command::Resume);
 }
 
 void prepareApplication() {

@@ -8,6 +8,8 @@
 #include "web/curl_http_client.h"
 #include "web/endpoints.h"
 
+#include <string>
+
 class QApplication;
 
 namespace netdisk {
@@ -16,8 +18,14 @@ namespace netdisk {
 /// the commands behind the buttons. A QApplication must exist.
 class DesktopApp {
  public:
-  explicit DesktopApp(const ServiceHosts& hosts);
+  /// `journalFolder`: where runs are recorded (empty: the default folder).
+  explicit DesktopApp(const ServiceHosts& hosts, std::string journalFolder = {});
   ~DesktopApp();
+
+  /// At start-up: when the last run was interrupted, offers to go on with it.
+  void offerResume();
+  /// The history window; its actions run as commands.
+  void showHistory();
 
   AppState state;
   ServiceHosts hosts;
@@ -28,9 +36,16 @@ class DesktopApp {
   QtLoginFlow login;
   CurlHttpClient http;
   CommandContext context;
+  std::string journalFolder;
 
  private:
   void wireCommands();
+  /// Undo, retry or resume of the recorded run `m_target` (a login first when needed).
+  void replay(Command command);
+  /// The newest run, offered for undo and retry in the main window.
+  void noteLastRun();
+
+  std::string m_target;
 };
 
 /// Settings every run of the program needs before the QApplication exists.

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 
 #include "app/desktop_app.h"
 
@@ -29,5 +30,7 @@ int main(int argc, char** argv) {
 
   netdisk::DesktopApp program(hosts);
   program.window.show();
+  // Once the window is up: an interrupted run of the last session is offered first.
+  QTimer::singleShot(0, &program.window, [&program] { program.offerResume(); });
   return app.exec();
 }

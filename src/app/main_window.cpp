@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "app/gbk_text.h"
 #include "app/qt_ports.h"
@@ -18,6 +19,7 @@
 #include "listing/row_texts.h"
 #include "plan/plan.h"
 #include "ports/app_state.h"
+#include "ui/message_box.h"
 
 namespace netdisk {
 namespace {
@@ -47,9 +49,11 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
   setMinimumSize(951, 438);
   resize(1100, 560);
   for (int i = 0; i < kCommandCount; ++i) {
+    if (!m_buttons[i]) continue;
     connect(m_buttons[i], &QPushButton::clicked, this,
             [this, i] { runCommand(static_cast<Command>(i)); });
   }
+  offerRunActions(false, false);
   // The preview follows the function whose inputs were edited last.
   const auto previewOn = [this](const char* name, RenameMode mode) {
     auto* box = findChild<QLineEdit*>(QString::fromUtf8(name));
@@ -75,6 +79,13 @@ void MainWindow::setCommand(Command command, std::function<void()> run) {
 
 QPushButton* MainWindow::button(Command command) const { return m_buttons[int(command)]; }
 
+std::vector<QPushButton*> MainWindow::commandButtons() const {
+  std::vector<QPushButton*> buttons;
+  for (QPushButton* push : m_buttons)
+    if (push) buttons.push_back(push);
+  return buttons;
+}
+
 void MainWindow::runCommand(Command command) {
   const std::function<void()>& run = m_commands[int(command)];
   if (m_busy || !run || (m_pacer && m_pacer->closing())) return;
@@ -86,11 +97,19 @@ void MainWindow::runCommand(Command command) {
   setBusy(false);
   refreshPreview();
   emit commandFinished(command);
+  if (m_closeConfirmed) close();
+}
+
+void MainWindow::offerRunActions(bool canUndo, bool canRetry) {
+  m_buttons[int(Command::Undo)]->setVisible(canUndo);
+  m_buttons[int(Command::Retry)]->setVisible(canRetry);
 }
 
 void MainWindow::setBusy(bool busy) {
   m_busy = busy;
-  for (QPushButton* push : m_buttons) push->setEnabled(!busy);
+  for (QPushButton* push : m_buttons)
+    if (push) push->setEnabled(!busy);
+  m_history->setEnabled(!busy);
   m_stop->setEnabled(busy);
   m_model->setCheckable(!busy);
   m_results->setFollowing(busy);
@@ -191,9 +210,25 @@ void MainWindow::sessionChanged() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // A waiting command leaves its waits, its request is aborted, and it unwinds.
-  if (m_busy && m_pacer) m_pacer->beginClosing();
-  event->accept();
+  if (!m_busy || !m_pacer || m_pacer->closing()) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  if (m_closeConfirmed) return;  // already stopping
+  const int answer = ui::ownerMessageBox(
+      QStringLiteral("批量操作正在进行。停止并退出吗？\n当前请求结束后停止；未完成的部分"
+                     "记录在操作记录中，下次可以继续。"),
+      0x04 | 0x20 | 0x100, QStringLiteral("退出"), this);
+  if (answer != 5) return;
+  // The command stops after its current request, records where it stopped, and the window
+  // closes once it has unwound. A request that takes longer than a few seconds is given up:
+  // its outcome is then unknown, and the journal keeps it for resume to settle.
+  m_closeConfirmed = true;
+  m_pacer->requestStop();
+  QTimer::singleShot(3000, this, [this] {
+    if (m_busy && m_pacer) m_pacer->beginClosing();
+  });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "plan/requests.h"
 #include "ports/progress.h"
@@ -24,9 +25,10 @@ class QtPacer;
 class ResultList;
 class ResultModel;
 
-/// The buttons that start commands.
-enum class Command { Login, Search, Replace, Affix, Insert, Delete };
-inline constexpr int kCommandCount = 6;
+/// The commands a window runs (Resume has no button of its own: the history and the offer at
+/// start-up run it).
+enum class Command { Login, Search, Replace, Affix, Insert, Delete, Undo, Retry, Resume };
+inline constexpr int kCommandCount = 9;
 
 /// The main window: every input, the command buttons, the counters and the result list. It
 /// shows the listing the core owns, hands the inputs to the commands as requests captured at
@@ -47,7 +49,12 @@ class MainWindow : public QWidget, public Progress {
   /// Runs a command as a click would: buttons off, stop flag cleared, run, buttons on.
   void runCommand(Command command);
   bool busy() const { return m_busy; }
+  /// The command's button; null for Resume.
   QPushButton* button(Command command) const;
+  /// Every button that starts a command.
+  std::vector<QPushButton*> commandButtons() const;
+  /// Offers undo and retry of the run that just ended (what it holds: successes, failures).
+  void offerRunActions(bool canUndo, bool canRetry);
   ResultList& resultList() const { return *m_results; }
   ResultModel& resultModel() const { return *m_model; }
 
@@ -69,6 +76,8 @@ class MainWindow : public QWidget, public Progress {
  signals:
   void commandStarted(netdisk::Command command);
   void commandFinished(netdisk::Command command);
+  /// The user asks for the history window.
+  void historyRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -89,6 +98,7 @@ class MainWindow : public QWidget, public Progress {
   std::array<QPushButton*, kCommandCount> m_buttons{};
   std::array<std::function<void()>, kCommandCount> m_commands;
   QPushButton* m_stop = nullptr;
+  QPushButton* m_history = nullptr;
   QComboBox* m_insertPosition = nullptr;
   QSpinBox* m_pages = nullptr;
   QSpinBox* m_perTask = nullptr;
@@ -97,6 +107,7 @@ class MainWindow : public QWidget, public Progress {
   QProgressBar* m_progress = nullptr;
   RenameMode m_previewMode = RenameMode::Replace;
   bool m_busy = false;
+  bool m_closeConfirmed = false;  // the user chose to close while a command ran
   QElapsedTimer m_runClock;
 };
 

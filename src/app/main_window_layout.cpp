@@ -105,6 +105,22 @@ QWidget* MainWindow::buildLeftColumn() {
     m_stop->setEnabled(false);
   });
   layout->addWidget(m_stop);
+
+  // The run that just ended can be taken back or its failures sent again, here or later from
+  // the history.
+  m_buttons[int(Command::Undo)] = pushButton("撤销按钮", "撤销");
+  m_buttons[int(Command::Undo)]->setToolTip(QStringLiteral("把刚才改名成功的文件改回原来的名字"));
+  m_buttons[int(Command::Retry)] = pushButton("重试失败项按钮", "重试失败项");
+  m_buttons[int(Command::Retry)]->setToolTip(
+      QStringLiteral("把刚才失败的文件用同样的新名字再发送一次"));
+  auto* again = new QHBoxLayout;
+  again->addWidget(m_buttons[int(Command::Undo)]);
+  again->addWidget(m_buttons[int(Command::Retry)]);
+  layout->addLayout(again);
+  m_history = pushButton("操作记录按钮", "操作记录");
+  m_history->setToolTip(QStringLiteral("以前的批量操作：撤销、重试失败项、继续未完成的、导出 CSV"));
+  connect(m_history, &QPushButton::clicked, this, &MainWindow::historyRequested);
+  layout->addWidget(m_history);
   layout->addStretch(1);
   column->setFixedWidth(170);
   return column;

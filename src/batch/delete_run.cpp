@@ -48,8 +48,8 @@ DeleteSet deleteSetOf(const Listing& listing, const Plan& plan) {
 
 class DeleteRun {
  public:
-  DeleteRun(CommandContext& ctx, const Plan& plan)
-      : m_ctx(ctx), m_book(ctx), m_set(deleteSetOf(ctx.state.listing, plan)) {}
+  DeleteRun(CommandContext& ctx, const Plan& plan, RunJournal* journal)
+      : m_ctx(ctx), m_book(ctx, journal), m_set(deleteSetOf(ctx.state.listing, plan)) {}
 
   RunResult run() {
     static const Text deleting = gbk("删除中……");
@@ -62,6 +62,7 @@ class DeleteRun {
                                            m_set.sent.begin() + static_cast<long>(next + count));
       std::vector<std::string_view> paths;
       for (const std::size_t row : group) paths.push_back(m_ctx.state.listing.row(row).path);
+      m_book.sending(group);
       const TaskOutcome outcome =
           runTask(m_ctx, "delete", deleteBody(paths), deletePolicy(), deleting);
       if (outcome.end == TaskEnd::TooMany && group.size() > 1) {
@@ -198,9 +199,12 @@ Question deleteQuestion(const Listing& listing, const Plan& plan) {
 
 }  // namespace
 
-RunResult runDelete(CommandContext& ctx, const Plan& plan) { return DeleteRun(ctx, plan).run(); }
+RunResult runDelete(CommandContext& ctx, const Plan& plan, RunJournal* journal) {
+  return DeleteRun(ctx, plan, journal).run();
+}
 
-RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request) {
+RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request,
+                        const std::string& journalFolder) {
   if (ctx.state.loggedIn != 1 || ctx.state.sessionExpired) {
     loginCommand(ctx);
     return {RunEnd::NotStarted, {}};
@@ -221,7 +225,17 @@ RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request) {
     ctx.progress.status(gbk("已取消删除"));
     return {RunEnd::NotStarted, {}};
   }
-  return runDelete(ctx, plan);
+  std::unique_ptr<RunJournal> journal;
+  if (!journalFolder.empty()) {
+    RunHeader header;
+    header.account = ctx.state.userName;
+    header.operation = Operation::Delete;
+    header.kind = "delete";
+    header.remove = request;
+    header.keyword = ctx.state.listing.keyword();
+    journal = RunJournal::begin(journalFolder, header, ctx.state.listing);
+  }
+  return runDelete(ctx, plan, journal.get());
 }
 
 }  // namespace netdisk

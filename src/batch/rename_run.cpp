@@ -62,9 +62,9 @@ std::vector<std::size_t> nextGroup(const Listing& listing, const std::vector<std
 // The run's state and the handling of one task's outcome.
 class RenameRun {
  public:
-  RenameRun(CommandContext& ctx, const RenameRequest& request)
+  RenameRun(CommandContext& ctx, const RenameRequest& request, RunJournal* journal)
       : m_ctx(ctx),
-        m_book(ctx),
+        m_book(ctx, journal),
         m_busy(busyText(request.mode)),
         m_perTask(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(request.perTask, 1)), 1,
                                           kMostPerTask)) {}
@@ -75,6 +75,7 @@ class RenameRun {
       if (m_ctx.pacer.stopRequested()) return m_book.finish(RunEnd::Stopped, {});
       const std::vector<std::size_t> group =
           nextGroup(m_ctx.state.listing, plan.order, next, m_perTask);
+      m_book.sending(group);
       const TaskOutcome outcome =
           runTask(m_ctx, "rename", bodyOf(group), renamePolicy(group.size()), m_busy);
       if (outcome.end == TaskEnd::TooMany && group.size() > 1) {
@@ -196,11 +197,25 @@ class RenameRun {
 
 }  // namespace
 
-RunResult runRename(CommandContext& ctx, const RenameRequest& request, const Plan& plan) {
-  return RenameRun(ctx, request).run(plan);
+const char* kindOf(RenameMode mode) {
+  switch (mode) {
+    case RenameMode::Affix:
+      return "affix";
+    case RenameMode::Insert:
+      return "insert";
+    case RenameMode::Replace:
+      break;
+  }
+  return "replace";
 }
 
-RunResult renameCommand(CommandContext& ctx, const RenameRequest& request) {
+RunResult runRename(CommandContext& ctx, const RenameRequest& request, const Plan& plan,
+                    RunJournal* journal) {
+  return RenameRun(ctx, request, journal).run(plan);
+}
+
+RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
+                        const std::string& journalFolder) {
   if (ctx.state.loggedIn != 1 || ctx.state.sessionExpired) {
     loginCommand(ctx);
     return {RunEnd::NotStarted, {}};
@@ -217,7 +232,16 @@ RunResult renameCommand(CommandContext& ctx, const RenameRequest& request) {
       return {RunEnd::NotStarted, {}};
     }
   }
-  return runRename(ctx, request, plan);
+  std::unique_ptr<RunJournal> journal;
+  if (!journalFolder.empty()) {
+    RunHeader header;
+    header.account = ctx.state.userName;
+    header.kind = kindOf(request.mode);
+    header.rename = request;
+    header.keyword = ctx.state.listing.keyword();
+    journal = RunJournal::begin(journalFolder, header, ctx.state.listing);
+  }
+  return runRename(ctx, request, plan, journal.get());
 }
 
 }  // namespace netdisk

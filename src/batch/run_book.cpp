@@ -1,11 +1,13 @@
 #include "batch/run_book.h"
 
+#include "journal/run_journal.h"
 #include "listing/row_texts.h"
 #include "text/codepage.h"
 
 namespace netdisk {
 
-RunBook::RunBook(CommandContext& ctx) : m_ctx(ctx), m_planned(0) {
+RunBook::RunBook(CommandContext& ctx, RunJournal* journal)
+    : m_ctx(ctx), m_journal(journal), m_planned(0) {
   Listing& listing = ctx.state.listing;
   for (std::size_t i = 0; i < listing.size(); ++i) {
     ListedFile& row = listing.row(i);
@@ -21,8 +23,13 @@ RunBook::RunBook(CommandContext& ctx) : m_ctx(ctx), m_planned(0) {
   ctx.progress.counts({0, m_planned, 0, 0});
 }
 
+void RunBook::sending(const std::vector<std::size_t>& rows) {
+  if (m_journal) m_journal->sending(rows);
+}
+
 void RunBook::decided(std::size_t row, RowStatus status) {
   m_ctx.state.listing.row(row).status = status;
+  if (m_journal) m_journal->decided(row, m_ctx.state.listing.row(row));
   m_ctx.progress.rowsChanged(row, row);
   const std::size_t done = m_totals.succeeded + m_totals.failed + m_totals.unknown;
   m_ctx.progress.counts({done, m_planned, m_totals.failed, m_totals.succeeded});
@@ -56,6 +63,7 @@ void RunBook::skipRest(RowNote note, std::optional<int> errorNumber) {
     row.note = note;
     row.errorNumber = errorNumber;
     ++m_totals.skipped;
+    if (m_journal) m_journal->decided(i, row);
     m_ctx.progress.rowsChanged(i, i);
   }
 }
@@ -70,7 +78,24 @@ RunResult RunBook::finish(RunEnd end, const Text& finishedText) {
                     : end == RunEnd::Verification ? verification
                                                   : finishedText;
   m_ctx.progress.status(head + totalsText(m_totals));
+  if (m_journal) m_journal->end(endWord(end));
   return {end, m_totals};
+}
+
+const char* endWord(RunEnd end) {
+  switch (end) {
+    case RunEnd::Finished:
+      return "finished";
+    case RunEnd::Stopped:
+      return "stopped";
+    case RunEnd::LoginExpired:
+      return "login-expired";
+    case RunEnd::Verification:
+      return "verification";
+    case RunEnd::NotStarted:
+      break;
+  }
+  return "not-started";
 }
 
 Text totalsText(const RunTotals& totals) {

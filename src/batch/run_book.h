@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "listing/listed_file.h"
 #include "ports/command_context.h"
@@ -28,12 +29,17 @@ struct RunResult {
   RunTotals totals;
 };
 
-/// The bookkeeping of one batch run: marks rows in the listing, counts them and tells the
-/// front end. Rows the plan does not send are skipped from the start.
+class RunJournal;
+
+/// The bookkeeping of one batch run: marks rows in the listing, counts them, tells the front
+/// end and records it all in the run's journal (when there is one). Rows the plan does not
+/// send are skipped from the start.
 class RunBook {
  public:
-  explicit RunBook(CommandContext& ctx);
+  RunBook(CommandContext& ctx, RunJournal* journal);
 
+  /// These rows go out in the next request (recorded before it is sent).
+  void sending(const std::vector<std::size_t>& rows);
   void succeed(std::size_t row);
   void fail(std::size_t row, std::optional<int> errorNumber, RowNote note = RowNote::Refused);
   void unknown(std::size_t row);
@@ -46,10 +52,13 @@ class RunBook {
   void decided(std::size_t row, RowStatus status);
 
   CommandContext& m_ctx;
+  RunJournal* m_journal;
   std::size_t m_planned;
   RunTotals m_totals;
 };
 
+/// How a run ended, as its journal's closing line says it.
+const char* endWord(RunEnd end);
 /// "成功 n，失败 m[，未知 u][，跳过 s]" (GBK)
 Text totalsText(const RunTotals& totals);
 

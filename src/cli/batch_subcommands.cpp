@@ -52,7 +52,9 @@ int printPlan(CliContext& cli, RowKind kind) {
   return cli.output.failed() ? kExitFailed : kExitOk;
 }
 
-int exitCodeOf(CliContext& cli, const RunResult& result) {
+}  // namespace
+
+int batchExitCode(CliContext& cli, const RunResult& result) {
   cli.progress.printRest();
   const RunTotals& totals = result.totals;
   const std::size_t decided = totals.succeeded + totals.failed + totals.unknown;
@@ -74,6 +76,8 @@ int exitCodeOf(CliContext& cli, const RunResult& result) {
   if (cli.output.failed()) return kExitFailed;
   return totals.failed + totals.unknown > 0 ? kExitFailed : kExitOk;
 }
+
+namespace {
 
 // Opens the session, lists the keyword's files and applies the selection; kExitOk when the
 // batch may begin, else the exit code to end with (nothing has been changed).
@@ -105,7 +109,7 @@ int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
     return printPlan(cli, RowKind::Rename);
   }
   cli.progress.beginBatch(RowKind::Rename);
-  return exitCodeOf(cli, renameCommand(cli.command, request));
+  return batchExitCode(cli, renameCommand(cli.command, request, cli.journalFolder));
 }
 
 }  // namespace
@@ -162,7 +166,7 @@ int runDelete(CliContext& cli) {
   }
   cli.prompts.setAnswer(Answer::Yes);
   cli.progress.beginBatch(RowKind::Listing);
-  return exitCodeOf(cli, deleteCommand(cli.command, request));
+  return batchExitCode(cli, deleteCommand(cli.command, request, cli.journalFolder));
 }
 
 }  // namespace netdisk::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/run_book.h"
 #include "cli/subcommands.h"
 
 namespace netdisk::cli {
@@ -12,5 +13,8 @@ int runAffix(CliContext& cli);
 int runInsert(CliContext& cli);
 /// `delete KEYWORD --yes [--include-folders] [batch options]`
 int runDelete(CliContext& cli);
+
+/// Prints the rows not printed yet and gives the exit code of a batch run's result.
+int batchExitCode(CliContext& cli, const RunResult& result);
 
 }  // namespace netdisk::cli

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/subcommands.h"
+#include "journal/run_journal.h"
 #include "session/login_command.h"
 #include "text/codepage.h"
 #include "web/cookie_store.h"
@@ -121,10 +122,15 @@ std::string helpText() {
       "Ctrl-C ends the program. A failed write of the output (a full disk, a closed pipe)\n"
       "stops the command too.\n"
       "\n"
+      "Journal: every batch run is recorded in $XDG_STATE_HOME/netdisk-batch/runs (by default\n"
+      "~/.local/state/netdisk-batch/runs), one JSON Lines file per run, before each request\n"
+      "and after each outcome; history, undo, retry, resume and export read it.\n"
+      "\n"
       "Exit codes: 0 every selected row succeeded or was skipped by a check; 1 a row failed or\n"
       "is unknown, the service refused, a search page kept failing, or the command was\n"
       "stopped; 2 usage error (also: no --cookies given); 3 the login expired; 4 the service\n"
-      "asks for a security verification.\n";
+      "asks for a security verification. undo exits 2 when it refuses (a delete run); resume\n"
+      "without RUN exits 0 when no run was interrupted.\n";
   return text;
 }
 
@@ -174,7 +180,9 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     state.loggedIn = 1;  // the file is the login
   }
   auto session = [&] { return openSession(options, command, err); };
-  CliContext cli{options, command, prompts, progress, output, std::move(*args), out, err, session};
+  CliContext cli{
+      options, command, prompts, progress, output, std::move(*args), defaultJournalFolder(),
+      out,     err,     session};
   return subcommand->run(cli);
 }
 

@@ -5,6 +5,7 @@
 #include "cli/console_ports.h"
 #include "listing/row_texts.h"
 #include "text/codepage.h"
+#include "web/json_text.h"
 
 namespace netdisk::cli {
 namespace {
@@ -32,25 +33,6 @@ std::string tabField(const Text& gbk) {
 std::string jsonText(const Text& gbk) { return jsonString(codepage::gbkToUtf8(gbk)); }
 
 }  // namespace
-
-std::string jsonString(std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 void RowOutput::write(std::size_t index, const ListedFile& row, const Text& name, const Text& path,
                       RowKind kind) {

@@ -71,7 +71,4 @@ class ConsoleProgress : public Progress {
   Text m_lastStatus;
 };
 
-/// A UTF-8 text as a JSON string, quotes included.
-std::string jsonString(std::string_view utf8);
-
 }  // namespace netdisk::cli

@@ -1,6 +1,7 @@
 #include "cli/subcommands.h"
 
 #include "cli/batch_subcommands.h"
+#include "cli/journal_subcommands.h"
 #include "cli/search_subcommand.h"
 #include "cli/whoami.h"
 #include "text/codepage.h"
@@ -34,6 +35,23 @@ const std::vector<Subcommand>& subcommandTable() {
        "lists the files of KEYWORD, then deletes them in tasks of at most 100 (refused without "
        "--yes); folders only with --include-folders, each with everything inside it",
        &runDelete},
+      {"history", "[--json]",
+       "lists the recorded runs, newest first: id, start, kind, rows, successes, failures, "
+       "skipped rows, and whether the run ended or was interrupted",
+       &runHistory},
+      {"undo", "[RUN] [--json]",
+       "renames every file that a rename run (the newest without RUN) renamed back to its old "
+       "name, as a run of its own; refused for a delete run",
+       &runUndo},
+      {"retry", "[RUN] [--json]",
+       "sends the rows of a run that failed again, with the same new names", &runRetry},
+      {"resume", "[RUN] [--json]",
+       "continues an interrupted run (the newest one without RUN): rows never sent are sent, a "
+       "row whose outcome is unknown is looked for first and sent only if the file still has "
+       "its old name",
+       &runResume},
+      {"export", "[RUN]", "prints the rows of a run as CSV (UTF-8 with a byte order mark)",
+       &runExport},
   };
   return table;
 }

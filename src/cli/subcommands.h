@@ -30,9 +30,10 @@ struct CliContext {
   ConsolePrompts& prompts;
   ConsoleProgress& progress;
   RowOutput& output;
-  std::vector<Text> args;  // the subcommand's arguments, converted to GBK
-  std::ostream& out;       // results, UTF-8
-  std::ostream& err;       // notes and errors, UTF-8
+  std::vector<Text> args;     // the subcommand's arguments, converted to GBK
+  std::string journalFolder;  // where runs are recorded
+  std::ostream& out;          // results, UTF-8
+  std::ostream& err;          // notes and errors, UTF-8
   /// Runs the short bootstrap; gives kExitOk once `command.state` holds bdstoken and appId,
   /// else the exit code to end with (the reason is printed).
   std::function<int()> openSession;

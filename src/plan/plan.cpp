@@ -134,19 +134,16 @@ void count(Plan& plan, const Listing& listing) {
   }
 }
 
-}  // namespace
-
-Plan planRename(Listing& listing, const RenameRequest& request) {
+// The checks and the order of a rename whose new names are set; `excluded` marks rows the rule
+// left alone (empty: none).
+Plan checkRenames(Listing& listing, const std::vector<bool>& excluded) {
   std::unordered_map<Text, std::vector<size_t>> byTarget;
   for (size_t i = 0; i < listing.size(); ++i) {
     ListedFile& row = listing.row(i);
-    const NewName next = newNameFor(row.name, request);
-    row.newName = next.name;
     row.check = commonCheck(row, listing.keyword());
-    if (row.check == Check::NotMatching) {
-      row.newName = row.name;
-    } else if (row.check != Check::Ok) {
-    } else if (next.excluded) {
+    if (row.check == Check::NotMatching) row.newName = row.name;
+    if (row.check != Check::Ok) continue;
+    if (!excluded.empty() && excluded[i]) {
       row.check = Check::Excluded;
     } else if (row.newName == row.name) {
       row.check = Check::Unchanged;
@@ -169,6 +166,21 @@ Plan planRename(Listing& listing, const RenameRequest& request) {
   count(plan, listing);
   return plan;
 }
+
+}  // namespace
+
+Plan planRename(Listing& listing, const RenameRequest& request) {
+  std::vector<bool> excluded(listing.size(), false);
+  for (size_t i = 0; i < listing.size(); ++i) {
+    ListedFile& row = listing.row(i);
+    NewName next = newNameFor(row.name, request);
+    row.newName = std::move(next.name);
+    excluded[i] = next.excluded;
+  }
+  return checkRenames(listing, excluded);
+}
+
+Plan planNames(Listing& listing) { return checkRenames(listing, {}); }
 
 Plan planDelete(Listing& listing, const DeleteRequest& request) {
   Plan plan;

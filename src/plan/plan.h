@@ -24,6 +24,9 @@ struct Plan {
 
 /// Sets `newName` and `check` of every row for a rename (statuses are not touched).
 Plan planRename(Listing& listing, const RenameRequest& request);
+/// Sets `check` of every row for a rename whose new names are set already (an undo, a retry, a
+/// resumed run): the same checks and order as any rename.
+Plan planNames(Listing& listing);
 /// Sets `check` of every row for a delete (`newName` is the name itself).
 Plan planDelete(Listing& listing, const DeleteRequest& request);
 

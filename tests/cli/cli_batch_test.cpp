@@ -39,6 +39,8 @@ class BatchCli : public ::testing::Test {
     simArgs.push_back("--quiet");
     sim = std::make_unique<SimProcess>(SimProcess::withFiles(files, simArgs));
     cookieFile = cookieFileFor(*sim);
+    // Each test records its runs in a folder of its own.
+    setenv("XDG_STATE_HOME", (sim->tempDir() + "/state").c_str(), 1);
   }
 
   CliRun run(std::vector<std::string> args) {
@@ -170,6 +172,48 @@ TEST_F(BatchCli, AVerificationExitsFour) {
   EXPECT_EQ(r.code, 4) << r.err;
   EXPECT_NE(r.err.find("security verification"), std::string::npos) << r.err;
   EXPECT_EQ(files().size(), 1u);
+}
+
+TEST_F(BatchCli, HistoryUndoAndExportWorkFromTheJournal) {
+  start({"/h/KW a.txt", "/h/KW b.txt", "/h/X b.txt"});
+  EXPECT_EQ(run({"replace", "KW", "--with", "X"}).code, 1);  // X b.txt is taken
+  const CliRun history = run({"history", "--json"});
+  EXPECT_EQ(history.code, 0) << history.err;
+  const std::vector<nlohmann::json> runs = history.jsonRows();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0]["id"].is_string());
+  EXPECT_EQ(runs[0]["started"].get<std::string>().size(), 20u);
+  EXPECT_EQ(runs[0]["operation"], "rename");
+  EXPECT_EQ(runs[0]["total"], 2);
+  EXPECT_EQ(runs[0]["success"], 1);
+  EXPECT_EQ(runs[0]["failed"], 1);
+  EXPECT_EQ(runs[0]["ended"], true);
+
+  const CliRun csv = run({"export", runs[0]["id"].get<std::string>()});
+  EXPECT_EQ(csv.code, 0);
+  EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBFname,new name,path,status,errno,reason\r\n", 0), 0u);
+  EXPECT_NE(csv.out.find("KW b.txt,X b.txt,/h/KW b.txt,failed,-8,同名文件已存在"),
+            std::string::npos)
+      << csv.out;
+
+  // Undo leaves a row alone that the run never renamed: only the one that was.
+  const CliRun undo = run({"undo", "--json"});
+  EXPECT_EQ(undo.code, 0) << undo.err;
+  EXPECT_EQ(undo.jsonRows().size(), 1u);
+  EXPECT_EQ(files(), (std::set<std::string>{"/h/KW a.txt", "/h/KW b.txt", "/h/X b.txt"}));
+  EXPECT_EQ(run({"history"}).lines().size(), 2u);
+
+  // Nothing was interrupted: resume says so and changes nothing.
+  const CliRun resume = run({"resume"});
+  EXPECT_EQ(resume.code, 0);
+  EXPECT_NE(resume.err.find("no interrupted run"), std::string::npos) << resume.err;
+  EXPECT_EQ(run({"undo", "no-such-run"}).code, 2);
+
+  // A delete cannot be undone by renaming.
+  EXPECT_EQ(run({"delete", "KW", "--yes"}).code, 0);
+  const CliRun refused = run({"undo"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("回收站"), std::string::npos) << refused.err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "gui_test_support.h"
 #include "support/sim_process.h"
+#include "ui/answer_seam.h"
 
 using namespace netdisk;
 using netdisk::testing::SimProcess;
@@ -55,20 +56,32 @@ class ClosingTest : public QObject {
         app->pacer.pause(30000);
       }
     });
+    ui::setNextAnswer(ui::BoxAnswer::Yes);  // 停止并退出吗？
     closeLater(app->window, 200);
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(app->window.button(Command::Replace), Qt::LeftButton);
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(pausesLeft, 9);  // the first pause ended early, the loop saw the stop
-    QVERIFY(app->pacer.closing());
-    QVERIFY(!app->window.isVisible());
+    QTRY_VERIFY(!app->window.isVisible());
     QVERIFY(!app->window.busy());
-    // Nothing starts any more once closing began.
-    bool ran = false;
-    app->window.setCommand(Command::Login, [&] { ran = true; });
-    app->window.runCommand(Command::Login);
-    QVERIFY(!ran);
+    QCOMPARE(ui::shownBoxes().back().style & 0x100, 0x100);  // 否 the default
+  }
+
+  // Answered 否, the question changes nothing: the command runs on, the window stays.
+  void closingCanBeCancelled() {
+    auto app = startApp();
+    QVERIFY(QTest::qWaitForWindowExposed(&app->window));
+    bool stopped = true;
+    app->window.setCommand(Command::Replace, [&] {
+      app->pacer.pause(400);
+      stopped = app->pacer.stopRequested();
+    });
+    ui::setNextAnswer(ui::BoxAnswer::No);
+    closeLater(app->window, 100);
+    QTest::mouseClick(app->window.button(Command::Replace), Qt::LeftButton);
+    QVERIFY(!stopped);
+    QVERIFY(app->window.isVisible());
   }
 
   // The program's own event loop ends too: the command unwinds first, then exec() returns.
@@ -81,11 +94,13 @@ class ClosingTest : public QObject {
       commandEnded = true;
     });
     QTimer::singleShot(0, &app->window, [&] { app->window.runCommand(Command::Delete); });
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
     QTimer::singleShot(300, &app->window, [&] { app->window.close(); });
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(QApplication::exec(), 0);
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // The request after the pause would take 5 s: given up 3 s after the question.
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(commandEnded);
     QVERIFY(!app->window.busy());
   }
@@ -102,11 +117,13 @@ class ClosingTest : public QObject {
       afterwards = app->http.get(m_sim->baseUrl() + "/").body;
     });
     m_sim->reset();
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
     closeLater(app->window, 300);
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(app->window.button(Command::Search), Qt::LeftButton);
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // The request may finish within 3 s of the question; after that it is given up.
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(answer, std::string());
     QCOMPARE(afterwards, std::string());
     QVERIFY(app->pacer.closing());

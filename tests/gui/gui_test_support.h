@@ -100,6 +100,7 @@ int runGuiTest(int argc, char** argv) {
   QTemporaryDir dataHome;
   if (qEnvironmentVariableIsEmpty("NETDISK_TEST_KEEP_DATA_HOME")) {
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    qputenv("XDG_STATE_HOME", (dataHome.path() + QStringLiteral("/state")).toUtf8());
   }
   netdisk::prepareApplication();
   QApplication app(argc, argv);

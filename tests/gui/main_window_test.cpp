@@ -372,9 +372,8 @@ class MainWindowTest : public QObject {
     whenReady([&] { return window().busy(); },
               [&] {
                 sawBusyState = stop->isEnabled();
-                for (int i = 0; i < kCommandCount; ++i) {
-                  sawBusyState = sawBusyState && !window().button(Command(i))->isEnabled();
-                }
+                for (QPushButton* push : window().commandButtons())
+                  sawBusyState = sawBusyState && !push->isEnabled();
                 QTest::mouseClick(stop, Qt::LeftButton);
               });
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
@@ -382,7 +381,7 @@ class MainWindowTest : public QObject {
     QVERIFY2(ranMs >= 0 && ranMs < 5000, qPrintable(QString::number(ranMs)));
     QVERIFY(m_app->pacer.stopRequested());
     QVERIFY(!stop->isEnabled());
-    for (int i = 0; i < kCommandCount; ++i) QVERIFY(window().button(Command(i))->isEnabled());
+    for (QPushButton* push : window().commandButtons()) QVERIFY(push->isEnabled());
     // The next command starts with the stop request cleared; Esc stops it too.
     bool stopSeen = true;
     window().setCommand(Command::Replace, [&] {

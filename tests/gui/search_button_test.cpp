@@ -77,8 +77,8 @@ class SearchButtonTest : public QObject {
         [&] { return window().resultModel().rowCount() >= 100 && window().busy(); },
         [&] {
           watched = true;
-          for (int c = 0; c < kCommandCount; ++c)
-            commandsOff = commandsOff && !window().button(static_cast<Command>(c))->isEnabled();
+          for (QPushButton* push : window().commandButtons())
+            commandsOff = commandsOff && !push->isEnabled();
           stopOn = window().findChild<QPushButton*>(QStringLiteral("停止按钮"))->isEnabled();
           statusDuring = text("标签提示");
           countDuring = text("数量编辑框3");
@@ -111,8 +111,7 @@ class SearchButtonTest : public QObject {
     QCOMPARE(pages.size(), size_t(2));
     QVERIFY(pages[0].find("&page=1&") != std::string::npos);
     QVERIFY(pages[1].find("&page=2&") != std::string::npos);
-    for (int c = 0; c < kCommandCount; ++c)
-      QVERIFY(window().button(static_cast<Command>(c))->isEnabled());
+    for (QPushButton* push : window().commandButtons()) QVERIFY(push->isEnabled());
   }
 };
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "journal/run_record.h"
+
+class QPushButton;
+class QTableWidget;
+
+namespace netdisk {
+
+/// 操作记录: the recorded runs, newest first, with undo, retry of the failed rows, resume and
+/// export for the selected run.
+class HistoryWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum class Action { Undo, Retry, Resume };
+
+  HistoryWindow(std::string folder, QWidget* owner);
+
+  /// Reads the runs anew.
+  void reload();
+  /// The selected run's id, empty when none is selected.
+  std::string selectedId() const;
+  void selectRun(int row);
+
+  /// Tests: gives the file an export is written to instead of asking (empty: cancelled).
+  static void setExportFileSeam(std::function<QString()> seam);
+
+ signals:
+  /// The user asks for an action on a run; the window closes.
+  void actionRequested(netdisk::HistoryWindow::Action action, const std::string& runId);
+
+ private:
+  void updateButtons();
+  void exportSelected();
+
+  std::string m_folder;
+  std::vector<RecordedRun> m_runs;
+  QTableWidget* m_table = nullptr;
+  QPushButton* m_undo = nullptr;
+  QPushButton* m_retry = nullptr;
+  QPushButton* m_resume = nullptr;
+  QPushButton* m_export = nullptr;
+};
+
+/// What a run did and with which inputs, in a few words (for the history and the offer to
+/// resume).
+QString describeRun(const RecordedRun& run);
+
+}  // namespace netdisk

@@ -1,0 +1,182 @@
+#include "journal/run_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <tuple>
+
+#include "listing/row_texts.h"
+#include "text/codepage.h"
+#include "web/json_text.h"
+
+namespace netdisk {
+namespace {
+
+std::string text(const Text& gbk) { return jsonString(codepage::gbkToUtf8(gbk)); }
+
+// Makes `path` and the folders above it that are missing, each readable by its owner only.
+bool makeFolder(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !makeFolder(path.substr(0, slash))) return false;
+  return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// "20261212-222500-123456-a1b2" (to the microsecond: ids sort by start) and
+// "2026-12-12T22:25:00Z" for now.
+std::pair<std::string, std::string> idAndTime() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char id[48], started[32];
+  std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  char stamp[24];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  std::snprintf(id, sizeof id, "%s-%06d-%04x", stamp, static_cast<int>(micros),
+                static_cast<unsigned>(std::random_device{}() & 0xFFFF));
+  return {id, started};
+}
+
+std::string headerLine(const RunHeader& h) {
+  const RenameRequest& r = h.rename;
+  return "{\"type\":\"run\",\"version\":1,\"id\":" + jsonString(h.id) +
+         ",\"started\":" + jsonString(h.started) + ",\"account\":" + text(h.account) +
+         ",\"operation\":\"" + operationWord(h.operation) + "\",\"kind\":" + jsonString(h.kind) +
+         ",\"keyword\":" + text(h.keyword) + ",\"source\":" + jsonString(h.source) +
+         ",\"inputs\":{\"search\":" + text(r.search) + ",\"replacement\":" + text(r.replacement) +
+         ",\"prefix\":" + text(r.prefix) + ",\"suffix\":" + text(r.suffix) +
+         ",\"insertText\":" + text(r.insertText) + ",\"exclusion\":" + text(r.exclusion) +
+         ",\"position\":\"" + (r.position == InsertPosition::Before ? "before" : "after") +
+         "\",\"perTask\":" + std::to_string(r.perTask) +
+         ",\"includeFolders\":" + (h.remove.includeFolders ? "true" : "false") + "}}";
+}
+
+std::string rowLine(std::size_t index, const ListedFile& row) {
+  return "{\"type\":\"row\",\"row\":" + std::to_string(index) + ",\"name\":" + text(row.name) +
+         ",\"path\":" + text(row.path) + ",\"newName\":" + text(row.newName) +
+         ",\"dir\":" + (row.isDir ? "true" : "false") + ",\"check\":\"" + checkWord(row.check) +
+         "\"}";
+}
+
+const char* noteWord(RowNote note) {
+  static const char* const words[] = {"none",    "refused",       "no-answer",
+                                      "stopped", "login-expired", "verification"};
+  return words[static_cast<int>(note)];
+}
+
+}  // namespace
+
+const char* operationWord(Operation operation) {
+  return operation == Operation::Delete ? "delete" : "rename";
+}
+
+std::string defaultJournalFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  std::string base;
+  if (state && *state == '/') {
+    base = state;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : ".") + "/.local/state";
+  }
+  return base + "/netdisk-batch/runs";
+}
+
+RunJournal::RunJournal(int fd, std::string file, std::string id, std::vector<std::size_t> rows)
+    : m_fd(fd), m_file(std::move(file)), m_id(std::move(id)), m_rows(std::move(rows)) {}
+
+RunJournal::~RunJournal() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHeader header,
+                                              const Listing& listing) {
+  if (!makeFolder(folder)) return nullptr;
+  ::chmod(folder.c_str(), 0700);
+  std::string file;
+  int fd = -1;
+  for (int attempt = 0; attempt < 5 && fd < 0; ++attempt) {
+    std::tie(header.id, header.started) = idAndTime();
+    file = folder + "/" + header.id + ".jsonl";
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return nullptr;
+  }
+  if (fd < 0) return nullptr;
+  const std::string id = header.id;
+  std::unique_ptr<RunJournal> journal(new RunJournal(fd, file, id, {}));
+  std::string lines = headerLine(header) + "\n";
+  for (std::size_t i = 0; i < listing.size(); ++i) lines += rowLine(i, listing.row(i)) + "\n";
+  journal->write(lines);
+  journal->sync();
+  return journal;
+}
+
+std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
+                                               std::vector<std::size_t> rows) {
+  const int fd = ::open(run.file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<RunJournal> journal(new RunJournal(fd, run.file, run.header.id, std::move(rows)));
+  // A line cut off by a crash is ended, so that the next line stands on its own.
+  journal->write("\n");
+  return journal;
+}
+
+std::size_t RunJournal::recordedRow(std::size_t row) const {
+  return m_rows.empty() || row >= m_rows.size() ? row : m_rows[row];
+}
+
+void RunJournal::sending(const std::vector<std::size_t>& rows) {
+  std::string line = "{\"type\":\"send\",\"rows\":[";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) line += ',';
+    line += std::to_string(recordedRow(rows[i]));
+  }
+  write(line + "]}\n");
+  sync();
+}
+
+void RunJournal::decided(std::size_t row, const ListedFile& file) {
+  decidedRecorded(recordedRow(row), file);
+}
+
+void RunJournal::decidedRecorded(std::size_t row, const ListedFile& file) {
+  write("{\"type\":\"done\",\"row\":" + std::to_string(row) + ",\"status\":\"" +
+        statusWord(file.status) + "\",\"errno\":" +
+        (file.errorNumber ? std::to_string(*file.errorNumber) : std::string("null")) +
+        ",\"note\":\"" + noteWord(file.note) + "\"}\n");
+}
+
+void RunJournal::end(const std::string& how) {
+  write("{\"type\":\"end\",\"end\":" + jsonString(how) +
+        ",\"ended\":" + jsonString(idAndTime().second) + "}\n");
+  sync();
+}
+
+void RunJournal::write(const std::string& line) {
+  for (std::size_t done = 0; done < line.size() && !m_failed;) {
+    const ssize_t written = ::write(m_fd, line.data() + done, line.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      m_failed = true;
+      return;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+void RunJournal::sync() {
+  if (::fsync(m_fd) != 0) m_failed = true;
+}
+
+}  // namespace netdisk

@@ -1,0 +1,131 @@
+// Undo, retry and resume from the journal, against netdisk-sim: the account is the reference.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "batch/recorded_runs.h"
+#include "journal/run_reader.h"
+#include "sim_batch.h"
+
+namespace netdisk::testing {
+namespace {
+
+std::string freshFolder(const std::string& name) {
+  const std::string folder = ::testing::TempDir() + "/runs-" + name;
+  std::filesystem::remove_all(folder);
+  return folder;
+}
+
+std::vector<std::string> kwFiles(int count) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < count; ++i) paths.push_back("/u/KW " + std::to_string(i) + ".txt");
+  return paths;
+}
+
+RenameRequest replacing(const char* search, const char* with) {
+  RenameRequest request;
+  request.search = search;
+  request.replacement = with;
+  return request;
+}
+
+TEST(RecordedRunsAgainstSim, UndoPutsTheAccountBackAndUndoOfTheUndoRedoesIt) {
+  const std::vector<std::string> start = {"/u/KW a.txt", "/u/KW b.txt", "/u/KW/KW c.txt",
+                                          "/u/other.txt"};
+  SimBatch b(start, {"--quiet"});
+  const std::string folder = freshFolder("undo");
+  b.search("KW");
+  ASSERT_EQ(renameCommand(b.ctx, replacing("KW", "X"), folder).totals.succeeded, 4u);
+  const std::set<std::string> renamed = b.files();
+  EXPECT_EQ(renamed,
+            (std::set<std::string>{"/u/X a.txt", "/u/X b.txt", "/u/X/X c.txt", "/u/other.txt"}));
+
+  const ReplayResult undo = undoRun(b.ctx, folder, *findRun(folder, {}));
+  EXPECT_EQ(undo.refusal, Refusal::None);
+  EXPECT_EQ(undo.run.totals.succeeded, 4u);
+  EXPECT_EQ(b.files(), std::set<std::string>(start.begin(), start.end()));
+
+  // The undo is a run of its own, and can be undone in turn.
+  const std::vector<RecordedRun> runs = listRuns(folder);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].header.kind, "undo");
+  EXPECT_EQ(runs[0].header.source, runs[1].header.id);
+  undoRun(b.ctx, folder, runs[0]);
+  EXPECT_EQ(b.files(), renamed);
+}
+
+TEST(RecordedRunsAgainstSim, UndoLeavesAFileRenamedSinceAloneAndRefusesADelete) {
+  SimBatch b({"/u/KW a.txt", "/u/KW b.txt"}, {"--quiet"});
+  const std::string folder = freshFolder("undo-since");
+  b.search("KW");
+  renameCommand(b.ctx, replacing("KW", "X"), folder);
+  // The user renames one of them again on the service's own pages.
+  b.list({"/u/X b.txt"}, "X b");
+  renameCommand(b.ctx, replacing("X b", "Y b"));
+  const ReplayResult undo = undoRun(b.ctx, folder, *findRun(folder, {}));
+  EXPECT_EQ(undo.run.totals.succeeded, 1u);
+  EXPECT_EQ(undo.run.totals.failed, 1u);
+  EXPECT_EQ(b.files(), (std::set<std::string>{"/u/KW a.txt", "/u/Y b.txt"}));
+
+  b.list({"/u/KW a.txt"}, "KW");
+  b.prompts.answers = {Answer::Yes};
+  deleteCommand(b.ctx, {false}, folder);
+  EXPECT_EQ(undoRun(b.ctx, folder, *findRun(folder, {})).refusal, Refusal::DeleteRun);
+  EXPECT_NE(refusalText(Refusal::DeleteRun).find(codepage::utf8ToGbk("回收站")), std::string::npos);
+}
+
+TEST(RecordedRunsAgainstSim, RetrySendsTheFailedRowsAgainOnceTheCauseHasGone) {
+  SimBatch b({"/r/KW 1.txt", "/r/KW 2.txt", "/r/X 2.txt"}, {"--quiet"});
+  const std::string folder = freshFolder("retry");
+  b.search("KW");
+  const RunResult first = renameCommand(b.ctx, replacing("KW", "X"), folder);
+  EXPECT_EQ(first.totals.failed, 1u);  // X 2.txt was taken
+  // The user deletes the file that took the name.
+  b.list({"/r/X 2.txt"}, "X");
+  b.prompts.answers = {Answer::Yes};
+  deleteCommand(b.ctx, {false});
+  const ReplayResult retry = retryRun(b.ctx, folder, *findRun(folder, {}));
+  EXPECT_EQ(retry.run.totals.succeeded, 1u);
+  EXPECT_EQ(b.files(), (std::set<std::string>{"/r/X 1.txt", "/r/X 2.txt"}));
+  EXPECT_EQ(listRuns(folder)[0].header.kind, "retry");
+}
+
+TEST(RecordedRunsAgainstSim, ResumeSendsOnlyWhatIsLeftAndNeverRenamesTwice) {
+  // A task that a stop leaves unseen is carried out anyway (the simulator's tasks end on their
+  // own), or not at all (they end only when queried); either way the resume finds out first.
+  for (const bool tasksEndOnTheirOwn : {true, false}) {
+    SCOPED_TRACE(tasksEndOnTheirOwn);
+    std::vector<std::string> args = {"--quiet"};
+    if (tasksEndOnTheirOwn) args.insert(args.end(), {"--task-step-ms", "5"});
+    SimBatch b(kwFiles(8), args);
+    const std::string folder = freshFolder("resume");
+    b.search("KW");
+    // Stops while the fourth task is being polled.
+    int pauses = 0;
+    b.pacer.onPause = [&](int ms) {
+      if (ms == 500 && ++pauses == 4) b.pacer.stop = true;
+    };
+    const RunResult stopped = renameCommand(b.ctx, replacing("KW", "KWKW"), folder);
+    EXPECT_EQ(stopped.end, RunEnd::Stopped);
+    EXPECT_EQ(stopped.totals.unknown, 1u);
+    const std::optional<RecordedRun> run = findRun(folder, {}, /*interruptedOnly=*/true);
+    ASSERT_TRUE(run);
+    EXPECT_FALSE(run->ended());
+
+    b.pacer.onPause = nullptr;
+    b.pacer.stop = false;
+    if (tasksEndOnTheirOwn) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const ReplayResult resumed = resumeRun(b.ctx, *run);
+    EXPECT_EQ(resumed.refusal, Refusal::None);
+    EXPECT_EQ(resumed.run.end, RunEnd::Finished);
+    std::set<std::string> expected;
+    for (int i = 0; i < 8; ++i) expected.insert("/u/KWKW " + std::to_string(i) + ".txt");
+    EXPECT_EQ(b.files(), expected);  // "KWKWKW" would be a file renamed twice
+    EXPECT_TRUE(readRun(run->file)->ended());
+    EXPECT_EQ(resumeRun(b.ctx, *readRun(run->file)).refusal, Refusal::Ended);
+  }
+}
+
+}  // namespace
+}  // namespace netdisk::testing

@@ -1,0 +1,114 @@
+// A batch run of the built netdisk-batch-cli killed with SIGKILL at several points, then resumed:
+// the account ends as an uninterrupted run leaves it, no file renamed twice.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "cli/cli_app.h"
+#include "support/cookie_file.h"
+#include "support/sim_process.h"
+
+namespace netdisk::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SimProcess;
+
+int count(const nlohmann::json& requests, const std::string& path) {
+  int n = 0;
+  for (const auto& request : requests) n += request["path"] == path;
+  return n;
+}
+
+// The lines of the one journal in `folder` of a given type.
+int journalLines(const std::string& folder, const std::string& type) {
+  int n = 0;
+  if (!std::filesystem::exists(folder)) return 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);)
+      n += line.find("\"type\":\"" + type + "\"") != std::string::npos;
+  }
+  return n;
+}
+
+struct KillPoint {
+  const char* what;
+  // When to kill, from what the simulator has answered and what the journal holds.
+  std::function<bool(const nlohmann::json& requests, const std::string& folder)> now;
+};
+
+TEST(CliResume, AKilledRunResumedEndsAsAnUninterruptedOne) {
+  const KillPoint points[] = {
+      {"while the first submission waits for its answer",
+       [](const nlohmann::json& requests, const std::string& folder) {
+         return journalLines(folder, "send") == 1 && count(requests, "/api/filemanager") == 0;
+       }},
+      {"between the third submission and its first query",
+       [](const nlohmann::json& requests, const std::string&) {
+         return count(requests, "/api/filemanager") == 3 &&
+                requests.back()["path"] == "/api/filemanager";
+       }},
+      {"between rows, after the fifth",
+       [](const nlohmann::json& requests, const std::string& folder) {
+         return journalLines(folder, "done") == 5 && count(requests, "/api/filemanager") == 5;
+       }},
+  };
+  std::vector<std::string> files;
+  std::set<std::string> renamedOnce;
+  for (int i = 0; i < 8; ++i) {
+    files.push_back("/k/KW " + std::to_string(i) + ".txt");
+    renamedOnce.insert("/k/KWKW " + std::to_string(i) + ".txt");
+  }
+  for (const KillPoint& point : points) {
+    SCOPED_TRACE(point.what);
+    SimProcess sim = SimProcess::withFiles(files, {"--quiet", "--latency-ms", "60"});
+    const std::string cookies = testing::cookieFileFor(sim);
+    const std::string state = sim.tempDir() + "/state";
+    const std::string folder = state + "/netdisk-batch/runs";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_STATE_HOME", state.c_str(), 1);
+      if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+      execl(NETDISK_CLI_PATH, NETDISK_CLI_PATH, "--web-host", sim.baseUrl().c_str(), "--cookies",
+            cookies.c_str(), "--pace-scale", "0.2", "replace", "KW", "--with", "KWKW", nullptr);
+      _exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    bool killed = false;
+    while (!killed && std::chrono::steady_clock::now() < end) {
+      if (point.now(sim.requests(), folder)) {
+        kill(pid, SIGKILL);
+        killed = true;
+      }
+      std::this_thread::sleep_for(3ms);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    std::ostringstream out, err;
+    const int code = runCli({"netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies,
+                             "--pace-scale", "0", "resume"},
+                            out, err);
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(code, 0) << err.str();
+    const std::vector<std::string> now = sim.filePaths();
+    EXPECT_EQ(std::set<std::string>(now.begin(), now.end()), renamedOnce) << err.str();
+  }
+}
+
+}  // namespace
+}  // namespace netdisk::cli

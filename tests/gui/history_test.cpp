@@ -1,0 +1,134 @@
+// The record of the runs in the desktop program: the offer to resume at start-up, undo and
+// retry from the main window and from the history window, export.
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <memory>
+#include <set>
+
+#include "app/history_window.h"
+#include "gui_test_support.h"
+#include "journal/run_journal.h"
+#include "journal/run_reader.h"
+#include "support/sim_process.h"
+#include "ui/answer_seam.h"
+
+using namespace netdisk;
+using netdisk::testing::SimProcess;
+
+namespace {
+
+std::set<std::string> filesOf(const SimProcess& sim) {
+  const std::vector<std::string> paths = sim.filePaths();
+  return {paths.begin(), paths.end()};
+}
+
+}  // namespace
+
+class HistoryTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SimProcess> m_sim;
+  std::unique_ptr<DesktopApp> m_app;
+  QTemporaryDir m_runs;
+
+  MainWindow& window() { return m_app->window; }
+  QPushButton* button(const char* name) {
+    return window().findChild<QPushButton*>(QString::fromUtf8(name));
+  }
+
+ private slots:
+  void init() {
+    m_sim = std::make_unique<SimProcess>(
+        SimProcess::withFiles({"/h/旧 1.txt", "/h/旧 2.txt", "/h/keep.txt"}, {"--quiet"}));
+    ServiceHosts hosts;
+    hosts.web = hosts.staticContent = m_sim->baseUrl();
+    QVERIFY(m_runs.isValid());
+    m_app = std::make_unique<DesktopApp>(hosts, m_runs.path().toStdString() + "/runs");
+    m_app->pacer.setPaceScale(0);
+    testing::logInDirectly(*m_app, *m_sim);
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+  }
+  void cleanup() {
+    ui::clearShownBoxes();
+    m_app.reset();
+    m_sim.reset();
+    QDir(m_runs.path()).removeRecursively();
+  }
+
+  // A run that did not end is offered at start-up; the resume sends what it had left.
+  void anInterruptedRunIsOfferedAtStartUp() {
+    testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
+    for (size_t i = 0; i < 2; ++i)
+      m_app->state.listing.row(i).newName =
+          codepage::utf8ToGbk("新 " + std::to_string(i + 1) + ".txt");
+    RunHeader header;
+    header.kind = "replace";
+    {
+      auto journal = RunJournal::begin(m_app->journalFolder, header, m_app->state.listing);
+      QVERIFY(journal);
+    }                                       // the program ended here, before anything was sent
+    ui::setNextAnswer(ui::BoxAnswer::Yes);  // 继续？
+    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the plan's summary
+    m_app->offerResume();
+    QVERIFY(ui::shownBoxes().size() >= 1);
+    QCOMPARE(ui::shownBoxes()[0].message,
+             QStringLiteral("上次的批量操作未完成：已完成 0/2，继续？"));
+    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
+    QVERIFY(listRuns(m_app->journalFolder)[0].ended());
+    // Nothing is left to offer.
+    ui::clearShownBoxes();
+    m_app->offerResume();
+    QVERIFY(ui::shownBoxes().empty());
+  }
+
+  // After a run the main window offers its undo; the history window too, and exports it.
+  void undoFromTheWindowAndFromTheHistory() {
+    QVERIFY(!button("撤销按钮")->isVisible());
+    testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
+    window().findChild<QLineEdit*>(QStringLiteral("查找编辑框"))->setText(QStringLiteral("旧"));
+    window().findChild<QLineEdit*>(QStringLiteral("替换编辑框"))->setText(QStringLiteral("新"));
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
+    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
+    QVERIFY(button("撤销按钮")->isVisible());
+    QVERIFY(!button("重试失败项按钮")->isVisible());
+
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QTest::mouseClick(button("撤销按钮"), Qt::LeftButton);
+    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/h/旧 1.txt", "/h/旧 2.txt", "/h/keep.txt"}));
+
+    // The history lists both runs, newest first: undo the undo from there.
+    const QString exported = m_runs.path() + QStringLiteral("/run.csv");
+    HistoryWindow::setExportFileSeam([&] { return exported; });
+    bool sawTwoRuns = false;
+    testing::whenReady(
+        [&] { return window().findChild<HistoryWindow*>() != nullptr; },
+        [&] {
+          auto* history = window().findChild<HistoryWindow*>();
+          auto* table = history->findChild<QTableWidget*>(QStringLiteral("操作记录列表"));
+          sawTwoRuns = table->rowCount() == 2 &&
+                       table->item(0, 1)->text().startsWith(QStringLiteral("撤销"));
+          QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("导出记录按钮")),
+                            Qt::LeftButton);
+          ui::setNextAnswer(ui::BoxAnswer::Yes);
+          QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("撤销记录按钮")),
+                            Qt::LeftButton);
+        });
+    QTest::mouseClick(button("操作记录按钮"), Qt::LeftButton);
+    QVERIFY(sawTwoRuns);
+    QTRY_COMPARE(filesOf(*m_sim),
+                 (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
+    QFile csv(exported);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBFname,new name,path,status,errno,reason"));
+    HistoryWindow::setExportFileSeam(nullptr);
+  }
+};
+
+NETDISK_GUI_TEST_MAIN(HistoryTest)
+#include "history_test.moc"
