@@ -39,6 +39,9 @@ bool ShownRows::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent)
 ResultList::ResultList(ResultModel& model, QWidget* parent)
     : QTableView(parent), m_model(model), m_proxy(this) {
   m_proxy.setSourceModel(&m_model);
+  // Rows keep their place while their texts change (a preview, a run); the order and the filter
+  // are applied when the user sorts or types a filter.
+  m_proxy.setDynamicSortFilter(false);
   m_proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
   m_proxy.setSortRole(Qt::DisplayRole);
   setModel(&m_proxy);

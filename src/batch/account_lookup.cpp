@@ -8,7 +8,6 @@
 namespace netdisk {
 namespace {
 
-constexpr std::size_t kPageSize = 100;  // results of one search page
 constexpr int kFirstPauseMs = 1000;
 constexpr int kLongestPauseMs = 30000;
 
@@ -45,7 +44,7 @@ Presence lookUpPath(CommandContext& ctx, std::string_view path) {
   if (!answer.parsed || answer.errorNumber != 0) return Presence::Unknown;
   for (const ListedEntry& file : answer.files)
     if (file.path == path) return Presence::Present;
-  return answer.files.size() >= kPageSize ? Presence::Unknown : Presence::Gone;
+  return answer.files.size() >= kSearchPageSize ? Presence::Unknown : Presence::Gone;
 }
 
 std::vector<Renamed> settleRenames(CommandContext& ctx, const std::vector<PendingRename>& renames,

@@ -9,7 +9,6 @@
 namespace netdisk {
 namespace {
 
-constexpr std::size_t kPageSize = 100;
 constexpr int kPagePauseMs = 5000;
 constexpr int kPageTries = 4;
 
@@ -22,7 +21,7 @@ std::vector<Presence> relistKeyword(CommandContext& ctx, std::string_view keywor
   bool complete = false;
   if (!keyword.empty()) {
     const Text encodedKey = encodeSearchKey(keyword);
-    const int lastPage = static_cast<int>(listed / kPageSize) + 1;
+    const int lastPage = static_cast<int>(listed / kSearchPageSize) + 1;
     for (int page = 1; page <= lastPage; ++page) {
       if (page > 1 && !ctx.pacer.pause(kPagePauseMs)) break;
       const ServiceRequest request{[&] {
@@ -33,8 +32,8 @@ std::vector<Presence> relistKeyword(CommandContext& ctx, std::string_view keywor
       for (const ListedEntry& file : call.answer.files) {
         if (auto it = seen.find(file.path); it != seen.end()) it->second = true;
       }
-      const bool more =
-          call.answer.hasMore ? *call.answer.hasMore != 0 : call.answer.files.size() >= kPageSize;
+      const bool more = call.answer.hasMore ? *call.answer.hasMore != 0
+                                            : call.answer.files.size() >= kSearchPageSize;
       if (!more) {
         complete = true;
         break;

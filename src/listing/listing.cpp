@@ -35,7 +35,7 @@ void Listing::renamed(std::size_t index, const Text& newName) {
 }
 
 std::size_t Listing::find(std::string_view path) const {
-  const auto it = m_index.find(Text(path));
+  const auto it = m_index.find(path);
   return it == m_index.end() ? npos : it->second;
 }
 

@@ -35,7 +35,14 @@ class Listing {
 
  private:
   std::vector<ListedFile> m_rows;
-  std::unordered_map<Text, std::size_t> m_index;  // path -> row
+  // Looks paths up by string_view without making a Text of them.
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const noexcept {
+      return std::hash<std::string_view>()(path);
+    }
+  };
+  std::unordered_map<Text, std::size_t, PathHash, std::equal_to<>> m_index;  // path -> row
   Text m_keyword;
 };
 

@@ -1,5 +1,6 @@
 #include "plan/plan.h"
 
+#include <algorithm>
 #include <functional>
 #include <queue>
 #include <string>
@@ -21,16 +22,10 @@ std::string_view folderOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
-Text pathIn(std::string_view folder, std::string_view name) {
-  Text path(folder);
-  path += '/';
-  path += name;
-  return path;
-}
-
-// A name with A-Z folded, as the service compares names of one folder.
-Text foldedKey(std::string_view folder, std::string_view name) {
-  Text key(folder);
+// The folder and the name with A-Z folded, as the service compares names of one folder, into
+// `key` (reused, so that a plan of many rows does not allocate per row).
+void foldedKey(std::string_view folder, std::string_view name, Text& key) {
+  key.assign(folder);
   key += '\0';
   for (size_t i = 0; i < name.size(); ++i) {
     if (codepage::characterSize(name, i) == 2) {
@@ -41,7 +36,31 @@ Text foldedKey(std::string_view folder, std::string_view name) {
       key += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
     }
   }
-  return key;
+}
+
+// Rows that would get the same name in one folder are duplicates: the keys are compared by
+// their hash first, then whole.
+void markDuplicates(Listing& listing, const std::vector<size_t>& candidates) {
+  std::vector<std::pair<size_t, size_t>> hashed;  // (hash of the key, row)
+  hashed.reserve(candidates.size());
+  Text key;
+  for (const size_t i : candidates) {
+    foldedKey(folderOf(listing.row(i).path), listing.row(i).newName, key);
+    hashed.emplace_back(std::hash<std::string_view>()(key), i);
+  }
+  std::sort(hashed.begin(), hashed.end());
+  Text other;
+  for (size_t a = 0; a < hashed.size(); ++a) {
+    for (size_t b = a + 1; b < hashed.size() && hashed[b].first == hashed[a].first; ++b) {
+      const ListedFile& first = listing.row(hashed[a].second);
+      const ListedFile& second = listing.row(hashed[b].second);
+      foldedKey(folderOf(first.path), first.newName, key);
+      foldedKey(folderOf(second.path), second.newName, other);
+      if (key != other) continue;
+      listing.row(hashed[a].second).check = Check::Duplicate;
+      listing.row(hashed[b].second).check = Check::Duplicate;
+    }
+  }
 }
 
 // The checks every batch makes before its own, in their order of precedence; Ok when none holds.
@@ -53,36 +72,33 @@ Check commonCheck(const ListedFile& row, const Text& keyword) {
   return Check::Ok;
 }
 
+// For each row that would move: the listed row whose path its new path is (npos when none).
+using Holders = std::vector<size_t>;
+
 // Rows whose new path is the path of a listed row that stays where it is get Exists, until
 // no more change (a row that stays may keep another from moving in).
-void markTakenTargets(Listing& listing) {
+void markTakenTargets(Listing& listing, const Holders& holders) {
   for (bool changed = true; changed;) {
     changed = false;
-    std::unordered_set<std::string_view> staying;
-    for (const ListedFile& row : listing.rows())
-      if (row.check != Check::Ok) staying.insert(row.path);
     for (size_t i = 0; i < listing.size(); ++i) {
       ListedFile& row = listing.row(i);
-      if (row.check == Check::Ok && staying.count(pathIn(folderOf(row.path), row.newName))) {
-        row.check = Check::Exists;
-        changed = true;
-      }
+      if (row.check != Check::Ok || holders[i] == Listing::npos) continue;
+      if (listing.row(holders[i]).check == Check::Ok) continue;
+      row.check = Check::Exists;
+      changed = true;
     }
   }
 }
 
 // The Ok rows in an order that works, list order where nothing forces another. Rows that no
 // order serves (a ring of names, a -> b -> a) are left out and given Duplicate.
-std::vector<size_t> orderRenames(Listing& listing, bool& ringFound) {
+std::vector<size_t> orderRenames(Listing& listing, const Holders& holders, bool& ringFound) {
   std::vector<size_t> okRows;
-  std::unordered_map<std::string_view, size_t> okByPath;
   bool anyFolder = false;
   for (size_t i = 0; i < listing.size(); ++i) {
-    const ListedFile& row = listing.row(i);
-    if (row.check != Check::Ok) continue;
+    if (listing.row(i).check != Check::Ok) continue;
     okRows.push_back(i);
-    okByPath.emplace(row.path, i);
-    anyFolder = anyFolder || row.isDir;
+    anyFolder = anyFolder || listing.row(i).isDir;
   }
   std::unordered_map<size_t, std::vector<size_t>> after;  // row -> rows that must follow it
   std::unordered_map<size_t, int> waitsFor;
@@ -91,17 +107,15 @@ std::vector<size_t> orderRenames(Listing& listing, bool& ringFound) {
     ++waitsFor[then];
   };
   for (const size_t i : okRows) {
-    const ListedFile& row = listing.row(i);
     // Taking the name of a row that moves away: after that row.
-    if (const auto it = okByPath.find(pathIn(folderOf(row.path), row.newName));
-        it != okByPath.end() && it->second != i) {
-      mustPrecede(it->second, i);
-    }
+    if (holders[i] != Listing::npos) mustPrecede(holders[i], i);
     if (!anyFolder) continue;
     // Inside a folder that is renamed too: before that folder.
-    for (std::string_view up = folderOf(row.path); !up.empty(); up = folderOf(up)) {
-      const auto it = okByPath.find(up);
-      if (it != okByPath.end() && listing.row(it->second).isDir) mustPrecede(i, it->second);
+    for (std::string_view up = folderOf(listing.row(i).path); !up.empty(); up = folderOf(up)) {
+      const size_t folder = listing.find(up);
+      if (folder != Listing::npos && listing.row(folder).isDir &&
+          listing.row(folder).check == Check::Ok)
+        mustPrecede(i, folder);
     }
   }
   if (after.empty()) return okRows;
@@ -137,7 +151,7 @@ void count(Plan& plan, const Listing& listing) {
 // The checks and the order of a rename whose new names are set; `excluded` marks rows the rule
 // left alone (empty: none).
 Plan checkRenames(Listing& listing, const std::vector<bool>& excluded) {
-  std::unordered_map<Text, std::vector<size_t>> byTarget;
+  std::vector<size_t> candidates;
   for (size_t i = 0; i < listing.size(); ++i) {
     ListedFile& row = listing.row(i);
     row.check = commonCheck(row, listing.keyword());
@@ -150,18 +164,24 @@ Plan checkRenames(Listing& listing, const std::vector<bool>& excluded) {
     } else if (nameProblem(row.newName) != NameProblem::None) {
       row.check = Check::InvalidName;
     } else {
-      byTarget[foldedKey(folderOf(row.path), row.newName)].push_back(i);
+      candidates.push_back(i);
     }
   }
-  for (const auto& [target, rows] : byTarget) {
-    if (rows.size() < 2) continue;
-    for (const size_t i : rows) listing.row(i).check = Check::Duplicate;
+  markDuplicates(listing, candidates);
+  Holders holders(listing.size(), Listing::npos);
+  Text target;
+  for (const size_t i : candidates) {
+    const ListedFile& row = listing.row(i);
+    if (row.check != Check::Ok) continue;
+    target.assign(folderOf(row.path)).append("/").append(row.newName);
+    const size_t holder = listing.find(target);
+    if (holder != i) holders[i] = holder;
   }
   Plan plan;
   for (bool ringFound = true; ringFound;) {
     ringFound = false;
-    markTakenTargets(listing);
-    plan.order = orderRenames(listing, ringFound);
+    markTakenTargets(listing, holders);
+    plan.order = orderRenames(listing, holders, ringFound);
   }
   count(plan, listing);
   return plan;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kRestartPauseMs = 1000;
 constexpr int kPagePauseMs = 5000;
-constexpr std::size_t kPageSize = 100;
 constexpr int kPageTries = 4;
 // However the service answers, a search ends: 10 000 pages are a million files.
 constexpr int kMostPages = 10000;
@@ -85,7 +84,7 @@ SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
     ctx.progress.status(searching);
 
     // The service says whether more follow; without that, a short page is the last.
-    const bool more = answer.hasMore ? *answer.hasMore != 0 : listed >= kPageSize;
+    const bool more = answer.hasMore ? *answer.hasMore != 0 : listed >= kSearchPageSize;
     if (!more || added == 0) return result;
     if (page >= lastPage) {
       result.end = SearchEnd::PagesLeft;

@@ -127,6 +127,14 @@ std::string utf8ToGbk(std::string_view utf8, bool* lossless) {
   auto p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto end = p + utf8.size();
   while (p != end) {
+    // ASCII is the same in both: whole runs of it are copied at once.
+    const unsigned char* ascii = p;
+    while (ascii != end && *ascii < 0x80) ++ascii;
+    if (ascii != p) {
+      out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(ascii - p));
+      p = ascii;
+      continue;
+    }
     const char32_t cp = nextCodePoint(p, end);
     const GbkChar c = cp < 0x10000 ? t.toGbk[cp] : GbkChar{{'\0', '\0'}, 0};
     if (c.size == 0) {

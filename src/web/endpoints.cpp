@@ -41,7 +41,12 @@ std::string reportBody(std::string_view timestamp) {
 std::string searchUrl(const ServiceHosts& hosts, int page, std::string_view encodedKey,
                       std::string_view appId, std::string_view bdstoken) {
   std::string url = hosts.web + "/api/search?recursion=1&order=time&desc=1&showempty=0&web=1&page=";
-  url.append(std::to_string(page)).append("&num=100&key=").append(encodedKey).append(kSessionTail);
+  url.append(std::to_string(page))
+      .append("&num=")
+      .append(std::to_string(kSearchPageSize))
+      .append("&key=")
+      .append(encodedKey)
+      .append(kSessionTail);
   return withSession(std::move(url), appId, bdstoken);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ std::string prefetchScriptUrl(const ServiceHosts& hosts);
 std::string reportUrl(const ServiceHosts& hosts, std::string_view appId, std::string_view bdstoken);
 /// "timestamp=" + the ten-digit timestamp + "&action=fm_not_proved".
 std::string reportBody(std::string_view timestamp);
+/// Files a search page asks for (and lists at most).
+inline constexpr std::size_t kSearchPageSize = 100;
 /// One page of the search; `encodedKey` is already encoded.
 std::string searchUrl(const ServiceHosts& hosts, int page, std::string_view encodedKey,
                       std::string_view appId, std::string_view bdstoken);

@@ -55,24 +55,39 @@ TaskStatus statusOf(std::string_view word) {
   return TaskStatus::None;
 }
 
+// One entry of "list": a listed file (it has a server_filename) or a failed item (a from). The
+// members are read in one pass, whatever their order.
 void readListItem(dom::object item, ServiceAnswer& answer) {
-  if (const auto name = memberString(item, "server_filename")) {
-    const auto path = memberString(item, "path");
+  std::optional<std::string_view> name, path, from, to;
+  std::optional<std::int64_t> fsId, isDir, errorCode;
+  for (const dom::key_value_pair member : item) {
+    const std::string_view key = member.key;
+    std::string_view text;
+    if (key == "server_filename" || key == "path" || key == "from" || key == "to") {
+      if (member.value.get_string().get(text) != simdjson::SUCCESS) continue;
+      (key == "server_filename" ? name : key == "path" ? path : key == "from" ? from : to) = text;
+    } else if (key == "fs_id") {
+      fsId = integerOf(member.value);
+    } else if (key == "isdir") {
+      isDir = integerOf(member.value);
+    } else if (key == "error_code") {
+      errorCode = integerOf(member.value);
+    }
+  }
+  if (name) {
     if (!path) return;
     ListedEntry entry;
     entry.name = gbkOf(*name, entry.exact);
     entry.path = gbkOf(*path, entry.exact);
-    entry.fsId = static_cast<std::uint64_t>(memberInteger(item, "fs_id").value_or(0));
-    entry.isDir = memberInteger(item, "isdir").value_or(0) != 0;
+    entry.fsId = static_cast<std::uint64_t>(fsId.value_or(0));
+    entry.isDir = isDir.value_or(0) != 0;
     answer.files.push_back(std::move(entry));
-    return;
-  }
-  if (const auto from = memberString(item, "from")) {
+  } else if (from) {
     bool exact = true;
     FailedItem failed;
     failed.from = gbkOf(*from, exact);
-    failed.to = gbkOf(memberString(item, "to").value_or(""), exact);
-    failed.errorCode = static_cast<int>(memberInteger(item, "error_code").value_or(0));
+    failed.to = gbkOf(to.value_or(""), exact);
+    failed.errorCode = static_cast<int>(errorCode.value_or(0));
     answer.failed.push_back(std::move(failed));
   }
 }

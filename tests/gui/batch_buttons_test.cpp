@@ -60,6 +60,8 @@ class BatchButtonsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
   }
   void cleanup() {
+    for (int unused = 0; ui::takeNextAnswer(unused);) {
+    }
     ui::clearShownBoxes();
     m_app.reset();
     m_sim.reset();
@@ -132,6 +134,51 @@ class BatchButtonsTest : public QObject {
     for (int row = 0; row < 3; ++row)
       QCOMPARE(cell(row, ResultModel::StatusColumn), QStringLiteral("成功"));
     QCOMPARE(status(), QStringLiteral("删除结束：成功 3，失败 0"));
+  }
+
+  // The login expires in the middle of a run: the window says so, the login window (answered
+  // through its seam) logs in anew, and the run goes on at the same row.
+  void aRunGoesOnAfterTheLoginExpiredAndANewOne() {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) paths.push_back("/e/旧 " + std::to_string(i) + ".txt");
+    m_sim = std::make_unique<SimProcess>(
+        SimProcess::withFiles(paths, {"--quiet", "--expire-session-after", "6"}));
+    ServiceHosts hosts;
+    hosts.web = hosts.staticContent = m_sim->baseUrl();
+    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app->pacer.setPaceScale(0);
+    testing::logInDirectly(*m_app, *m_sim);
+    std::vector<std::string> reasons;
+    size_t requestsAtLogin = 0;
+    m_app->login.setLoginSeam([&](const Text& why) {
+      reasons.push_back(codepage::gbkToUtf8(why));
+      requestsAtLogin = m_sim->requests().size();
+      // The user logs in again in the window (the simulator's data stays as it is).
+      const testing::SimSession session = m_sim->login();
+      testing::addLoginCookies(m_app->cookies, m_sim->baseUrl(), session.cookie);
+      ui::setNextAnswer(ui::BoxAnswer::Ok);  // for the note of a next expiry, if one comes
+      return true;
+    });
+    testing::listPaths(*m_app, paths, "旧");
+    edit("查找编辑框")->setText(QStringLiteral("旧"));
+    edit("替换编辑框")->setText(QStringLiteral("新"));
+    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the plan's summary
+    ui::setNextAnswer(ui::BoxAnswer::Ok);   // 登录已失效，请重新登录
+    QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
+
+    QVERIFY(!reasons.empty());
+    QCOMPARE(reasons[0], std::string("登录已失效，请重新登录"));
+    bool saidWhy = false;
+    for (const ui::ShownBox& box : ui::shownBoxes())
+      saidWhy = saidWhy || box.message == QStringLiteral("登录已失效，请重新登录");
+    QVERIFY(saidWhy);
+    for (int row = 0; row < 8; ++row)
+      QCOMPARE(cell(row, ResultModel::StatusColumn), QStringLiteral("成功"));
+    std::set<std::string> expected;
+    for (int i = 0; i < 8; ++i) expected.insert("/e/新 " + std::to_string(i) + ".txt");
+    QCOMPARE(filesOf(*m_sim), expected);
+    // The request that was refused is the last one before the new login.
+    QVERIFY(requestsAtLogin > 0);
   }
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEngineView>
@@ -11,6 +12,7 @@
 
 #include "app/login_window.h"
 #include "gui_test_support.h"
+#include "plan/plan.h"
 #include "support/sim_process.h"
 
 using namespace netdisk;
@@ -116,5 +118,52 @@ int main(int argc, char** argv) {
   longest = std::max(longest, gap.elapsed());
   std::printf("request of %lld ms (%zu bytes): longest event-loop stall %lld ms\n",
               request.elapsed(), answer.size(), longest);
+
+  // A search that lists 20 000 files (200 pages, pacing scaled to nothing), then typing into
+  // 替换为 with all of them listed: the preview follows every keystroke.
+  testing::SimProcess many({"--files", "20000", "--quiet"});
+  ServiceHosts manyHosts;
+  manyHosts.web = manyHosts.staticContent = many.baseUrl();
+  DesktopApp listed(manyHosts, dataHome.path().toStdString() + "/runs");
+  listed.pacer.setPaceScale(0);
+  testing::logInDirectly(listed, many);
+  listed.window.show();
+  listed.window.findChild<QLineEdit*>(QStringLiteral("查找编辑框"))
+      ->setText(QStringLiteral("文档"));
+  qint64 longestListing = 0;
+  QElapsedTimer listingGap, listing;
+  QTimer listingTicker;
+  listingTicker.setInterval(1);
+  QObject::connect(&listingTicker, &QTimer::timeout,
+                   [&] { longestListing = std::max(longestListing, listingGap.restart()); });
+  listing.start();
+  listingGap.start();
+  listingTicker.start();
+  listed.window.runCommand(Command::Search);
+  listingTicker.stop();
+  std::printf("search listing %zu rows in %lld ms: longest event-loop stall %lld ms\n",
+              listed.state.listing.size(), listing.elapsed(), longestListing);
+
+  auto* replacement = listed.window.findChild<QLineEdit*>(QStringLiteral("替换编辑框"));
+  qint64 longestKey = 0;
+  for (const QChar c : QStringLiteral("报告文档汇总")) {
+    QElapsedTimer key;
+    key.start();
+    testing::typeText(replacement, QString(c));
+    QCoreApplication::processEvents();
+    longestKey = std::max(longestKey, key.elapsed());
+  }
+  std::printf("typing into 替换为 with %zu rows listed: longest keystroke %lld ms\n",
+              listed.state.listing.size(), longestKey);
+  QElapsedTimer planOnly;
+  planOnly.start();
+  planRename(listed.state.listing, listed.window.renameRequest(RenameMode::Replace));
+  const qint64 planMs = planOnly.elapsed();
+  QElapsedTimer modelOnly;
+  modelOnly.start();
+  listed.window.rowsChanged(0, listed.state.listing.size() - 1);
+  QCoreApplication::processEvents();
+  std::printf("of which the plan %lld ms, the list's update %lld ms\n", planMs,
+              modelOnly.elapsed());
   return longest < 50 ? 0 : 2;
 }

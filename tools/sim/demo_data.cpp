@@ -31,6 +31,8 @@ std::vector<std::string> demoPaths() {
       "/学习/课程资料/高等数学 上册.pdf",
       "/学习/课程资料/高等数学 下册.pdf",
       "/学习/课程资料/线性代数.PDF",
+      "/学习/课程-期末复习-资料.docx",
+      "/学习/Русский КУРС.pdf",
       "/学习/英语/New Concept English 第二册.mp3",
       "/学习/英语/new concept english 第三册.mp3",
       "/工作/2023/课程资料/培训课程资料汇总.xlsx",

@@ -1,0 +1,81 @@
+// The preview's cost: the plan of a rename over the whole listing, recomputed per keystroke;
+// and the journal's cost per row of a run (time and bytes).
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <filesystem>
+#include <string>
+
+#include "journal/run_journal.h"
+#include "plan/plan.h"
+#include "text/codepage.h"
+
+namespace netdisk {
+namespace {
+
+Listing listingOf(int rows) {
+  Listing listing;
+  listing.reset(codepage::utf8ToGbk("文档"));
+  for (int i = 0; i < rows; ++i) {
+    ListedFile row;
+    row.path = codepage::utf8ToGbk("/批量/folder_" + std::to_string(i / 1000) + "/file_" +
+                                   std::to_string(i) + " 文档.txt");
+    row.name = row.path.substr(row.path.rfind('/') + 1);
+    row.newName = row.name;
+    listing.append(std::move(row));
+  }
+  return listing;
+}
+
+void BM_PlanRename(benchmark::State& state) {
+  Listing listing = listingOf(static_cast<int>(state.range(0)));
+  RenameRequest request;
+  request.search = codepage::utf8ToGbk("文档");
+  request.replacement = codepage::utf8ToGbk("报告");
+  size_t toSend = 0;
+  for (auto _ : state) {
+    toSend = planRename(listing, request).order.size();
+    benchmark::DoNotOptimize(toSend);
+  }
+  state.counters["rows_to_send"] = static_cast<double>(toSend);
+}
+BENCHMARK(BM_PlanRename)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A run of `rows` rows, one task each: the plan's lines, then a line before each request and
+// one after each outcome, synced before every request as the run does it.
+void BM_JournalPerRow(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  Listing listing = listingOf(rows);
+  const std::string folder = std::filesystem::temp_directory_path() / "netdisk-journal-bench";
+  std::filesystem::remove_all(folder);
+  double bytes = 0;
+  for (auto _ : state) {
+    RunHeader header;
+    header.kind = "replace";
+    std::unique_ptr<RunJournal> journal = RunJournal::begin(folder, header, listing);
+    for (int i = 0; i < rows; ++i) {
+      const auto row = static_cast<std::size_t>(i);
+      journal->sending({row});
+      listing.row(row).status = RowStatus::Success;
+      journal->decided(row, listing.row(row));
+    }
+    journal->end("finished");
+    state.PauseTiming();
+    struct stat info {};
+    ::stat(journal->file().c_str(), &info);
+    bytes = static_cast<double>(info.st_size);
+    std::filesystem::remove(journal->file());
+    state.ResumeTiming();
+  }
+  state.counters["us_per_row"] =
+      benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["journal_bytes"] = bytes;
+  state.counters["bytes_per_row"] = bytes / rows;
+}
+BENCHMARK(BM_JournalPerRow)->Arg(2000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace netdisk
+
+BENCHMARK_MAIN();
