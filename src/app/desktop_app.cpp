@@ -65,6 +65,11 @@ void DesktopApp::wireCommands() {
   for (const Command command : {Command::Undo, Command::Retry, Command::Resume})
     window.setCommand(command, [this, command] { replay(command); });
   QObject::connect(&window, &MainWindow::historyRequested, &window, [this] { showHistory(); });
+  QObject::connect(&window, &MainWindow::logoutRequested, &window, [this] {
+    login.logOut();
+    window.sessionChanged();
+    window.status(codepage::utf8ToGbk("已退出登录"));
+  });
 }
 
 void DesktopApp::noteLastRun() {

@@ -1,6 +1,7 @@
 #include "app/login_session.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 
@@ -12,6 +13,10 @@ LoginSession::LoginSession(CookieStore* cookies, QObject* parent) : QObject(pare
   const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   const QString browserDir = dataDir + QStringLiteral("/browser");
   QDir().mkpath(browserDir);
+  // The login lives here: readable by its owner only.
+  for (const QString& dir : {dataDir, browserDir})
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   m_profile = new QWebEngineProfile(QStringLiteral("netdisk-batch"), this);
   m_profile->setPersistentStoragePath(browserDir);
   m_profile->setCachePath(browserDir + QStringLiteral("/cache"));

@@ -1,10 +1,44 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <cstdio>
+#include <string>
 
 #include "app/desktop_app.h"
 
+namespace {
+
+constexpr const char* kVersion = "netdisk-batch " NETDISK_VERSION;
+constexpr const char* kHelp =
+    "用法: netdisk-batch [选项]\n"
+    "网盘批量改名：登录百度网盘，查找文件，批量替换、添加、插入或删除。\n"
+    "Usage: netdisk-batch [--web-host URL] [--static-host URL]\n"
+    "\n"
+    "选项 / Options:\n"
+    "  --web-host URL     服务网页主机的源（协议://主机[:端口]）/ the service's web origin\n"
+    "                     (default https://pan.baidu.com)\n"
+    "  --static-host URL  服务静态内容主机的源 / the static-content origin\n"
+    "                     (default https://nd-static.bdstatic.com)\n"
+    "  -h, --help         显示本帮助 / this text\n"
+    "  -v, --version      显示版本 / the version\n"
+    "\n"
+    "命令行版本 / the command line: netdisk-batch-cli --help\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Help and version need no display.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (arg == "--version" || arg == "-v") {
+      std::puts(kVersion);
+      return 0;
+    }
+  }
   netdisk::prepareApplication();
   QApplication app(argc, argv);
   netdisk::configureApplication(app);
@@ -12,7 +46,6 @@ int main(int argc, char** argv) {
   netdisk::ServiceHosts hosts;
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("网盘批量改名"));
-  parser.addHelpOption();
   const QCommandLineOption webHost(QStringLiteral("web-host"),
                                    QStringLiteral("服务网页主机的源（协议://主机[:端口]）。"),
                                    QStringLiteral("URL"), QString::fromStdString(hosts.web));

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "app/gbk_text.h"
@@ -47,7 +49,11 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
   layout->addWidget(buildMiddleColumn());
   layout->addWidget(buildListColumn(), 1);
   setMinimumSize(951, 438);
-  resize(1100, 560);
+  resize(1120, 580);
+  // Where the user left the window last time.
+  restoreGeometry(QSettings(settingsFile(), QSettings::IniFormat)
+                      .value(QStringLiteral("geometry"))
+                      .toByteArray());
   for (int i = 0; i < kCommandCount; ++i) {
     if (!m_buttons[i]) continue;
     connect(m_buttons[i], &QPushButton::clicked, this,
@@ -110,6 +116,7 @@ void MainWindow::setBusy(bool busy) {
   for (QPushButton* push : m_buttons)
     if (push) push->setEnabled(!busy);
   m_history->setEnabled(!busy);
+  m_logout->setEnabled(!busy);
   m_stop->setEnabled(busy);
   m_model->setCheckable(!busy);
   m_results->setFollowing(busy);
@@ -206,11 +213,21 @@ void MainWindow::status(const Text& text) {
 }
 
 void MainWindow::sessionChanged() {
-  findChild<QLabel*>(QStringLiteral("标签_欢迎"))->setText(fromGbk(m_state.userName));
+  findChild<QLabel*>(QStringLiteral("标签_欢迎"))
+      ->setText(m_state.loggedIn == 1 || !m_state.userName.empty()
+                    ? fromGbk(m_state.userName)
+                    : QStringLiteral("点击上方登录"));
+}
+
+QString MainWindow::settingsFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+         QStringLiteral("/window.ini");
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (!m_busy || !m_pacer || m_pacer->closing()) {
+    QSettings(settingsFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("geometry"), saveGeometry());
     event->accept();
     return;
   }

@@ -38,6 +38,8 @@ class MainWindow : public QWidget, public Progress {
 
  public:
   static const QString kCaption;
+  /// Where the window's place and size are kept between runs.
+  static QString settingsFile();
 
   explicit MainWindow(AppState& state, QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -78,6 +80,8 @@ class MainWindow : public QWidget, public Progress {
   void commandFinished(netdisk::Command command);
   /// The user asks for the history window.
   void historyRequested();
+  /// The user asks to forget the login.
+  void logoutRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -99,6 +103,7 @@ class MainWindow : public QWidget, public Progress {
   std::array<std::function<void()>, kCommandCount> m_commands;
   QPushButton* m_stop = nullptr;
   QPushButton* m_history = nullptr;
+  QPushButton* m_logout = nullptr;
   QComboBox* m_insertPosition = nullptr;
   QSpinBox* m_pages = nullptr;
   QSpinBox* m_perTask = nullptr;

@@ -74,6 +74,10 @@ QWidget* MainWindow::buildLeftColumn() {
   welcome->setAlignment(Qt::AlignCenter);
   welcome->setTextFormat(Qt::PlainText);
   loginLayout->addWidget(welcome);
+  m_logout = pushButton("退出登录按钮", "退出登录");
+  m_logout->setToolTip(QStringLiteral("忘记这台电脑上保存的登录（浏览器和程序里的都删除）"));
+  connect(m_logout, &QPushButton::clicked, this, &MainWindow::logoutRequested);
+  loginLayout->addWidget(m_logout);
   layout->addWidget(login);
 
   QFrame* count = frame("分组框3");
@@ -122,7 +126,8 @@ QWidget* MainWindow::buildLeftColumn() {
   connect(m_history, &QPushButton::clicked, this, &MainWindow::historyRequested);
   layout->addWidget(m_history);
   layout->addStretch(1);
-  column->setFixedWidth(170);
+  // Wide enough for "删除结束：成功 1 234，失败 0" on one line.
+  column->setFixedWidth(210);
   return column;
 }
 

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <thread>
 
+#include "app/cookie_bridge.h"
 #include "app/gbk_text.h"
 #include "app/login_session.h"
 #include "app/login_window.h"
 #include "ports/app_state.h"
 #include "ui/message_box.h"
+#include "web/cookie_store.h"
 
 namespace netdisk {
 namespace {
@@ -128,6 +130,18 @@ bool QtLoginFlow::openWindow(const QString& url, bool closesOnLogin) {
   m_openWindow = &window;
   window.exec();
   return true;
+}
+
+void QtLoginFlow::logOut() {
+  // The profile keeps the login on disk: it is opened, if it was not yet, to forget it.
+  if (!m_session) m_session = new LoginSession(m_cookies);
+  if (CookieBridge* bridge = m_session->bridge()) bridge->clearBrowserCookies();
+  if (m_cookies) m_cookies->clear();
+  m_state.loggedIn = 0;
+  m_state.sessionExpired = false;
+  m_state.bdstoken.clear();
+  m_state.userName.clear();
+  m_state.appId.clear();
 }
 
 void QtLoginFlow::closeWindow() {

@@ -83,6 +83,8 @@ class QtLoginFlow : public LoginFlow {
   LoginSession* loginSession() const { return m_session; }
   /// Closes an open login window (the program is closing).
   void closeWindow();
+  /// Forgets the login: the browser profile's cookies (on disk too) and the core's.
+  void logOut();
 
   /// Tests: answers showLogin instead of the window (gives whether the user logged in).
   void setLoginSeam(std::function<bool(const Text& why)> seam) { m_seam = std::move(seam); }

@@ -85,6 +85,7 @@ std::string helpText() {
       "  --pace-scale F     scales every pause, 0 <= F <= 1 (default 1); below 1 only when\n"
       "                     both hosts are loopback addresses (127.x.x.x, localhost, [::1])\n"
       "  --help             this text\n"
+      "  --version          the version\n"
       "\n"
       "Commands:\n";
   for (const Subcommand& subcommand : subcommandTable()) {
@@ -142,6 +143,10 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
   }
   if (options.help) {
     out << helpText();
+    return kExitOk;
+  }
+  if (options.version) {
+    out << "netdisk-batch-cli " NETDISK_VERSION "\n";
     return kExitOk;
   }
   if (options.command.empty()) {

@@ -86,6 +86,8 @@ std::string parseOptions(const std::vector<std::string>& argv, CliOptions& optio
     std::string value;
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version" || arg == "-v") {
+      options.version = true;
     } else if (isOption(arg, "--web-host") || isOption(arg, "--static-host")) {
       const bool web = isOption(arg, "--web-host");
       const std::string_view name = web ? "--web-host" : "--static-host";

@@ -14,6 +14,7 @@ struct CliOptions {
   std::string cookiesFile;  // empty: no session
   double paceScale = 1.0;
   bool help = false;
+  bool version = false;
   std::string command;
   std::vector<std::string> args;
 };

@@ -104,6 +104,8 @@ void CookieStore::addNetscapeLine(std::string_view line) {
   m_impl->import(std::string(line));
 }
 
+void CookieStore::clear() { m_impl->import("ALL"); }
+
 int CookieStore::loadNetscapeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return -1;

@@ -30,6 +30,8 @@ class CookieStore {
   void addNetscapeLine(std::string_view line);
   /// Loads a Netscape cookie file; gives the number of cookies read, -1 when unreadable.
   int loadNetscapeFile(const std::string& path);
+  /// Forgets every cookie.
+  void clear();
   /// Every cookie held, as Netscape cookie-file lines.
   std::vector<std::string> netscapeLines() const;
   /// Every cookie held, as (URL, Set-Cookie value) pairs that `addSetCookie` takes back.

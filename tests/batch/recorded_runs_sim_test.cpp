@@ -23,10 +23,11 @@ std::vector<std::string> kwFiles(int count) {
   return paths;
 }
 
-RenameRequest replacing(const char* search, const char* with) {
+RenameRequest replacing(const char* search, const char* with, int perTask = 1) {
   RenameRequest request;
   request.search = search;
   request.replacement = with;
+  request.perTask = perTask;
   return request;
 }
 
@@ -94,21 +95,22 @@ TEST(RecordedRunsAgainstSim, RetrySendsTheFailedRowsAgainOnceTheCauseHasGone) {
 TEST(RecordedRunsAgainstSim, ResumeSendsOnlyWhatIsLeftAndNeverRenamesTwice) {
   // A task that a stop leaves unseen is carried out anyway (the simulator's tasks end on their
   // own), or not at all (they end only when queried); either way the resume finds out first.
-  for (const bool tasksEndOnTheirOwn : {true, false}) {
-    SCOPED_TRACE(tasksEndOnTheirOwn);
+  for (const auto& [tasksEndOnTheirOwn, perTask] :
+       {std::pair{true, 1}, std::pair{false, 1}, std::pair{true, 3}, std::pair{false, 3}}) {
+    SCOPED_TRACE(std::to_string(tasksEndOnTheirOwn) + " " + std::to_string(perTask));
     std::vector<std::string> args = {"--quiet"};
     if (tasksEndOnTheirOwn) args.insert(args.end(), {"--task-step-ms", "5"});
     SimBatch b(kwFiles(8), args);
     const std::string folder = freshFolder("resume");
     b.search("KW");
-    // Stops while the fourth task is being polled.
+    // Stops while the second task is being polled (a group of three when perTask is 3).
     int pauses = 0;
     b.pacer.onPause = [&](int ms) {
-      if (ms == 500 && ++pauses == 4) b.pacer.stop = true;
+      if (ms == 500 && ++pauses == 2) b.pacer.stop = true;
     };
-    const RunResult stopped = renameCommand(b.ctx, replacing("KW", "KWKW"), folder);
+    const RunResult stopped = renameCommand(b.ctx, replacing("KW", "KWKW", perTask), folder);
     EXPECT_EQ(stopped.end, RunEnd::Stopped);
-    EXPECT_EQ(stopped.totals.unknown, 1u);
+    EXPECT_EQ(stopped.totals.unknown, static_cast<size_t>(perTask));
     const std::optional<RecordedRun> run = findRun(folder, {}, /*interruptedOnly=*/true);
     ASSERT_TRUE(run);
     EXPECT_FALSE(run->ended());

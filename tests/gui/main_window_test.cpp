@@ -4,16 +4,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolTip>
@@ -178,7 +181,7 @@ class MainWindowTest : public QObject {
   // A user name longer than the welcome label is cut with "…" to the label's width, never in
   // the middle of a character, and the tool tip shows it whole.
   void aLongUserNameIsShortenedWithAnEllipsis() {
-    const QString name = QStringLiteral("欧阳明月春夏秋冬东南西北中发财");
+    const QString name = QStringLiteral("欧阳明月春夏秋冬东南西北中发财甲乙丙丁戊己庚辛壬癸");
     m_app->state.userName = toGbk(name);
     window().sessionChanged();
     auto* welcome = control<ElidedLabel>(window(), "标签_欢迎");
@@ -238,6 +241,68 @@ class MainWindowTest : public QObject {
     const QSize before = list->size();
     window().resize(window().width() + 300, window().height() + 200);
     QTRY_VERIFY(list->width() >= before.width() + 280 && list->height() >= before.height() + 180);
+  }
+
+  // The place and size of the window are kept for the next start; the status has room for a
+  // long end text on one line.
+  void theWindowIsWhereItWasLeft() {
+    window().resize(1300, 700);
+    window().close();
+    DesktopApp again(unreachableHosts());
+    QCOMPARE(again.window.size(), QSize(1300, 700));
+    auto* status = control<QLabel>(window(), "标签提示");
+    const QString longest = QStringLiteral("删除结束：成功 1 234，失败 0");
+    QVERIFY(status->fontMetrics().horizontalAdvance(longest) <= status->contentsRect().width());
+  }
+
+  // Enter in 查找内容 searches; the list sorts by a column the user clicks.
+  void enterSearchesAndTheListSorts() {
+    int searches = 0;
+    window().setCommand(Command::Search, [&] { ++searches; });
+    QTest::keyClick(edit("查找编辑框"), Qt::Key_Return);
+    QCOMPARE(searches, 1);
+    testing::listPaths(*m_app, {"/a/b.txt", "/a/c.txt", "/a/a.txt"}, "");
+    auto* list = control<ResultList>(window(), "超级列表框1");
+    list->sortByColumn(ResultModel::NameColumn, Qt::DescendingOrder);
+    QCOMPARE(list->model()->index(0, ResultModel::NameColumn).data().toString(),
+             QStringLiteral("c.txt"));
+    QCOMPARE(list->model()->index(2, ResultModel::NameColumn).data().toString(),
+             QStringLiteral("a.txt"));
+    // The listing itself keeps its order: a batch follows it, not the view.
+    QCOMPARE(m_app->state.listing.row(0).name, std::string("b.txt"));
+  }
+
+  // 退出登录 forgets the login: the session values and the cookies.
+  void loggingOutForgetsTheLogin() {
+    m_app->cookies.addSetCookie("http://127.0.0.1:9/", "BDUSS=x; Path=/");
+    m_app->state.loggedIn = 1;
+    m_app->state.userName = "demo";
+    m_app->state.bdstoken = "t";
+    window().sessionChanged();
+    QTest::mouseClick(control<QPushButton>(window(), "退出登录按钮"), Qt::LeftButton);
+    QCOMPARE(m_app->state.loggedIn, 0);
+    QVERIFY(m_app->state.bdstoken.empty());
+    QVERIFY(m_app->cookies.netscapeLines().empty());
+    QCOMPARE(control<QLabel>(window(), "标签_欢迎")->text(), QStringLiteral("点击上方登录"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCOMPARE(QFileInfo(data).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+  }
+
+  // --help and --version need no display.
+  void helpAndVersionWithoutADisplay() {
+    for (const char* option : {"--help", "--version"}) {
+      QProcess program;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove(QStringLiteral("DISPLAY"));
+      env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+      env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+      program.setProcessEnvironment(env);
+      program.start(QStringLiteral(NETDISK_APP_PATH), {QString::fromLatin1(option)});
+      QVERIFY(program.waitForFinished(10000));
+      QCOMPARE(program.exitCode(), 0);
+      QVERIFY(program.readAllStandardOutput().contains("netdisk-batch"));
+    }
   }
 
   // Qt's own texts are Chinese too, once its translations are installed: the edit boxes'
