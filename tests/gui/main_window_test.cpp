@@ -272,6 +272,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(m_app->state.listing.row(0).name, std::string("b.txt"));
   }
 
+  // During a run the list keeps the current row in view, until the user scrolls it himself.
+  void theListFollowsARunUntilTheUserScrolls() {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 500; ++i) paths.push_back("/f/" + std::to_string(i) + ".txt");
+    testing::listPaths(*m_app, paths, "");
+    auto* list = control<ResultList>(window(), "超级列表框1");
+    QScrollBar* bar = list->verticalScrollBar();
+    list->setFollowing(true);
+    list->followRow(300);
+    const int followed = bar->value();
+    QVERIFY(followed > 0);
+    bar->setValue(10);  // the user looks at the top
+    list->followRow(400);
+    QCOMPARE(bar->value(), 10);
+    list->setFollowing(true);  // the next run follows again
+    list->followRow(400);
+    QVERIFY(bar->value() > followed);
+  }
+
   // 退出登录 forgets the login: the session values and the cookies.
   void loggingOutForgetsTheLogin() {
     m_app->cookies.addSetCookie("http://127.0.0.1:9/", "BDUSS=x; Path=/");
