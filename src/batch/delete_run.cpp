@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "batch/group_outcome.h"
 #include "batch/keyword_relist.h"
 #include "batch/task_runner.h"
 #include "listing/row_texts.h"
@@ -69,27 +70,9 @@ class DeleteRun {
         perTask = (group.size() + 1) / 2;
         continue;
       }
-      switch (outcome.end) {
-        case TaskEnd::LoginExpired:
-          m_book.skipRest(RowNote::LoginExpired, -6);
-          return end(RunEnd::LoginExpired);
-        case TaskEnd::Verification:
-          m_book.skipRest(RowNote::Verification, 132);
-          return end(RunEnd::Verification);
-        case TaskEnd::Stopped:
-          return end(RunEnd::Stopped);
-        default:
-          settle(group, outcome);
-      }
+      if (!unsent(outcome)) settle(group, outcome);
       next += group.size();
-      if (outcome.halt == Halt::LoginExpired) {
-        m_book.skipRest(RowNote::LoginExpired, -6);
-        return end(RunEnd::LoginExpired);
-      }
-      if (outcome.halt == Halt::Verification) {
-        m_book.skipRest(RowNote::Verification, 132);
-        return end(RunEnd::Verification);
-      }
+      if (const std::optional<RunEnd> how = runEndAfter(m_book, outcome)) return end(*how);
       if (next < m_set.sent.size() && !m_ctx.pacer.pause(m_ctx.pacer.randomInRange(1000, 3000)))
         return end(RunEnd::Stopped);
     }
@@ -111,37 +94,10 @@ class DeleteRun {
   }
 
   void settle(const std::vector<std::size_t>& group, const TaskOutcome& outcome) {
-    switch (outcome.end) {
-      case TaskEnd::Success:
-        for (const std::size_t row : group) succeed(row);
-        return;
-      case TaskEnd::Refused:
-      case TaskEnd::TooMany:
-        for (const std::size_t row : group) fail(row, outcome.errorNumber);
-        return;
-      case TaskEnd::Failed:
-        if (!outcome.failed.empty()) {
-          for (const std::size_t row : group) {
-            const Text& path = m_ctx.state.listing.row(row).path;
-            const auto item = std::find_if(outcome.failed.begin(), outcome.failed.end(),
-                                           [&](const FailedItem& f) { return f.from == path; });
-            if (item == outcome.failed.end()) {
-              succeed(row);
-            } else {
-              fail(row, item->errorCode);
-            }
-          }
-          return;
-        }
-        if (group.size() == 1) {
-          fail(group.front(), outcome.errorNumber);
-          return;
-        }
-        break;
-      default:
-        break;
-    }
-    m_unsettled.insert(m_unsettled.end(), group.begin(), group.end());
+    const bool marked = markGroup(
+        m_ctx.state.listing, group, outcome, [this](std::size_t row) { succeed(row); },
+        [this](std::size_t row, int errorNumber) { fail(row, errorNumber); });
+    if (!marked) m_unsettled.insert(m_unsettled.end(), group.begin(), group.end());
   }
 
   // Rows whose task outcome is unknown: gone when two listings of the keyword agree that they

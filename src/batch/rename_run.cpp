@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "batch/account_lookup.h"
+#include "batch/group_outcome.h"
 #include "batch/task_runner.h"
 #include "session/login_command.h"
 #include "text/codepage.h"
@@ -82,27 +83,10 @@ class RenameRun {
         m_perTask = (group.size() + 1) / 2;  // the smaller size holds for the rest of the run
         continue;
       }
-      switch (outcome.end) {
-        case TaskEnd::LoginExpired:
-          m_book.skipRest(RowNote::LoginExpired, -6);
-          return m_book.finish(RunEnd::LoginExpired, {});
-        case TaskEnd::Verification:
-          m_book.skipRest(RowNote::Verification, 132);
-          return m_book.finish(RunEnd::Verification, {});
-        case TaskEnd::Stopped:
-          return m_book.finish(RunEnd::Stopped, {});
-        default:
-          settle(group, outcome);
-      }
+      if (!unsent(outcome)) settle(group, outcome);
       next += group.size();
-      if (outcome.halt == Halt::LoginExpired) {
-        m_book.skipRest(RowNote::LoginExpired, -6);
-        return m_book.finish(RunEnd::LoginExpired, {});
-      }
-      if (outcome.halt == Halt::Verification) {
-        m_book.skipRest(RowNote::Verification, 132);
-        return m_book.finish(RunEnd::Verification, {});
-      }
+      if (const std::optional<RunEnd> end = runEndAfter(m_book, outcome))
+        return m_book.finish(*end, {});
       if (next < plan.order.size() && !m_ctx.pacer.pause(m_ctx.pacer.randomInRange(1000, 3000)))
         return m_book.finish(RunEnd::Stopped, {});
     }
@@ -126,39 +110,10 @@ class RenameRun {
   }
 
   void settle(const std::vector<std::size_t>& group, const TaskOutcome& outcome) {
-    switch (outcome.end) {
-      case TaskEnd::Success:
-        for (const std::size_t row : group) succeed(row);
-        return;
-      case TaskEnd::Refused:
-      case TaskEnd::TooMany:
-        for (const std::size_t row : group) m_book.fail(row, outcome.errorNumber);
-        return;
-      case TaskEnd::Failed:
-        if (!outcome.failed.empty()) {
-          // The items not named were carried out.
-          for (const std::size_t row : group) {
-            const ListedFile& file = m_ctx.state.listing.row(row);
-            const auto item =
-                std::find_if(outcome.failed.begin(), outcome.failed.end(),
-                             [&](const FailedItem& f) { return f.from == file.path; });
-            if (item == outcome.failed.end()) {
-              succeed(row);
-            } else {
-              m_book.fail(row, item->errorCode);
-            }
-          }
-          return;
-        }
-        if (group.size() == 1) {
-          m_book.fail(group.front(), outcome.errorNumber);
-          return;
-        }
-        break;  // a failed task that names no item: which rows failed is learned by listing
-      default:
-        break;
-    }
-    settleByListing(group);
+    const bool marked = markGroup(
+        m_ctx.state.listing, group, outcome, [this](std::size_t row) { succeed(row); },
+        [this](std::size_t row, int errorNumber) { m_book.fail(row, errorNumber); });
+    if (!marked) settleByListing(group);
   }
 
   // The outcome is unknown: the account's files tell, unless the user stopped the run or the

@@ -1,27 +1,12 @@
 #include "cli/cli_options.h"
 
-#include <arpa/inet.h>
-#include <curl/curl.h>
+#include "web/origins.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace netdisk::cli {
 namespace {
-
-std::string urlPart(CURLU* url, CURLUPart part) {
-  char* text = nullptr;
-  if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return {};
-  std::string result(text);
-  curl_free(text);
-  return result;
-}
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 /// The value of "--name VALUE" or "--name=VALUE" at argv[i]; advances i past it.
 bool takeValue(const std::vector<std::string>& argv, size_t& i, std::string_view name,
@@ -47,36 +32,6 @@ bool isOption(const std::string& arg, std::string_view name) {
 
 }  // namespace
 
-std::string originOf(std::string_view url) {
-  CURLU* parsed = curl_url();
-  std::string origin;
-  if (curl_url_set(parsed, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
-    const std::string scheme = lowerAscii(urlPart(parsed, CURLUPART_SCHEME));
-    const std::string path = urlPart(parsed, CURLUPART_PATH);
-    const bool plain = urlPart(parsed, CURLUPART_QUERY).empty() &&
-                       urlPart(parsed, CURLUPART_FRAGMENT).empty() &&
-                       urlPart(parsed, CURLUPART_USER).empty();
-    if ((scheme == "http" || scheme == "https") && (path.empty() || path == "/") && plain) {
-      origin = scheme + "://" + lowerAscii(urlPart(parsed, CURLUPART_HOST));
-      const std::string port = urlPart(parsed, CURLUPART_PORT);
-      if (!port.empty()) origin += ":" + port;
-    }
-  }
-  curl_url_cleanup(parsed);
-  return origin;
-}
-
-bool isLoopbackOrigin(std::string_view origin) {
-  CURLU* parsed = curl_url();
-  std::string host;
-  if (curl_url_set(parsed, CURLUPART_URL, std::string(origin).c_str(), 0) == CURLUE_OK)
-    host = lowerAscii(urlPart(parsed, CURLUPART_HOST));
-  curl_url_cleanup(parsed);
-  if (host == "localhost" || host == "[::1]") return true;
-  in_addr address{};
-  return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
-}
-
 std::string parseOptions(const std::vector<std::string>& argv, CliOptions& options) {
   std::string error;
   bool webGiven = false, staticGiven = false;
@@ -92,7 +47,7 @@ std::string parseOptions(const std::vector<std::string>& argv, CliOptions& optio
       const bool web = isOption(arg, "--web-host");
       const std::string_view name = web ? "--web-host" : "--static-host";
       if (!takeValue(argv, i, name, value, error)) return error;
-      std::string origin = originOf(value);
+      std::string origin = plainOrigin(value);
       if (origin.empty())
         return std::string(name) + ": '" + value +
                "' is not an http:// or https:// origin (scheme://host[:port])";

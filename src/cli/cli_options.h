@@ -22,10 +22,4 @@ struct CliOptions {
 /// Parses the global options up to the subcommand name; gives an error text (empty on success).
 std::string parseOptions(const std::vector<std::string>& argv, CliOptions& options);
 
-/// "scheme://host[:port]" of an http or https URL that names nothing beyond its origin; empty
-/// when the URL is not such an origin.
-std::string originOf(std::string_view url);
-/// True for an origin on the local machine: 127.0.0.0/8, localhost, [::1].
-bool isLoopbackOrigin(std::string_view origin);
-
 }  // namespace netdisk::cli

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "web/cookie_store.h"
+#include "web/origins.h"
 
 namespace netdisk {
 namespace {
@@ -71,45 +72,7 @@ struct Progress {
   bool operator==(const Progress&) const = default;
 };
 
-std::string urlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
-  char* text = nullptr;
-  if (curl_url_get(url, part, &text, flags) != CURLUE_OK) return {};
-  std::string result(text);
-  curl_free(text);
-  return result;
-}
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 }  // namespace
-
-std::string originOfUrl(std::string_view url) {
-  CURLU* parsed = curl_url();
-  std::string origin;
-  if (curl_url_set(parsed, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
-    const std::string scheme = lowerAscii(urlPart(parsed, CURLUPART_SCHEME));
-    if (scheme == "http" || scheme == "https") {
-      origin = scheme + "://" + lowerAscii(urlPart(parsed, CURLUPART_HOST));
-      const std::string port = urlPart(parsed, CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
-      if (!port.empty()) origin += ":" + port;
-    }
-  }
-  curl_url_cleanup(parsed);
-  return origin;
-}
-
-bool redirectAllowed(std::string_view fromUrl, std::string_view toUrl,
-                     const ServiceHosts& origins) {
-  const std::string from = originOfUrl(fromUrl);
-  const std::string to = originOfUrl(toUrl);
-  if (to.empty()) return false;
-  if (from.starts_with("https:") && !to.starts_with("https:")) return false;
-  return to == from || to == originOfUrl(origins.web) || to == originOfUrl(origins.staticContent);
-}
 
 /// What one exchange answered.
 struct CurlHttpClient::Hop {

@@ -58,11 +58,4 @@ class CurlHttpClient : public HttpClient {
   std::atomic<bool> m_aborted{false};
 };
 
-/// "scheme://host[:port]" of an absolute http(s) URL, scheme and host lower-cased, a default
-/// port left out; empty for anything else.
-std::string originOfUrl(std::string_view url);
-/// Whether a redirect from `fromUrl` to `toUrl` may be followed: it stays within the origin it
-/// came from or the service's two, and never goes from https to http.
-bool redirectAllowed(std::string_view fromUrl, std::string_view toUrl, const ServiceHosts& origins);
-
 }  // namespace netdisk

@@ -4,32 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_http.h"
-#include "support/fake_ports.h"
+#include "support/fake_command.h"
 
 namespace netdisk {
 namespace {
 
-const ServiceHosts kHosts{"http://web.test", "http://static.test"};
 const char kAccepted[] = R"({"errno":0,"taskid":300000000000001})";
 const char kPending[] = R"({"errno":0,"status":"pending"})";
 const char kRunning[] = R"({"errno":0,"status":"running"})";
 const char kSuccess[] = R"({"errno":0,"status":"success"})";
 
-struct TaskTest : ::testing::Test {
-  AppState state;
-  testing::FakePacer pacer;
-  testing::FakePrompts prompts;
-  testing::FakeLogin login;
-  testing::RecordingProgress progress;
-  testing::ScriptedHttp http;
-  CommandContext ctx{state, pacer, prompts, login, progress, http, kHosts};
-
-  void SetUp() override {
-    state.loggedIn = 1;
-    state.appId = "250528";
-    state.bdstoken = "tok";
-  }
+struct TaskTest : ::testing::Test, testing::FakeCommand {
+  void SetUp() override { logIn(); }
   TaskOutcome rename(size_t files = 1) {
     return runTask(ctx, "rename", "filelist=x", renamePolicy(files), {});
   }

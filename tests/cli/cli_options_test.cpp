@@ -1,4 +1,5 @@
 #include "cli/cli_options.h"
+#include "web/origins.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(CliOptionsTest, OriginsAreCheckedAndNormalised) {
       {"127.0.0.1:8080", ""},
       {"", ""},
   };
-  for (const auto& [url, origin] : cases) EXPECT_EQ(originOf(url), origin) << url;
+  for (const auto& [url, origin] : cases) EXPECT_EQ(plainOrigin(url), origin) << url;
 }
 
 TEST(CliOptionsTest, LoopbackOrigins) {

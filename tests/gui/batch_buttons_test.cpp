@@ -18,13 +18,6 @@ using netdisk::testing::SimProcess;
 
 namespace {
 
-std::set<std::string> filesOf(const SimProcess& sim) {
-  const nlohmann::json state = sim.state();
-  std::set<std::string> paths;
-  for (const auto& file : state["files"]) paths.insert(file["path"].get<std::string>());
-  return paths;
-}
-
 int requestsTo(const SimProcess& sim, const std::string& path) {
   int n = 0;
   for (const auto& request : sim.requests()) n += request["path"] == path;
@@ -89,8 +82,8 @@ class BatchButtonsTest : public QObject {
     QCOMPARE(cell(1, ResultModel::StatusColumn), QStringLiteral("跳过（未选中）"));
     QCOMPARE(edit("编辑框成功数量")->text(), QStringLiteral("1"));
     QCOMPARE(status(), QStringLiteral("已重命名结束：成功 1，失败 0，跳过 1"));
-    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/g/新报告.txt", "/g/旧照片.jpg",
-                                                     "/g/keep.txt", "/旧资料/a.txt"}));
+    QCOMPARE(testing::filesOf(*m_sim), (std::set<std::string>{"/g/新报告.txt", "/g/旧照片.jpg",
+                                                              "/g/keep.txt", "/旧资料/a.txt"}));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 1);
     auto* progress = window().findChild<QProgressBar*>(QStringLiteral("进度条"));
     QCOMPARE(progress->format(), QStringLiteral("已完成 1/1，失败 0"));
@@ -109,8 +102,8 @@ class BatchButtonsTest : public QObject {
                        [&] { edit("替换编辑框")->setText(QStringLiteral("坏")); });
     ui::setNextAnswer(ui::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
-    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/g/新报告.txt", "/g/新照片.jpg",
-                                                     "/g/keep.txt", "/旧资料/a.txt"}));
+    QCOMPARE(testing::filesOf(*m_sim), (std::set<std::string>{"/g/新报告.txt", "/g/新照片.jpg",
+                                                              "/g/keep.txt", "/旧资料/a.txt"}));
   }
 
   void deleteAsksWithTheCountsAndNoAsTheDefault() {
@@ -130,7 +123,7 @@ class BatchButtonsTest : public QObject {
         ui::shownBoxes().back().message,
         QStringLiteral("确定删除 2 个文件和 1 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 1);
-    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/g/keep.txt"}));
+    QCOMPARE(testing::filesOf(*m_sim), (std::set<std::string>{"/g/keep.txt"}));
     for (int row = 0; row < 3; ++row)
       QCOMPARE(cell(row, ResultModel::StatusColumn), QStringLiteral("成功"));
     QCOMPARE(status(), QStringLiteral("删除结束：成功 3，失败 0"));
@@ -176,7 +169,7 @@ class BatchButtonsTest : public QObject {
       QCOMPARE(cell(row, ResultModel::StatusColumn), QStringLiteral("成功"));
     std::set<std::string> expected;
     for (int i = 0; i < 8; ++i) expected.insert("/e/新 " + std::to_string(i) + ".txt");
-    QCOMPARE(filesOf(*m_sim), expected);
+    QCOMPARE(testing::filesOf(*m_sim), expected);
     // The request that was refused is the last one before the new login.
     QVERIFY(requestsAtLogin > 0);
   }

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/desktop_app.h"
 #include "app/result_model.h"
@@ -71,6 +74,12 @@ inline void listPaths(DesktopApp& app, const std::vector<std::string>& utf8Paths
     app.state.listing.append(row);
   }
   app.window.rowsAdded(0, app.state.listing.size());
+}
+
+/// The paths of the files the simulator's account holds.
+inline std::set<std::string> filesOf(const SimProcess& sim) {
+  const std::vector<std::string> paths = sim.filePaths();
+  return {paths.begin(), paths.end()};
 }
 
 /// The text of a cell of the result list as the model gives it (listing row, model column).

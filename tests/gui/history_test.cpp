@@ -18,15 +18,6 @@
 using namespace netdisk;
 using netdisk::testing::SimProcess;
 
-namespace {
-
-std::set<std::string> filesOf(const SimProcess& sim) {
-  const std::vector<std::string> paths = sim.filePaths();
-  return {paths.begin(), paths.end()};
-}
-
-}  // namespace
-
 class HistoryTest : public QObject {
   Q_OBJECT
 
@@ -78,7 +69,8 @@ class HistoryTest : public QObject {
     QVERIFY(ui::shownBoxes().size() >= 1);
     QCOMPARE(ui::shownBoxes()[0].message,
              QStringLiteral("上次的批量操作未完成：已完成 0/2，继续？"));
-    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
+    QCOMPARE(testing::filesOf(*m_sim),
+             (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
     QVERIFY(listRuns(m_app->journalFolder)[0].ended());
     // Nothing is left to offer.
     ui::clearShownBoxes();
@@ -94,13 +86,15 @@ class HistoryTest : public QObject {
     window().findChild<QLineEdit*>(QStringLiteral("替换编辑框"))->setText(QStringLiteral("新"));
     ui::setNextAnswer(ui::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
-    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
+    QCOMPARE(testing::filesOf(*m_sim),
+             (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
     QVERIFY(button("撤销按钮")->isVisible());
     QVERIFY(!button("重试失败项按钮")->isVisible());
 
     ui::setNextAnswer(ui::BoxAnswer::Yes);
     QTest::mouseClick(button("撤销按钮"), Qt::LeftButton);
-    QCOMPARE(filesOf(*m_sim), (std::set<std::string>{"/h/旧 1.txt", "/h/旧 2.txt", "/h/keep.txt"}));
+    QCOMPARE(testing::filesOf(*m_sim),
+             (std::set<std::string>{"/h/旧 1.txt", "/h/旧 2.txt", "/h/keep.txt"}));
 
     // The history lists both runs, newest first: undo the undo from there.
     const QString exported = m_runs.path() + QStringLiteral("/run.csv");
@@ -121,7 +115,7 @@ class HistoryTest : public QObject {
         });
     QTest::mouseClick(button("操作记录按钮"), Qt::LeftButton);
     QVERIFY(sawTwoRuns);
-    QTRY_COMPARE(filesOf(*m_sim),
+    QTRY_COMPARE(testing::filesOf(*m_sim),
                  (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
     QFile csv(exported);
     QVERIFY(csv.open(QIODevice::ReadOnly));

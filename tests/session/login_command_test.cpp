@@ -4,30 +4,18 @@
 
 #include <regex>
 
-#include "support/fake_http.h"
-#include "support/fake_ports.h"
+#include "support/fake_command.h"
 #include "text/codepage.h"
 
 namespace netdisk {
 namespace {
-
-const ServiceHosts kHosts{"http://web.test", "http://static.test"};
 
 const char kHome[] =
     "<title>x</title><script>function initPrefetch(t,u){}\n"
     "initPrefetch('5f1e0c2a', 'zhang/san');</script>";
 const char kScript[] = "o=\"clienttype=0&channel=chunlei&web=1&app_id=250528,s(n,r,a,c,o\"";
 
-class LoginCommandTest : public ::testing::Test {
- protected:
-  AppState state;
-  testing::FakePacer pacer;
-  testing::FakePrompts prompts;
-  testing::FakeLogin login;
-  testing::RecordingProgress progress;
-  testing::ScriptedHttp http;
-  CommandContext ctx{state, pacer, prompts, login, progress, http, kHosts};
-};
+class LoginCommandTest : public ::testing::Test, protected testing::FakeCommand {};
 
 TEST_F(LoginCommandTest, SecondLoginOnlyShowsTheBox) {
   state.loggedIn = 1;

@@ -2,31 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_http.h"
-#include "support/fake_ports.h"
+#include "support/fake_command.h"
 #include "text/codepage.h"
 
 namespace netdisk {
 namespace {
 
-const ServiceHosts kHosts{"http://web.test", "http://static.test"};
 const char kHome[] = "initPrefetch('newtoken', 'u')";
 const char kScript[] = "ei&web=1&app_id=250528,s(n,r,a,c,o";
 
-struct CallTest : ::testing::Test {
-  AppState state;
-  testing::FakePacer pacer;
-  testing::FakePrompts prompts;
-  testing::FakeLogin login;
-  testing::RecordingProgress progress;
-  testing::ScriptedHttp http;
-  CommandContext ctx{state, pacer, prompts, login, progress, http, kHosts};
+struct CallTest : ::testing::Test, testing::FakeCommand {
   ServiceRequest request{[this] { return "http://web.test/api/x?bdstoken=" + state.bdstoken; },
                          "body"};
 
   void SetUp() override {
-    state.loggedIn = 1;
-    state.bdstoken = "old";
+    logIn("old");
     pacer.scale = 1;
   }
 };

@@ -16,6 +16,7 @@
 
 #include "support/sim_process.h"
 #include "web/cookie_store.h"
+#include "web/origins.h"
 
 namespace netdisk {
 namespace {
