@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plan/name_check.h"
+#include "listing/name_check.h"
 #include "text/codepage.h"
 
 namespace netdisk {

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "listing/row_texts.h"
-#include "plan/name_check.h"
+#include "listing/name_check.h"
 #include "plan/rename_rules.h"
 #include "plan/row_check.h"
 #include "text/codepage.h"

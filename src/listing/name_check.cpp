@@ -1,4 +1,4 @@
-#include "plan/name_check.h"
+#include "listing/name_check.h"
 
 #include "text/codepage.h"
 
