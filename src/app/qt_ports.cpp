@@ -123,13 +123,12 @@ void QtLoginFlow::showVerification() {
   m_state.loggedIn = loggedIn;  // the page the user checked does not change the session
 }
 
-bool QtLoginFlow::openWindow(const QString& url, bool closesOnLogin) {
+void QtLoginFlow::openWindow(const QString& url, bool closesOnLogin) {
   // The browser engine starts only when the login window is first needed.
   if (!m_session) m_session = new LoginSession(m_cookies);
   LoginWindow window(m_state, *m_session, QUrl(url), m_mainWindow, closesOnLogin);
   m_openWindow = &window;
   window.exec();
-  return true;
 }
 
 void QtLoginFlow::logOut() {

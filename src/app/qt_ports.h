@@ -90,7 +90,7 @@ class QtLoginFlow : public LoginFlow {
   void setLoginSeam(std::function<bool(const Text& why)> seam) { m_seam = std::move(seam); }
 
  private:
-  bool openWindow(const QString& url, bool closesOnLogin);
+  void openWindow(const QString& url, bool closesOnLogin);
 
   AppState& m_state;
   QPointer<QWidget> m_mainWindow;

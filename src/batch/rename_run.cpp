@@ -1,7 +1,6 @@
 #include "batch/rename_run.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "batch/account_lookup.h"
 #include "batch/group_outcome.h"

@@ -52,33 +52,6 @@ int printPlan(CliContext& cli, RowKind kind) {
   return cli.output.failed() ? kExitFailed : kExitOk;
 }
 
-}  // namespace
-
-int batchExitCode(CliContext& cli, const RunResult& result) {
-  cli.progress.printRest();
-  const RunTotals& totals = result.totals;
-  const std::size_t decided = totals.succeeded + totals.failed + totals.unknown;
-  switch (result.end) {
-    case RunEnd::LoginExpired:
-      cli.err << "netdisk-batch-cli: the login expired after " << decided
-              << " row(s) were sent; the rows left are skipped with errno -6 (resume sends "
-                 "them)\n";
-      return kExitLoginExpired;
-    case RunEnd::Verification:
-      return kExitVerification;
-    case RunEnd::Stopped:
-      cli.err << "netdisk-batch-cli: stopped after " << decided << " row(s) were sent\n";
-      return kExitFailed;
-    case RunEnd::Finished:
-    case RunEnd::NotStarted:
-      break;
-  }
-  if (cli.output.failed()) return kExitFailed;
-  return totals.failed + totals.unknown > 0 ? kExitFailed : kExitOk;
-}
-
-namespace {
-
 // Opens the session, lists the keyword's files and applies the selection; kExitOk when the
 // batch may begin, else the exit code to end with (nothing has been changed).
 int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) {
@@ -113,6 +86,29 @@ int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
 }
 
 }  // namespace
+
+int batchExitCode(CliContext& cli, const RunResult& result) {
+  cli.progress.printRest();
+  const RunTotals& totals = result.totals;
+  const std::size_t decided = totals.succeeded + totals.failed + totals.unknown;
+  switch (result.end) {
+    case RunEnd::LoginExpired:
+      cli.err << "netdisk-batch-cli: the login expired after " << decided
+              << " row(s) were sent; the rows left are skipped with errno -6 (resume sends "
+                 "them)\n";
+      return kExitLoginExpired;
+    case RunEnd::Verification:
+      return kExitVerification;
+    case RunEnd::Stopped:
+      cli.err << "netdisk-batch-cli: stopped after " << decided << " row(s) were sent\n";
+      return kExitFailed;
+    case RunEnd::Finished:
+    case RunEnd::NotStarted:
+      break;
+  }
+  if (cli.output.failed()) return kExitFailed;
+  return totals.failed + totals.unknown > 0 ? kExitFailed : kExitOk;
+}
 
 int runReplace(CliContext& cli) {
   const auto args = parseCommandArgs(cli, "replace", batchShape({"--with"}, {}));
