@@ -14,11 +14,11 @@ struct ColumnLook {
 };
 // Left to right as shown: the name, its new name, the path, the status and the reason.
 // At the window's first size every column is in view; the reason takes what is left.
-constexpr ColumnLook kShownOrder[] = {{ResultModel::NameColumn, 160},
-                                      {ResultModel::NewNameColumn, 160},
-                                      {ResultModel::PathColumn, 150},
-                                      {ResultModel::StatusColumn, 72},
-                                      {ResultModel::ReasonColumn, 120}};
+constexpr ColumnLook kShownOrder[] = {{ResultModel::NameColumn, 150},
+                                      {ResultModel::NewNameColumn, 150},
+                                      {ResultModel::PathColumn, 120},
+                                      {ResultModel::StatusColumn, 96},
+                                      {ResultModel::ReasonColumn, 80}};
 
 }  // namespace
 
