@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "listing/row_texts.h"
 #include "listing/name_check.h"
+#include "listing/row_texts.h"
 #include "plan/rename_rules.h"
 #include "plan/row_check.h"
 #include "text/codepage.h"
