@@ -122,8 +122,13 @@ void MainWindow::setBusy(bool busy) {
   m_results->setFollowing(busy);
   if (busy) return;
   setWindowTitle(kCaption);
-  if (m_progress->maximum() == 0) m_progress->setRange(0, 1);  // a search has ended
-  m_progress->setValue(m_progress->maximum());
+  if (m_progress->maximum() == 0) {  // a search has ended
+    m_progress->setRange(0, 1);
+    m_progress->setValue(1);
+  } else if (!m_countsText.isEmpty()) {  // a run has ended, perhaps stopped: no time left
+    m_progress->setFormat(m_countsText);
+  }
+  m_countsText.clear();
 }
 
 QString MainWindow::input(const char* name) const {
@@ -196,6 +201,7 @@ void MainWindow::counts(const RunCounts& counts) {
   m_progress->setValue(static_cast<int>(counts.done));
   QString text = QStringLiteral("已完成 %1/%2，失败 %3")
                      .arg(grouped(counts.done), grouped(counts.total), grouped(counts.failed));
+  m_countsText = text;
   if (counts.done > 0 && counts.done < counts.total) {
     const qint64 elapsed = m_runClock.elapsed() / 1000;
     const auto left =

@@ -114,6 +114,7 @@ class MainWindow : public QWidget, public Progress {
   bool m_busy = false;
   bool m_closeConfirmed = false;  // the user chose to close while a command ran
   QElapsedTimer m_runClock;
+  QString m_countsText;  // the last run's counts, without the time left
 };
 
 }  // namespace netdisk

@@ -442,11 +442,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(window().resultModel().rowCount(), 0);
   }
 
-  // While a command runs every command button is off and "停止" ends its pause.
+  // While a command runs every command button is off and "停止" ends its pause; a stopped
+  // run's progress keeps its counts but no longer tells a time left.
   void buttonsWhileACommandRuns() {
     bool sawBusyState = false;
     qint64 ranMs = -1;
+    auto* progress = control<QProgressBar>(window(), "进度条");
+    QString runningText;
     window().setCommand(Command::Replace, [&] {
+      window().counts({.done = 2, .total = 10, .failed = 0, .succeeded = 2});
+      runningText = progress->format();
       QElapsedTimer clock;
       clock.start();
       m_app->pacer.pause(20000);
@@ -464,6 +469,9 @@ class MainWindowTest : public QObject {
     QVERIFY(sawBusyState);
     QVERIFY2(ranMs >= 0 && ranMs < 5000, qPrintable(QString::number(ranMs)));
     QVERIFY(m_app->pacer.stopRequested());
+    QVERIFY2(runningText.contains(QStringLiteral("剩余约")), qPrintable(runningText));
+    QCOMPARE(progress->format(), QStringLiteral("已完成 2/10，失败 0"));
+    QCOMPARE(progress->value(), 2);
     QVERIFY(!stop->isEnabled());
     for (QPushButton* push : window().commandButtons()) QVERIFY(push->isEnabled());
     // The next command starts with the stop request cleared; Esc stops it too.
