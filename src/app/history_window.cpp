@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/box_style.h"
 #include "app/gbk_text.h"
 #include "journal/run_export.h"
 #include "journal/run_reader.h"
@@ -166,7 +167,8 @@ void HistoryWindow::exportSelected() {
   const std::string csv = exportCsv(m_runs[static_cast<size_t>(row)]);
   if (!out.open(QIODevice::WriteOnly) ||
       out.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())) {
-    ui::ownerMessageBox(QStringLiteral("无法写入 ") + file, 0x30, QStringLiteral("导出 CSV"), this);
+    ui::ownerMessageBox(QStringLiteral("无法写入 ") + file, box::kWarningIcon,
+                        QStringLiteral("导出 CSV"), this);
   }
 }
 

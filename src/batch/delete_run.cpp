@@ -55,28 +55,22 @@ class DeleteRun {
   RunResult run() {
     static const Text deleting = gbk("删除中……");
     m_ctx.progress.status(deleting);
-    std::size_t perTask = kMostPerTask;
-    for (std::size_t next = 0; next < m_set.sent.size();) {
-      if (m_ctx.pacer.stopRequested()) return end(RunEnd::Stopped);
-      const std::size_t count = std::min(perTask, m_set.sent.size() - next);
-      const std::vector<std::size_t> group(m_set.sent.begin() + static_cast<long>(next),
-                                           m_set.sent.begin() + static_cast<long>(next + count));
-      std::vector<std::string_view> paths;
-      for (const std::size_t row : group) paths.push_back(m_ctx.state.listing.row(row).path);
-      m_book.sending(group);
-      const TaskOutcome outcome =
-          runTask(m_ctx, "delete", deleteBody(paths), deletePolicy(), deleting);
-      if (outcome.end == TaskEnd::TooMany && group.size() > 1) {
-        perTask = (group.size() + 1) / 2;
-        continue;
-      }
-      if (!unsent(outcome)) settle(group, outcome);
-      next += group.size();
-      if (const std::optional<RunEnd> how = runEndAfter(m_book, outcome)) return end(*how);
-      if (next < m_set.sent.size() && !m_ctx.pacer.pause(m_ctx.pacer.randomInRange(1000, 3000)))
-        return end(RunEnd::Stopped);
-    }
-    return end(RunEnd::Finished);
+    const std::vector<std::size_t>& sent = m_set.sent;
+    return end(sendInTasks(
+        m_ctx, m_book, sent.size(), kMostPerTask,
+        [&](std::size_t next, std::size_t perTask) {
+          const auto first = sent.begin() + static_cast<long>(next);
+          return std::vector<std::size_t>(
+              first, first + static_cast<long>(std::min(perTask, sent.size() - next)));
+        },
+        [&](const std::vector<std::size_t>& group) {
+          std::vector<std::string_view> paths;
+          for (const std::size_t row : group) paths.push_back(m_ctx.state.listing.row(row).path);
+          return runTask(m_ctx, "delete", deleteBody(paths), deletePolicy(), deleting);
+        },
+        [&](const std::vector<std::size_t>& group, const TaskOutcome& outcome) {
+          settle(group, outcome);
+        }));
   }
 
  private:
@@ -139,6 +133,8 @@ class DeleteRun {
   std::vector<std::size_t> m_unsettled;
 };
 
+}  // namespace
+
 Question deleteQuestion(const Listing& listing, const Plan& plan) {
   std::size_t folders = 0;
   for (const std::size_t row : plan.order) folders += listing.row(row).isDir ? 1 : 0;
@@ -152,8 +148,6 @@ Question deleteQuestion(const Listing& listing, const Plan& plan) {
   }
   return {gbk(message), gbk("删除文件"), Answer::No};
 }
-
-}  // namespace
 
 RunResult runDelete(CommandContext& ctx, const Plan& plan, RunJournal* journal) {
   return DeleteRun(ctx, plan, journal).run();

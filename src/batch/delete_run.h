@@ -7,8 +7,12 @@
 #include "plan/plan.h"
 #include "plan/requests.h"
 #include "ports/command_context.h"
+#include "ports/prompts.h"
 
 namespace netdisk {
+
+/// The confirmation asked before a delete: files and folders counted, 否 the default.
+Question deleteQuestion(const Listing& listing, const Plan& plan);
 
 /// Sends the plan of a delete: its Ok rows in tasks of at most 100 paths (a row inside a folder
 /// that goes too is not sent: it takes the folder's outcome), each row marked from its own

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -9,8 +10,19 @@
 #include "batch/task_runner.h"
 #include "listing/listing.h"
 
-// What a task's outcome means for the run and for the rows it carried.
+// Sending a run's rows in tasks, and what a task's outcome means for the run and its rows.
 namespace netdisk {
+
+/// Sends `count` rows in tasks of at most `perTask`: `group(next, perTask)` gives the rows of
+/// the task that starts at position `next`, `send` runs it and `settle` marks the rows it
+/// carried. A task refused as too large goes again at half the size, which holds for the rest
+/// of the run; tasks are 1–3 s apart. Gives how the run ended; its rows are then all decided
+/// or, after a stop, still waiting.
+RunEnd sendInTasks(
+    CommandContext& ctx, RunBook& book, std::size_t count, std::size_t perTask,
+    const std::function<std::vector<std::size_t>(std::size_t next, std::size_t perTask)>& group,
+    const std::function<TaskOutcome(const std::vector<std::size_t>&)>& send,
+    const std::function<void(const std::vector<std::size_t>&, const TaskOutcome&)>& settle);
 
 /// Whether the task's outcome ends the run (the login expired, a verification is asked for, a
 /// stop came before the submission); the rows not sent are then skipped with why.

@@ -8,7 +8,6 @@
 #include "batch/task_runner.h"
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
-#include "listing/row_texts.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -50,9 +49,8 @@ ReplayResult deleteListing(CommandContext& ctx, const std::string& folder, RunHe
   showListing(ctx);
   const Plan plan = planDelete(ctx.state.listing, header.remove);
   if (plan.order.empty()) return {Refusal::NothingToDo, {RunEnd::NotStarted, {}}};
-  const Question question{gbk("确定删除 " + groupedNumber(plan.order.size()) + " 个文件吗？"),
-                          gbk("删除文件"), Answer::No};
-  if (ctx.prompts.ask(question) != Answer::Yes) return {Refusal::None, {RunEnd::NotStarted, {}}};
+  if (ctx.prompts.ask(deleteQuestion(ctx.state.listing, plan)) != Answer::Yes)
+    return {Refusal::None, {RunEnd::NotStarted, {}}};
   if (!journal && !folder.empty()) journal = RunJournal::begin(folder, header, ctx.state.listing);
   return {Refusal::None, runDelete(ctx, plan, journal.get())};
 }
@@ -175,9 +173,8 @@ ReplayResult resumeRun(CommandContext& ctx, const RecordedRun& run) {
     if (journal) journal->end("finished");
     return {Refusal::NothingToDo, {}};
   }
-  RunHeader header = run.header;
-  return renaming ? renameListing(ctx, {}, header, std::move(journal))
-                  : deleteListing(ctx, {}, header, std::move(journal));
+  return renaming ? renameListing(ctx, {}, run.header, std::move(journal))
+                  : deleteListing(ctx, {}, run.header, std::move(journal));
 }
 
 Text refusalText(Refusal refusal) {

@@ -71,26 +71,19 @@ class RenameRun {
 
   RunResult run(const Plan& plan) {
     m_ctx.progress.status(m_busy);
-    for (std::size_t next = 0; next < plan.order.size();) {
-      if (m_ctx.pacer.stopRequested()) return m_book.finish(RunEnd::Stopped, {});
-      const std::vector<std::size_t> group =
-          nextGroup(m_ctx.state.listing, plan.order, next, m_perTask);
-      m_book.sending(group);
-      const TaskOutcome outcome =
-          runTask(m_ctx, "rename", bodyOf(group), renamePolicy(group.size()), m_busy);
-      if (outcome.end == TaskEnd::TooMany && group.size() > 1) {
-        m_perTask = (group.size() + 1) / 2;  // the smaller size holds for the rest of the run
-        continue;
-      }
-      if (!unsent(outcome)) settle(group, outcome);
-      next += group.size();
-      if (const std::optional<RunEnd> end = runEndAfter(m_book, outcome))
-        return m_book.finish(*end, {});
-      if (next < plan.order.size() && !m_ctx.pacer.pause(m_ctx.pacer.randomInRange(1000, 3000)))
-        return m_book.finish(RunEnd::Stopped, {});
-    }
+    const RunEnd end = sendInTasks(
+        m_ctx, m_book, plan.order.size(), m_perTask,
+        [&](std::size_t next, std::size_t perTask) {
+          return nextGroup(m_ctx.state.listing, plan.order, next, perTask);
+        },
+        [&](const std::vector<std::size_t>& group) {
+          return runTask(m_ctx, "rename", bodyOf(group), renamePolicy(group.size()), m_busy);
+        },
+        [&](const std::vector<std::size_t>& group, const TaskOutcome& outcome) {
+          settle(group, outcome);
+        });
     static const Text finished = gbk("已重命名结束：");
-    return m_book.finish(RunEnd::Finished, finished);
+    return m_book.finish(end, finished);
   }
 
  private:
@@ -146,7 +139,7 @@ class RenameRun {
   CommandContext& m_ctx;
   RunBook m_book;
   Text m_busy;
-  std::size_t m_perTask;
+  const std::size_t m_perTask;
 };
 
 }  // namespace

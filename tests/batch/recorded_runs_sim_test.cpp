@@ -92,6 +92,23 @@ TEST(RecordedRunsAgainstSim, RetrySendsTheFailedRowsAgainOnceTheCauseHasGone) {
   EXPECT_EQ(listRuns(folder)[0].header.kind, "retry");
 }
 
+TEST(RecordedRunsAgainstSim, ARetriedDeleteAsksAsTheDeleteDidWithItsFolders) {
+  SimBatch b({"/d/keep.txt"}, {"--quiet"});
+  const std::string folder = freshFolder("retry-delete");
+  // Neither is in the account, so the service refuses both.
+  b.list({"/d/KW gone", "/d/KW gone.txt"}, "KW");
+  b.state.listing.row(0).isDir = true;
+  b.prompts.answers = {Answer::Yes};
+  EXPECT_EQ(deleteCommand(b.ctx, {true}, folder).totals.failed, 2u);
+  b.prompts.answers = {Answer::No};
+  const ReplayResult retry = retryRun(b.ctx, folder, *findRun(folder, {}));
+  EXPECT_EQ(retry.run.end, RunEnd::NotStarted);
+  EXPECT_EQ(b.prompts.questions.back().message,
+            codepage::utf8ToGbk(
+                "确定删除 1 个文件和 1 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"));
+  EXPECT_EQ(b.prompts.questions.back().defaultAnswer, Answer::No);
+}
+
 TEST(RecordedRunsAgainstSim, ResumeSendsOnlyWhatIsLeftAndNeverRenamesTwice) {
   // A task that a stop leaves unseen is carried out anyway (the simulator's tasks end on their
   // own), or not at all (they end only when queried); either way the resume finds out first.

@@ -90,6 +90,14 @@ int requestsTo(const SimProcess& sim, const std::string& path) {
   return n;
 }
 
+// Waits up to `limit` until the simulator has taken `count` requests to `path`.
+void waitForRequests(const SimProcess& sim, const std::string& path, int count,
+                     std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (requestsTo(sim, path) < count && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(10ms);
+}
+
 TEST(CliInterrupt, CtrlCDuringTheSearchStartsNoBatch) {
   for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
            {"replace", "zz", "--with", "yy"},
@@ -104,9 +112,7 @@ TEST(CliInterrupt, CtrlCDuringTheSearchStartsNoBatch) {
     std::vector<std::string> args = {"--web-host", sim.baseUrl(), "--cookies", cookies};
     args.insert(args.end(), command.begin(), command.end());
     CliProcess cli(args, sim.tempDir());
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (requestsTo(sim, "/api/search") == 0 && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(20ms);
+    waitForRequests(sim, "/api/search", 1, 10s);
     ASSERT_EQ(requestsTo(sim, "/api/search"), 1);
     cli.interrupt();
 
@@ -197,9 +203,7 @@ TEST(CliInterrupt, AStopSignalMidRunLeavesEveryDecidedRowOnTheOutput) {
     CliProcess cli({"--web-host", sim.baseUrl(), "--cookies", cookies, "--pace-scale", "0.05",
                     "replace", "KW", "--with", "X"},
                    sim.tempDir());
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (requestsTo(sim, "/api/filemanager") < 5 && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(10ms);
+    waitForRequests(sim, "/api/filemanager", 5, 20s);
     cli.signal(number);
     EXPECT_EQ(cli.waitForExit(10s), 1) << cli.err();
     const std::vector<std::string> rows = expectRowsAgree(cli.out(), sim);
@@ -215,9 +219,7 @@ TEST(CliInterrupt, AKilledRunHasFlushedEveryRowItDecided) {
   CliProcess cli({"--web-host", sim.baseUrl(), "--cookies", cookies, "--pace-scale", "0.05",
                   "replace", "KW", "--with", "X"},
                  sim.tempDir());
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (requestsTo(sim, "/api/filemanager") < 8 && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(10ms);
+  waitForRequests(sim, "/api/filemanager", 8, 20s);
   cli.signal(SIGKILL);
   EXPECT_EQ(cli.waitForExit(10s), -1);
   // The row of a rename carried out as the kill came may be missing; no row is wrong.
