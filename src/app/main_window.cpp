@@ -99,6 +99,10 @@ void MainWindow::runCommand(Command command) {
   setBusy(true);
   if (m_pacer) m_pacer->clearStop();
   m_runClock.start();
+  // The line under the list speaks of what is about to run: a delete's own plan, not the
+  // rename preview it replaces in the rows.
+  if (command == Command::Delete)
+    m_summary->setText(fromGbk(deleteSummary(planDelete(m_state.listing, deleteRequest()))));
   emit commandStarted(command);
   run();
   setBusy(false);

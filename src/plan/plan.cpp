@@ -215,11 +215,14 @@ Plan planDelete(Listing& listing, const DeleteRequest& request) {
   return plan;
 }
 
-Text renameSummary(const Plan& plan) {
+namespace {
+
+// "<verb> N 个", then the skipped rows counted by check.
+Text summary(const Plan& plan, const char* verb) {
   static const char* const shortNames[kCheckCount] = {"",           "不变",  "排除",   "不含关键字",
                                                       "名称不合法", "重名",  "已存在", "无法发送",
                                                       "未选中",     "文件夹"};
-  std::string text = "将重命名 " + groupedNumber(plan.order.size()) + " 个";
+  std::string text = std::string(verb) + " " + groupedNumber(plan.order.size()) + " 个";
   if (plan.skipped > 0) {
     text += "，跳过 " + groupedNumber(plan.skipped) + " 个（";
     bool first = true;
@@ -233,5 +236,11 @@ Text renameSummary(const Plan& plan) {
   }
   return codepage::utf8ToGbk(text);
 }
+
+}  // namespace
+
+Text renameSummary(const Plan& plan) { return summary(plan, "将重命名"); }
+
+Text deleteSummary(const Plan& plan) { return summary(plan, "将删除"); }
 
 }  // namespace netdisk

@@ -32,5 +32,7 @@ Plan planDelete(Listing& listing, const DeleteRequest& request);
 
 /// "将重命名 1 234 个，跳过 56 个（不变 40，重名 16）" (GBK).
 Text renameSummary(const Plan& plan);
+/// "将删除 12 个，跳过 3 个（文件夹 3）" (GBK).
+Text deleteSummary(const Plan& plan);
 
 }  // namespace netdisk

@@ -1,8 +1,10 @@
 // The batch buttons of the desktop program against netdisk-sim: one replace run and one delete
 // run through the buttons, the delete's confirmation answered through the message-box seam.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <memory>
@@ -109,8 +111,21 @@ class BatchButtonsTest : public QObject {
   void deleteAsksWithTheCountsAndNoAsTheDefault() {
     testing::listPaths(*m_app, {"/g/旧报告.txt", "/g/旧照片.jpg", "/旧资料"}, "旧");
     m_app->state.listing.row(2).isDir = true;
-    ui::setNextAnswer(ui::BoxAnswer::No);
+    edit("查找编辑框")->setText(QStringLiteral("旧"));
+    QTest::keyClicks(edit("替换编辑框"), QStringLiteral("N"));  // a rename preview in the rows
+    QCOMPARE(window().findChild<QLabel*>(QStringLiteral("计划摘要标签"))->text(),
+             QStringLiteral("将重命名 3 个"));
+    // The box is shown for real: the line under the list is read while it asks, then 否.
+    QString summaryWhileAsked;
+    testing::whenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                       [&] {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         summaryWhileAsked =
+                             window().findChild<QLabel*>(QStringLiteral("计划摘要标签"))->text();
+                         box->button(QMessageBox::No)->click();
+                       });
     QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
+    QCOMPARE(summaryWhileAsked, QStringLiteral("将删除 2 个，跳过 1 个（文件夹 1）"));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 0);
     QCOMPARE(ui::shownBoxes().back().message, QStringLiteral("确定删除 2 个文件吗？"));
     QCOMPARE(ui::shownBoxes().back().style & 0x100, 0x100);  // 否 is the default button

@@ -159,6 +159,8 @@ TEST(PlanDelete, LeavesFoldersOutUnlessAskedAndChecksLikeARename) {
   EXPECT_EQ(checksOf(without), (std::vector<std::string>{"folder", "ok", "ok", "not-matching",
                                                          "unsendable", "not-selected"}));
   EXPECT_EQ(plan.order, (std::vector<size_t>{1, 2}));
+  EXPECT_EQ(deleteSummary(plan),
+            gbk("将删除 2 个，跳过 4 个（不含关键字 1，无法发送 1，未选中 1，文件夹 1）"));
   Listing with = listingOf(rows, "KW");
   EXPECT_EQ(planDelete(with, {true}).order, (std::vector<size_t>{0, 1, 2}));
 }
