@@ -79,6 +79,8 @@ TEST_P(FaultsAgainstSim, DeleteRowsTellWhetherEachFileIsGone) {
   }
   EXPECT_EQ(result.totals.succeeded + result.totals.failed + result.totals.unknown,
             static_cast<size_t>(c.files));
+  RecordProperty("unknown", static_cast<int>(result.totals.unknown));
+  RecordProperty("failed", static_cast<int>(result.totals.failed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
