@@ -9,10 +9,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/box_style.h"
 #include "app/gbk_text.h"
 #include "journal/run_export.h"
 #include "journal/run_reader.h"
+#include "ui/box_style.h"
 #include "ui/message_box.h"
 
 namespace netdisk {
@@ -167,7 +167,7 @@ void HistoryWindow::exportSelected() {
   const std::string csv = exportCsv(m_runs[static_cast<size_t>(row)]);
   if (!out.open(QIODevice::WriteOnly) ||
       out.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())) {
-    ui::ownerMessageBox(QStringLiteral("无法写入 ") + file, box::kWarningIcon,
+    ui::ownerMessageBox(QStringLiteral("无法写入 ") + file, ui::box::kWarningIcon,
                         QStringLiteral("导出 CSV"), this);
   }
 }

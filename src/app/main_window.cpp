@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "app/box_style.h"
 #include "app/gbk_text.h"
 #include "app/qt_ports.h"
 #include "app/result_list.h"
@@ -22,6 +21,7 @@
 #include "listing/row_texts.h"
 #include "plan/plan.h"
 #include "ports/app_state.h"
+#include "ui/box_style.h"
 #include "ui/message_box.h"
 
 namespace netdisk {
@@ -247,8 +247,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   const int answer = ui::ownerMessageBox(
       QStringLiteral("批量操作正在进行。停止并退出吗？\n当前请求结束后停止；未完成的部分"
                      "记录在操作记录中，下次可以继续。"),
-      box::kYesNo | box::kQuestionIcon | box::kSecondButtonDefault, QStringLiteral("退出"), this);
-  if (answer != box::kYesAnswer) return;
+      ui::box::kYesNo | ui::box::kQuestionIcon | ui::box::kSecondButtonDefault,
+      QStringLiteral("退出"), this);
+  if (answer != ui::box::kYesAnswer) return;
   // The command stops after its current request, records where it stopped, and the window
   // closes once it has unwound. A request that takes longer than a few seconds is given up:
   // its outcome is then unknown, and the journal keeps it for resume to settle.

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <thread>
 
-#include "app/box_style.h"
 #include "app/cookie_bridge.h"
 #include "app/gbk_text.h"
 #include "app/login_session.h"
 #include "app/login_window.h"
 #include "ports/app_state.h"
+#include "ui/box_style.h"
 #include "ui/message_box.h"
 #include "web/cookie_store.h"
 
@@ -73,11 +73,11 @@ void QtPacer::quitWaits() {
 Answer QtPrompts::ask(const Question& question) {
   // Once the window has closed nobody is there to answer.
   if (m_pacer.closing()) return Answer::No;
-  const int style = box::kYesNo | box::kQuestionIcon |
-                    (question.defaultAnswer == Answer::No ? box::kSecondButtonDefault : 0);
+  const int style = ui::box::kYesNo | ui::box::kQuestionIcon |
+                    (question.defaultAnswer == Answer::No ? ui::box::kSecondButtonDefault : 0);
   const int pressed = ui::ownerMessageBox(fromGbk(question.message), style,
                                           fromGbk(question.caption), m_mainWindow.data());
-  return pressed == box::kYesAnswer ? Answer::Yes : Answer::No;
+  return pressed == ui::box::kYesAnswer ? Answer::Yes : Answer::No;
 }
 
 void QtPrompts::tell(const Text& message, const Text& caption) {
@@ -94,7 +94,7 @@ QtLoginFlow::~QtLoginFlow() { delete m_session; }
 bool QtLoginFlow::showLogin(const Text& why) {
   if (m_pacer.closing()) return false;
   if (!why.empty()) {
-    ui::ownerMessageBox(fromGbk(why), box::kInformationIcon, QStringLiteral("登录"),
+    ui::ownerMessageBox(fromGbk(why), ui::box::kInformationIcon, QStringLiteral("登录"),
                         m_mainWindow.data());
   }
   if (m_seam) return m_seam(why);
@@ -107,7 +107,7 @@ void QtLoginFlow::showVerification() {
   ui::ownerMessageBox(
       QStringLiteral("百度网盘要求安全验证：请在打开的页面中完成验证，然后关闭该窗口，"
                      "再重新开始操作。"),
-      box::kInformationIcon, QStringLiteral("安全验证"), m_mainWindow.data());
+      ui::box::kInformationIcon, QStringLiteral("安全验证"), m_mainWindow.data());
   if (m_seam) return;
   const int loggedIn = m_state.loggedIn;
   openWindow(m_homeUrl, /*closesOnLogin=*/false);

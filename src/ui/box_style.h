@@ -1,7 +1,7 @@
 #pragma once
 
-// The Windows message box bits and answer that ui::ownerMessageBox takes and gives.
-namespace netdisk::box {
+// The Windows message box bits and answer that ownerMessageBox takes and gives.
+namespace netdisk::ui::box {
 
 inline constexpr int kYesNo = 0x04;
 inline constexpr int kQuestionIcon = 0x20;
@@ -10,4 +10,4 @@ inline constexpr int kInformationIcon = 0x40;
 inline constexpr int kSecondButtonDefault = 0x100;
 inline constexpr int kYesAnswer = 5;
 
-}  // namespace netdisk::box
+}  // namespace netdisk::ui::box
