@@ -118,6 +118,13 @@ TEST(RecordedRunsAgainstSim, ResumeSendsOnlyWhatIsLeftAndNeverRenamesTwice) {
     std::vector<std::string> args = {"--quiet"};
     if (tasksEndOnTheirOwn) args.insert(args.end(), {"--task-step-ms", "5"});
     SimBatch b(kwFiles(8), args);
+    if (tasksEndOnTheirOwn) {
+      // Pauses really pass, at 1/5000 of the service's pace: polling and lookups then last at
+      // least 24 ms a file, longer than a task takes to end on its own (10 ms). Without it a
+      // fast machine spends all its queries before the task ends and takes it for not done.
+      b.pacer.scale = 0.0002;
+      b.pacer.sleeps = true;
+    }
     const std::string folder = freshFolder("resume");
     b.search("KW");
     // Stops while the second task is being polled (a group of three when perTask is 3).
