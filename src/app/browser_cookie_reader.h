@@ -27,6 +27,8 @@ class BrowserCookieReader : public QObject {
   bool run(const QUrl& origin, int limitMs);
   /// The cookies the profile held.
   const QList<QNetworkCookie>& cookies() const { return m_cookies; }
+  /// Whether the profile's removals are this reader's own: they will be set again.
+  bool deleting() const { return m_step == Step::Deleting; }
 
   static bool isMarker(const QNetworkCookie& cookie);
 

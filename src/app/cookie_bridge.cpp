@@ -64,6 +64,15 @@ bool CookieBridge::coreHasCookieFor(const QString& host) const {
   return false;
 }
 
+bool CookieBridge::coreHoldsValue(const QNetworkCookie& cookie) const {
+  const std::string key = keyOf(cookie);
+  for (const std::string& line : m_core.netscapeLines()) {
+    const std::optional<QNetworkCookie> held = cookieFromLine(line);
+    if (held && keyOf(*held) == key) return true;
+  }
+  return false;
+}
+
 void CookieBridge::clearBrowserCookies() { m_browser.deleteAllCookies(); }
 
 void CookieBridge::onBrowserCookieAdded(const QNetworkCookie& cookie) {
@@ -74,8 +83,13 @@ void CookieBridge::onBrowserCookieAdded(const QNetworkCookie& cookie) {
 }
 
 void CookieBridge::onBrowserCookieRemoved(const QNetworkCookie& cookie) {
-  if (BrowserCookieReader::isMarker(cookie)) return;
+  // A read deletes every cookie and sets it again: the core keeps its copies meanwhile, so a
+  // request (the bootstrap after a login, say) never goes out without the session.
+  if (BrowserCookieReader::isMarker(cookie) || (m_reader && m_reader->deleting())) return;
   m_known.erase(keyOf(cookie));
+  // A cookie set anew is reported as the old value removed, then the new one added: only a
+  // removal of the value the core holds removes the core's copy.
+  if (!coreHoldsValue(cookie)) return;
   // An expiry in the past makes the core drop its copy.
   QNetworkCookie expired = cookie;
   expired.setExpirationDate(QDateTime::fromSecsSinceEpoch(1));

@@ -49,6 +49,7 @@ class CookieBridge : public QObject {
   void pushAnswerCookies();
   void saveMirror();
   bool coreHasCookieFor(const QString& host) const;
+  bool coreHoldsValue(const QNetworkCookie& cookie) const;
 
   QWebEngineCookieStore& m_browser;
   CookieStore& m_core;

@@ -18,7 +18,9 @@ namespace {
 constexpr int kWidth = 290;
 constexpr int kHeight = 441;
 constexpr int kBannerHeight = 106;
-constexpr int kCookieWaitMs = 2000;
+// Reading the profile's cookies takes milliseconds, seconds on a loaded machine; only a
+// browser that has stopped answering takes this long.
+constexpr int kCookieWaitMs = 10000;
 
 QFont titleFont() {
   const QStringList families = QFontDatabase::families();
