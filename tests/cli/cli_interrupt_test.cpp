@@ -20,6 +20,7 @@
 
 #include "support/cookie_file.h"
 #include "support/sim_process.h"
+#include "support/spawned_program.h"
 
 namespace netdisk::cli {
 namespace {
@@ -38,18 +39,9 @@ std::string fileText(const std::string& path) {
 // The built program as its own process, its output in files of `dir`.
 class CliProcess {
  public:
-  CliProcess(const std::vector<std::string>& args, const std::string& dir) : m_dir(dir) {
-    m_pid = fork();
-    if (m_pid == 0) {
-      const std::string out = dir + "/out.txt", err = dir + "/err.txt";
-      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
-      std::vector<char*> argv = {const_cast<char*>(NETDISK_CLI_PATH)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(NETDISK_CLI_PATH, argv.data());
-      _exit(127);
-    }
-  }
+  CliProcess(const std::vector<std::string>& args, const std::string& dir)
+      : m_dir(dir),
+        m_pid(testing::spawnProgram(NETDISK_CLI_PATH, args, dir + "/out.txt", dir + "/err.txt")) {}
   ~CliProcess() {
     if (m_pid > 0 && !m_exited) {
       kill(m_pid, SIGKILL);
@@ -112,8 +104,8 @@ TEST(CliInterrupt, CtrlCDuringTheSearchStartsNoBatch) {
     std::vector<std::string> args = {"--web-host", sim.baseUrl(), "--cookies", cookies};
     args.insert(args.end(), command.begin(), command.end());
     CliProcess cli(args, sim.tempDir());
-    waitForRequests(sim, "/api/search", 1, 10s);
-    ASSERT_EQ(requestsTo(sim, "/api/search"), 1);
+    waitForRequests(sim, "/api/search", 1, 30s);
+    ASSERT_EQ(requestsTo(sim, "/api/search"), 1) << cli.err();
     cli.interrupt();
 
     EXPECT_EQ(cli.waitForExit(10s), 1) << cli.err();

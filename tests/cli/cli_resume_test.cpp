@@ -17,6 +17,7 @@
 #include "cli/cli_app.h"
 #include "support/cookie_file.h"
 #include "support/sim_process.h"
+#include "support/spawned_program.h"
 
 namespace netdisk::cli {
 namespace {
@@ -76,14 +77,12 @@ TEST(CliResume, AKilledRunResumedEndsAsAnUninterruptedOne) {
     const std::string cookies = testing::cookieFileFor(sim);
     const std::string state = sim.tempDir() + "/state";
     const std::string folder = state + "/netdisk-batch/runs";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("XDG_STATE_HOME", state.c_str(), 1);
-      if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-      execl(NETDISK_CLI_PATH, NETDISK_CLI_PATH, "--web-host", sim.baseUrl().c_str(), "--cookies",
-            cookies.c_str(), "--pace-scale", "0.2", "replace", "KW", "--with", "KWKW", nullptr);
-      _exit(127);
-    }
+    const pid_t pid =
+        testing::spawnProgram(NETDISK_CLI_PATH,
+                              {"--web-host", sim.baseUrl(), "--cookies", cookies, "--pace-scale",
+                               "0.2", "replace", "KW", "--with", "KWKW"},
+                              "/dev/null", "/dev/null", {"XDG_STATE_HOME=" + state});
+    ASSERT_GT(pid, 0);
     const auto end = std::chrono::steady_clock::now() + 30s;
     bool killed = false;
     while (!killed && std::chrono::steady_clock::now() < end) {
