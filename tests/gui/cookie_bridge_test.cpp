@@ -127,8 +127,16 @@ class CookieBridgeTest : public QObject {
     QVERIFY(program.logIn());
     const std::string second = program.coreValue("BDUSS");
     QVERIFY(!second.empty() && second != first);
-    QTRY_VERIFY(!removed.isEmpty());
-    QTest::qWait(100);  // the rest of the browser's reports
+    // The spy is connected after the bridge: once it has the old value's removal, so has the
+    // bridge.
+    const auto oldValueRemoved = [&] {
+      for (const QList<QVariant>& signal : removed) {
+        const auto cookie = signal.at(0).value<QNetworkCookie>();
+        if (cookie.name() == "BDUSS" && cookie.value().toStdString() == first) return true;
+      }
+      return false;
+    };
+    QTRY_VERIFY(oldValueRemoved());
     QCOMPARE(program.coreValue("BDUSS"), second);
   }
 
