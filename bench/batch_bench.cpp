@@ -1,7 +1,7 @@
 // The batch runs' client cost against netdisk-sim over loopback: 2 000 files unpaced (CPU and
 // requests per file, peak memory); queries per file for a task that takes 2 s; search and
-// rename of 2 000 files at the service's pace, one file a task against a hundred; and what an
-// uncertain delete of 2 000 files costs to sort out.
+// rename of 2 000 files at the service's pace, one file a task against a hundred; and what
+// settling 2 000 rows whose answers were lost costs in lookups.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -10,8 +10,9 @@
 #include <random>
 #include <thread>
 
-#include "batch/keyword_relist.h"
-#include "batch/rename_run.h"
+#include "batch/batch_commands.h"
+#include "batch/run_book.h"
+#include "batch/settle.h"
 #include "search/search_command.h"
 #include "support/sim_client.h"
 
@@ -160,37 +161,39 @@ BENCHMARK(BM_SearchAndRenameAtTheServicesPace)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-// After a delete task whose outcome is unknown: which of the listed files are left, learnt from
-// the keyword's search pages. Half of the listed files are gone. Requests per listed row, and the
-// pacing the pages ask for (the pacer does not wait).
-void BM_UncertainDeleteCheck(benchmark::State& state) {
+// After delete tasks whose answers were lost: 2 000 rows in 20 folders, half of them gone, each
+// looked up in the account. Lookup requests per row, and the pacing they ask for (the pacer
+// does not wait).
+void BM_SettlingLostDeleteAnswers(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));
   const std::vector<std::string> listed = numberedFiles(files);
   std::vector<std::string> left;
   for (int i = 1; i < files; i += 2) left.push_back(listed[static_cast<size_t>(i)]);
   SimClient client(left, {"--quiet"});
-  std::vector<Text> paths;
-  for (const std::string& utf8 : listed) paths.push_back(codepage::utf8ToGbk(utf8));
-  const Text keyword = codepage::utf8ToGbk("文件");
-
-  int requests = 0, present = 0, pausedMs = 0;
+  int requests = 0, settled = 0, pausedMs = 0;
   for (auto _ : state) {
+    client.list(listed, "文件");
+    auto batch = std::make_shared<Batch>();
+    batch->listing = client.state.listing;
+    batch->plan = planDelete(batch->listing, {});
+    RunBook book(client.ctx, batch, nullptr);
+    std::vector<PendingRow> pending;
+    for (const std::size_t row : batch->plan.order) pending.push_back({row, true});
     client.pacer.pauses.clear();
-    const std::vector<Presence> presence = relistKeyword(client.ctx, keyword, paths, paths.size());
+    requests = settleRows(client.ctx, book, pending, settleBound(), SettleUse::Run);
     state.PauseTiming();
-    present = static_cast<int>(std::count(presence.begin(), presence.end(), Presence::Present));
+    settled = static_cast<int>(batch->run.totals.succeeded + batch->run.totals.failed);
     pausedMs = 0;
     for (const int ms : client.pacer.pauses) pausedMs += ms;
-    requests = static_cast<int>(client.sim.requests().size());
     client.sim.reset(/*keepSessions=*/true);
     state.ResumeTiming();
   }
   state.counters["requests"] = requests;
   state.counters["requests_per_row"] = static_cast<double>(requests) / files;
-  state.counters["present"] = present;
+  state.counters["settled"] = settled;
   state.counters["paced_wait_s"] = pausedMs / 1000.0;
 }
-BENCHMARK(BM_UncertainDeleteCheck)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettlingLostDeleteAnswers)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace netdisk

@@ -14,14 +14,12 @@ namespace netdisk {
 namespace {
 
 Listing listingOf(int rows) {
-  Listing listing;
-  listing.reset(codepage::utf8ToGbk("文档"));
+  Listing listing(codepage::utf8ToGbk("文档"));
   for (int i = 0; i < rows; ++i) {
     ListedFile row;
     row.path = codepage::utf8ToGbk("/批量/folder_" + std::to_string(i / 1000) + "/file_" +
                                    std::to_string(i) + " 文档.txt");
     row.name = row.path.substr(row.path.rfind('/') + 1);
-    row.newName = row.name;
     listing.append(std::move(row));
   }
   return listing;
@@ -45,21 +43,24 @@ BENCHMARK(BM_PlanRename)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 // one after each outcome, synced before every request as the run does it.
 void BM_JournalPerRow(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
-  Listing listing = listingOf(rows);
+  Batch batch;
+  batch.listing = listingOf(rows);
+  batch.plan = planRename(batch.listing, {});
   const std::string folder = std::filesystem::temp_directory_path() / "netdisk-journal-bench";
   std::filesystem::remove_all(folder);
   double bytes = 0;
   for (auto _ : state) {
     RunHeader header;
     header.kind = "replace";
-    std::unique_ptr<RunJournal> journal = RunJournal::begin(folder, header, listing);
+    std::string why;
+    std::unique_ptr<RunJournal> journal = RunJournal::begin(folder, header, batch, why);
     for (int i = 0; i < rows; ++i) {
       const auto row = static_cast<std::size_t>(i);
       journal->sending({row});
-      listing.row(row).status = RowStatus::Success;
-      journal->decided(row, listing.row(row));
+      journal->task(300000000000000 + row);
+      journal->decided(row, {RowStatus::Success, std::nullopt, RowNote::None});
     }
-    journal->end("finished");
+    journal->end(RunEnd::Finished);
     state.PauseTiming();
     struct stat info {};
     ::stat(journal->file().c_str(), &info);

@@ -87,7 +87,7 @@ void BM_SearchCommand(benchmark::State& state) {
   double cpu = 0;
   for (auto _ : state) {
     AppState appState;
-    appState.loggedIn = 1;
+    appState.session = Session::Active;
     appState.bdstoken = s.session.bdstoken;
     appState.appId = s.session.appId;
     CommandContext ctx{appState, pacer, prompts, login, progress, http, hosts};

@@ -8,9 +8,8 @@
 #include <QTranslator>
 
 #include "app/history_window.h"
-#include "batch/delete_run.h"
-#include "batch/recorded_runs.h"
-#include "batch/rename_run.h"
+#include "batch/batch_commands.h"
+#include "batch/replays.h"
 #include "journal/run_journal.h"
 #include "search/search_command.h"
 #include "session/login_command.h"
@@ -47,6 +46,7 @@ void DesktopApp::wireCommands() {
   window.setCommand(Command::Login, [this] { loginCommand(context); });
   window.setCommand(Command::Search, [this] {
     const SearchResult result = searchCommand(context, window.searchRequest());
+    window.refreshPreview();
     window.status(searchEndText(result, state.listing.size()));
   });
   const auto rename = [this](RenameMode mode) {
@@ -77,13 +77,11 @@ void DesktopApp::noteLastRun() {
   m_target = last ? last->header.id : std::string();
   window.offerRunActions(
       last && last->header.operation == Operation::Rename && last->count(RowStatus::Success) > 0,
-      last && last->count(RowStatus::Failed) > 0);
+      last && last->count(RowStatus::Failed) + last->count(RowStatus::Unknown) > 0);
 }
 
 void DesktopApp::replay(Command command) {
-  if (state.loggedIn != 1 || state.sessionExpired) {
-    if (!loginCommand(context)) return;
-  }
+  if (!ensureSession(context)) return;
   const std::optional<RecordedRun> run = findRun(journalFolder, m_target);
   if (!run) return;
   const ReplayResult result = command == Command::Undo    ? undoRun(context, journalFolder, *run)
@@ -119,7 +117,7 @@ void DesktopApp::offerResume() {
   for (const RecordedRow& row : run->rows) {
     if (row.check != Check::Ok) continue;
     ++planned;
-    const RowStatus status = listedFileOf(row).status;
+    const RowStatus status = row.shownOutcome().status;
     done += status == RowStatus::Success || status == RowStatus::Failed;
   }
   const Question question{

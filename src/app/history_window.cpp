@@ -1,12 +1,11 @@
 #include "app/history_window.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "app/gbk_text.h"
@@ -23,22 +22,6 @@ std::function<QString()>& exportSeam() {
   return seam;
 }
 
-QString kindText(const std::string& kind) {
-  if (kind == "replace") return QStringLiteral("替换");
-  if (kind == "affix") return QStringLiteral("添加前后缀");
-  if (kind == "insert") return QStringLiteral("插入");
-  if (kind == "delete") return QStringLiteral("删除");
-  if (kind == "undo") return QStringLiteral("撤销");
-  if (kind == "retry") return QStringLiteral("重试失败项");
-  return QString::fromStdString(kind);
-}
-
-QString localTime(const std::string& iso) {
-  const QDateTime time = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
-  return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                        : QString::fromStdString(iso);
-}
-
 QPushButton* named(QPushButton* button, const char* name) {
   button->setObjectName(QString::fromUtf8(name));
   return button;
@@ -46,36 +29,16 @@ QPushButton* named(QPushButton* button, const char* name) {
 
 }  // namespace
 
-QString describeRun(const RecordedRun& run) {
-  const RenameRequest& r = run.header.rename;
-  QString inputs;
-  if (run.header.kind == "replace") {
-    inputs = QStringLiteral("“%1”→“%2”").arg(fromGbk(r.search), fromGbk(r.replacement));
-  } else if (run.header.kind == "affix") {
-    inputs = QStringLiteral("前缀“%1” 后缀“%2”").arg(fromGbk(r.prefix), fromGbk(r.suffix));
-  } else if (run.header.kind == "insert") {
-    inputs =
-        QStringLiteral("在“%1”%2插入“%3”")
-            .arg(fromGbk(r.search),
-                 r.position == InsertPosition::Before ? QStringLiteral("前") : QStringLiteral("后"),
-                 fromGbk(r.insertText));
-  } else if (run.header.kind == "delete") {
-    inputs = QStringLiteral("“%1”").arg(fromGbk(run.header.keyword));
-  }
-  return inputs.isEmpty() ? kindText(run.header.kind) : kindText(run.header.kind) + u' ' + inputs;
-}
-
 HistoryWindow::HistoryWindow(std::string folder, QWidget* owner)
     : QDialog(owner), m_folder(std::move(folder)) {
   setObjectName(QStringLiteral("操作记录窗口"));
   setWindowTitle(QStringLiteral("操作记录"));
   resize(820, 420);
   auto* layout = new QVBoxLayout(this);
-  m_table = new QTableWidget(0, 5, this);
+  m_model = new HistoryModel(this);
+  m_table = new QTableView(this);
   m_table->setObjectName(QStringLiteral("操作记录列表"));
-  m_table->setHorizontalHeaderLabels({QStringLiteral("时间"), QStringLiteral("操作"),
-                                      QStringLiteral("文件数"), QStringLiteral("结果"),
-                                      QStringLiteral("状态")});
+  m_table->setModel(m_model);
   m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_table->setSelectionMode(QAbstractItemView::SingleSelection);
   m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -109,62 +72,49 @@ HistoryWindow::HistoryWindow(std::string folder, QWidget* owner)
   connect(m_retry, &QPushButton::clicked, this, [request] { request(Action::Retry); });
   connect(m_resume, &QPushButton::clicked, this, [request] { request(Action::Resume); });
   connect(m_export, &QPushButton::clicked, this, &HistoryWindow::exportSelected);
-  connect(m_table, &QTableWidget::itemSelectionChanged, this, &HistoryWindow::updateButtons);
+  connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &HistoryWindow::updateButtons);
   reload();
 }
 
 void HistoryWindow::reload() {
-  m_runs = listRuns(m_folder);
-  m_table->setRowCount(static_cast<int>(m_runs.size()));
-  for (int i = 0; i < static_cast<int>(m_runs.size()); ++i) {
-    const RecordedRun& run = m_runs[static_cast<size_t>(i)];
-    const QString result = QStringLiteral("成功 %1，失败 %2，跳过 %3")
-                               .arg(run.count(RowStatus::Success))
-                               .arg(run.count(RowStatus::Failed))
-                               .arg(run.count(RowStatus::Skipped));
-    const QString cells[] = {localTime(run.header.started), describeRun(run),
-                             QString::number(run.rows.size()), result,
-                             run.ended() ? QStringLiteral("已完成") : QStringLiteral("未完成")};
-    for (int column = 0; column < 5; ++column)
-      m_table->setItem(i, column, new QTableWidgetItem(cells[column]));
-  }
-  if (!m_runs.empty()) m_table->selectRow(0);
+  m_model->setRuns(listRuns(m_folder));
+  if (m_model->rowCount() > 0) m_table->selectRow(0);
   updateButtons();
 }
 
+const RecordedRun* HistoryWindow::selectedRun() const {
+  return m_model->run(m_table->currentIndex().row());
+}
+
 std::string HistoryWindow::selectedId() const {
-  const int row = m_table->currentRow();
-  if (row < 0 || row >= static_cast<int>(m_runs.size())) return {};
-  return m_runs[static_cast<size_t>(row)].header.id;
+  const RecordedRun* run = selectedRun();
+  return run ? run->header.id : std::string();
 }
 
 void HistoryWindow::selectRun(int row) { m_table->selectRow(row); }
 
 void HistoryWindow::updateButtons() {
-  const int row = m_table->currentRow();
-  const RecordedRun* run = row >= 0 && row < static_cast<int>(m_runs.size())
-                               ? &m_runs[static_cast<size_t>(row)]
-                               : nullptr;
+  const RecordedRun* run = selectedRun();
   m_undo->setEnabled(run && run->header.operation == Operation::Rename &&
                      run->count(RowStatus::Success) > 0);
-  m_retry->setEnabled(run && run->count(RowStatus::Failed) > 0);
+  m_retry->setEnabled(run && run->count(RowStatus::Failed) + run->count(RowStatus::Unknown) > 0);
   m_resume->setEnabled(run && !run->ended());
   m_export->setEnabled(run != nullptr);
 }
 
 void HistoryWindow::exportSelected() {
-  const int row = m_table->currentRow();
-  if (row < 0 || row >= static_cast<int>(m_runs.size())) return;
-  const QString file =
-      exportSeam() ? exportSeam()()
-                   : QFileDialog::getSaveFileName(
-                         this, QStringLiteral("导出 CSV"),
-                         QString::fromStdString(m_runs[static_cast<size_t>(row)].header.id) +
-                             QStringLiteral(".csv"),
-                         QStringLiteral("CSV (*.csv)"));
+  const RecordedRun* run = selectedRun();
+  if (!run) return;
+  const QString file = exportSeam()
+                           ? exportSeam()()
+                           : QFileDialog::getSaveFileName(
+                                 this, QStringLiteral("导出 CSV"),
+                                 QString::fromStdString(run->header.id) + QStringLiteral(".csv"),
+                                 QStringLiteral("CSV (*.csv)"));
   if (file.isEmpty()) return;
   QFile out(file);
-  const std::string csv = exportCsv(m_runs[static_cast<size_t>(row)]);
+  const std::string csv = exportCsv(*run);
   if (!out.open(QIODevice::WriteOnly) ||
       out.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())) {
     ui::ownerMessageBox(QStringLiteral("无法写入 ") + file, ui::box::kWarningIcon,

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "journal/run_record.h"
+#include "app/history_model.h"
 
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace netdisk {
 
@@ -39,17 +39,15 @@ class HistoryWindow : public QDialog {
   void updateButtons();
   void exportSelected();
 
+  const RecordedRun* selectedRun() const;
+
   std::string m_folder;
-  std::vector<RecordedRun> m_runs;
-  QTableWidget* m_table = nullptr;
+  HistoryModel* m_model = nullptr;
+  QTableView* m_table = nullptr;
   QPushButton* m_undo = nullptr;
   QPushButton* m_retry = nullptr;
   QPushButton* m_resume = nullptr;
   QPushButton* m_export = nullptr;
 };
-
-/// What a run did and with which inputs, in a few words (for the history and the offer to
-/// resume).
-QString describeRun(const RecordedRun& run);
 
 }  // namespace netdisk

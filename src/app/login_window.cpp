@@ -42,10 +42,9 @@ QFont titleFont() {
 
 const QString LoginWindow::kLoggedInTitle = QStringLiteral("百度网盘-全部文件");
 
-LoginWindow::LoginWindow(AppState& state, LoginSession& session, const QUrl& startUrl,
-                         QWidget* owner, bool closesOnLogin)
+LoginWindow::LoginWindow(LoginSession& session, const QUrl& startUrl, QWidget* owner,
+                         bool closesOnLogin)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
-      m_state(state),
       m_session(session),
       m_startUrl(startUrl),
       m_closesOnLogin(closesOnLogin) {
@@ -117,10 +116,9 @@ void LoginWindow::onLoadFinished() {
     emit navigationChecked(title);
     return;
   }
-  const bool loggedIn = title == kLoggedInTitle && sessionReachesTheCore();
-  m_state.loggedIn = loggedIn ? 1 : 0;
+  m_loggedIn = title == kLoggedInTitle && sessionReachesTheCore();
   emit navigationChecked(title);
-  if (loggedIn) close();
+  if (m_loggedIn) close();
 }
 
 bool LoginWindow::sessionReachesTheCore() {

@@ -10,11 +10,11 @@ class QWebEngineView;
 
 namespace netdisk {
 
-struct AppState;
 class LoginSession;
 
 /// The borderless login window: a banner to drag it by, a close button, and the browser that
-/// shows the service's login pages. Sets `loggedIn` at every finished navigation and closes
+/// shows the service's login pages. Tells at every finished navigation whether the page shows a
+/// login, and closes
 /// itself once the logged-in file page is shown and the core's cookie store holds a cookie for
 /// the web host; a logged-in page without one sends the user back to the login form once.
 class LoginWindow : public QDialog {
@@ -25,14 +25,16 @@ class LoginWindow : public QDialog {
   static const QString kLoggedInTitle;
 
   /// `closesOnLogin` false: a window the user closes (the home page for a verification).
-  LoginWindow(AppState& state, LoginSession& session, const QUrl& startUrl, QWidget* owner,
+  LoginWindow(LoginSession& session, const QUrl& startUrl, QWidget* owner,
               bool closesOnLogin = true);
   ~LoginWindow() override;
 
   QWebEngineView* browser() const { return m_browser; }
+  /// The last finished navigation showed the logged-in page, and its session reached the core.
+  bool loggedIn() const { return m_loggedIn; }
 
  signals:
-  /// Emitted after each finished navigation, once `loggedIn` has been set from the title.
+  /// Emitted after each finished navigation, once `loggedIn()` has been set from the title.
   void navigationChecked(const QString& title);
 
  protected:
@@ -43,7 +45,7 @@ class LoginWindow : public QDialog {
   void onLoadFinished();
   bool sessionReachesTheCore();
 
-  AppState& m_state;
+  bool m_loggedIn = false;
   LoginSession& m_session;
   QUrl m_startUrl;
   QWidget* m_banner = nullptr;

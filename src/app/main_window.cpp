@@ -21,6 +21,7 @@
 #include "listing/row_texts.h"
 #include "plan/plan.h"
 #include "ports/app_state.h"
+#include "run/batch.h"
 #include "ui/box_style.h"
 #include "ui/message_box.h"
 
@@ -62,17 +63,15 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
   }
   offerRunActions(false, false);
   // The preview follows the function whose inputs were edited last.
-  const auto previewOn = [this](const char* name, RenameMode mode) {
-    auto* box = findChild<QLineEdit*>(QString::fromUtf8(name));
+  const auto previewOn = [this](QLineEdit* box, RenameMode mode) {
     connect(box, &QLineEdit::textEdited, this, [this, mode] { previewAs(mode); });
   };
-  previewOn("替换编辑框", RenameMode::Replace);
-  previewOn("编辑框前缀", RenameMode::Affix);
-  previewOn("编辑框后缀", RenameMode::Affix);
-  previewOn("编辑框前后插入", RenameMode::Insert);
-  previewOn("编辑框排除", RenameMode::Insert);
-  connect(findChild<QLineEdit*>(QStringLiteral("查找编辑框")), &QLineEdit::textEdited, this,
-          [this] { refreshPreview(); });
+  previewOn(m_replacement, RenameMode::Replace);
+  previewOn(m_prefix, RenameMode::Affix);
+  previewOn(m_suffix, RenameMode::Affix);
+  previewOn(m_insertText, RenameMode::Insert);
+  previewOn(m_exclusion, RenameMode::Insert);
+  connect(m_keyword, &QLineEdit::textEdited, this, [this] { refreshPreview(); });
   connect(m_insertPosition, &QComboBox::currentIndexChanged, this,
           [this] { previewAs(RenameMode::Insert); });
   connect(m_model, &ResultModel::selectionEdited, this, [this] { refreshPreview(); });
@@ -106,7 +105,8 @@ void MainWindow::runCommand(Command command) {
   emit commandStarted(command);
   run();
   setBusy(false);
-  refreshPreview();
+  // A batch's outcomes stay shown until the user edits or searches again.
+  if (!m_model->batch()) refreshPreview();
   emit commandFinished(command);
   if (m_closeConfirmed) close();
 }
@@ -136,24 +136,19 @@ void MainWindow::setBusy(bool busy) {
   m_countsText.clear();
 }
 
-QString MainWindow::input(const char* name) const {
-  const auto* box = findChild<QLineEdit*>(QString::fromUtf8(name));
-  return box ? box->text() : QString();
-}
-
 SearchRequest MainWindow::searchRequest() const {
-  return {toGbk(input("查找编辑框")), m_pages->value()};
+  return {toGbk(m_keyword->text()), m_pages->value()};
 }
 
 RenameRequest MainWindow::renameRequest(RenameMode mode) const {
   RenameRequest request;
   request.mode = mode;
-  request.search = toGbk(input("查找编辑框"));
-  request.replacement = toGbk(input("替换编辑框"));
-  request.prefix = toGbk(input("编辑框前缀"));
-  request.suffix = toGbk(input("编辑框后缀"));
-  request.insertText = toGbk(input("编辑框前后插入"));
-  request.exclusion = toGbk(input("编辑框排除"));
+  request.search = toGbk(m_keyword->text());
+  request.replacement = toGbk(m_replacement->text());
+  request.prefix = toGbk(m_prefix->text());
+  request.suffix = toGbk(m_suffix->text());
+  request.insertText = toGbk(m_insertText->text());
+  request.exclusion = toGbk(m_exclusion->text());
   request.position =
       m_insertPosition->currentIndex() == 0 ? InsertPosition::Before : InsertPosition::After;
   request.perTask = m_perTask->value();
@@ -168,18 +163,29 @@ void MainWindow::previewAs(RenameMode mode) {
 }
 
 void MainWindow::refreshPreview() {
-  if (m_busy || m_state.listing.empty()) {
-    if (!m_busy) m_summary->clear();
+  if (m_busy) return;
+  if (m_state.listing.empty()) {
+    m_model->showSearchRows(nullptr);
+    m_summary->clear();
     return;
   }
-  const Plan plan = planRename(m_state.listing, renameRequest(m_previewMode));
-  m_model->rowsChanged(0, m_state.listing.size() - 1);
-  m_summary->setText(fromGbk(renameSummary(plan)));
+  auto plan =
+      std::make_shared<const Plan>(planRename(m_state.listing, renameRequest(m_previewMode)));
+  m_summary->setText(fromGbk(renameSummary(*plan)));
+  m_model->showSearchRows(std::move(plan));
 }
 
 void MainWindow::listingCleared() {
-  m_model->reset();
+  m_model->showSearchRows(nullptr);
   m_summary->clear();
+}
+
+void MainWindow::batchStarted(std::shared_ptr<const Batch> batch) {
+  const Plan& plan = batch->plan;
+  m_summary->setText(fromGbk(plan.operation == Operation::Rename   ? renameSummary(plan)
+                             : plan.operation == Operation::Delete ? deleteSummary(plan)
+                                                                   : restoreSummary(plan)));
+  m_model->showBatch(std::move(batch));
 }
 
 void MainWindow::rowsAdded(std::size_t first, std::size_t count) {
@@ -193,15 +199,13 @@ void MainWindow::rowsChanged(std::size_t first, std::size_t last) {
 }
 
 void MainWindow::counts(const RunCounts& counts) {
-  auto* box = findChild<QLineEdit*>(QStringLiteral("数量编辑框3"));
   if (counts.total == 0) {  // a search: rows listed so far
-    box->setText(QString::number(counts.done));
+    m_foundCount->setText(QString::number(counts.done));
     m_progress->setRange(0, 0);
     m_progress->setFormat(QStringLiteral("已列出 %1").arg(grouped(counts.done)));
     return;
   }
-  findChild<QLineEdit*>(QStringLiteral("编辑框成功数量"))
-      ->setText(QString::number(counts.succeeded));
+  m_successCount->setText(QString::number(counts.succeeded));
   m_progress->setRange(0, static_cast<int>(counts.total));
   m_progress->setValue(static_cast<int>(counts.done));
   QString text = QStringLiteral("已完成 %1/%2，失败 %3")
@@ -219,15 +223,12 @@ void MainWindow::counts(const RunCounts& counts) {
   setWindowTitle(QStringLiteral("%1% - ").arg(percent) + kCaption);
 }
 
-void MainWindow::status(const Text& text) {
-  findChild<QLabel*>(QStringLiteral("标签提示"))->setText(fromGbk(text));
-}
+void MainWindow::status(const Text& text) { m_statusLabel->setText(fromGbk(text)); }
 
 void MainWindow::sessionChanged() {
-  findChild<QLabel*>(QStringLiteral("标签_欢迎"))
-      ->setText(m_state.loggedIn == 1 || !m_state.userName.empty()
-                    ? fromGbk(m_state.userName)
-                    : QStringLiteral("点击上方登录"));
+  m_welcome->setText(m_state.session == Session::Active || !m_state.userName.empty()
+                         ? fromGbk(m_state.userName)
+                         : QStringLiteral("点击上方登录"));
 }
 
 QString MainWindow::settingsFile() {

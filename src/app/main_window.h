@@ -21,6 +21,7 @@ class QSpinBox;
 namespace netdisk {
 
 struct AppState;
+struct Batch;
 class QtPacer;
 class ResultList;
 class ResultModel;
@@ -64,12 +65,14 @@ class MainWindow : public QWidget, public Progress {
   SearchRequest searchRequest() const;
   RenameRequest renameRequest(RenameMode mode) const;
   DeleteRequest deleteRequest() const;
-  /// Recomputes the plan of the function last edited and shows it (not during a run).
+  /// Recomputes the plan of the function last edited and shows it over the search's rows (not
+  /// during a run); a batch's outcomes shown until then give way to it.
   void refreshPreview();
 
   // Progress
   void listingCleared() override;
   void rowsAdded(std::size_t first, std::size_t count) override;
+  void batchStarted(std::shared_ptr<const Batch> batch) override;
   void rowsChanged(std::size_t first, std::size_t last) override;
   void counts(const RunCounts& counts) override;
   void status(const Text& text) override;
@@ -93,7 +96,6 @@ class MainWindow : public QWidget, public Progress {
   QWidget* buildListColumn();
   void setBusy(bool busy);
   void previewAs(RenameMode mode);
-  QString input(const char* name) const;
 
   AppState& m_state;
   QtPacer* m_pacer = nullptr;
@@ -104,6 +106,16 @@ class MainWindow : public QWidget, public Progress {
   QPushButton* m_stop = nullptr;
   QPushButton* m_history = nullptr;
   QPushButton* m_logout = nullptr;
+  QLabel* m_welcome = nullptr;
+  QLabel* m_statusLabel = nullptr;
+  QLineEdit* m_foundCount = nullptr;
+  QLineEdit* m_successCount = nullptr;
+  QLineEdit* m_keyword = nullptr;
+  QLineEdit* m_replacement = nullptr;
+  QLineEdit* m_prefix = nullptr;
+  QLineEdit* m_suffix = nullptr;
+  QLineEdit* m_insertText = nullptr;
+  QLineEdit* m_exclusion = nullptr;
   QComboBox* m_insertPosition = nullptr;
   QSpinBox* m_pages = nullptr;
   QSpinBox* m_perTask = nullptr;

@@ -70,10 +70,10 @@ QWidget* MainWindow::buildLeftColumn() {
   m_buttons[int(Command::Login)] = pushButton("登录按钮1", "百度登录");
   loginLayout->addWidget(m_buttons[int(Command::Login)]);
   // A long user name is cut with "…" and shown whole in the tool tip.
-  auto* welcome = named(new ElidedLabel(QStringLiteral("点击上方登录")), "标签_欢迎");
-  welcome->setAlignment(Qt::AlignCenter);
-  welcome->setTextFormat(Qt::PlainText);
-  loginLayout->addWidget(welcome);
+  m_welcome = named(new ElidedLabel(QStringLiteral("点击上方登录")), "标签_欢迎");
+  m_welcome->setAlignment(Qt::AlignCenter);
+  m_welcome->setTextFormat(Qt::PlainText);
+  loginLayout->addWidget(m_welcome);
   m_logout = pushButton("退出登录按钮", "退出登录");
   m_logout->setToolTip(QStringLiteral("忘记这台电脑上保存的登录（浏览器和程序里的都删除）"));
   connect(m_logout, &QPushButton::clicked, this, &MainWindow::logoutRequested);
@@ -83,7 +83,8 @@ QWidget* MainWindow::buildLeftColumn() {
   QFrame* count = frame("分组框3");
   auto* countLayout = new QVBoxLayout(count);
   countLayout->addWidget(label("标签3", "查找结果数量："));
-  countLayout->addWidget(counter("数量编辑框3"));
+  m_foundCount = counter("数量编辑框3");
+  countLayout->addWidget(m_foundCount);
   QLabel* hint = label("标签4", "提示：页数为“全部”时列出所有结果");
   hint->setWordWrap(true);
   countLayout->addWidget(hint);
@@ -92,14 +93,15 @@ QWidget* MainWindow::buildLeftColumn() {
   QFrame* success = frame("分组框4");
   auto* successLayout = new QVBoxLayout(success);
   successLayout->addWidget(label("标签7", "成功数量："));
-  successLayout->addWidget(counter("编辑框成功数量"));
+  m_successCount = counter("编辑框成功数量");
+  successLayout->addWidget(m_successCount);
   layout->addWidget(success);
 
-  QLabel* status = label("标签提示", "提示信息！");
-  status->setAlignment(Qt::AlignCenter);
-  status->setWordWrap(true);
-  status->setMinimumHeight(56);
-  layout->addWidget(status);
+  m_statusLabel = label("标签提示", "提示信息！");
+  m_statusLabel->setAlignment(Qt::AlignCenter);
+  m_statusLabel->setWordWrap(true);
+  m_statusLabel->setMinimumHeight(56);
+  layout->addWidget(m_statusLabel);
 
   m_stop = pushButton("停止按钮", "停止");
   m_stop->setToolTip(QStringLiteral("当前请求结束后停止正在运行的操作（Esc）"));
@@ -136,8 +138,8 @@ QWidget* MainWindow::buildMiddleColumn() {
   auto* grid = new QGridLayout(commands);
   int row = 0;
   grid->addWidget(label("标签1", "查找内容："), row, 0);
-  QLineEdit* keyword = edit("查找编辑框", "要查找的文字；也是“替换”和“插入”所找的文字");
-  grid->addWidget(keyword, row++, 1);
+  m_keyword = edit("查找编辑框", "要查找的文字；也是“替换”和“插入”所找的文字");
+  grid->addWidget(m_keyword, row++, 1);
   m_pages = named(new QSpinBox, "编辑框1");
   m_pages->setRange(0, 10000);
   m_pages->setSpecialValueText(QStringLiteral("全部"));
@@ -148,16 +150,19 @@ QWidget* MainWindow::buildMiddleColumn() {
   grid->addWidget(m_buttons[int(Command::Search)], row++, 1);
 
   grid->addWidget(label("标签2", "替换为："), row, 0);
-  grid->addWidget(edit("替换编辑框", "把文件名中的查找内容替换成这段文字（可以为空）"), row++, 1);
+  m_replacement = edit("替换编辑框", "把文件名中的查找内容替换成这段文字（可以为空）");
+  grid->addWidget(m_replacement, row++, 1);
   m_buttons[int(Command::Replace)] = pushButton("替换按钮3", "功能一.替换");
   grid->addWidget(m_buttons[int(Command::Replace)], row++, 1);
 
   QFrame* affix = frame("分组框5");
   auto* affixGrid = new QGridLayout(affix);
   affixGrid->addWidget(label("标签5", "添加前缀："), 0, 0);
-  affixGrid->addWidget(edit("编辑框前缀", "加在文件名最前面的文字"), 0, 1);
+  m_prefix = edit("编辑框前缀", "加在文件名最前面的文字");
+  affixGrid->addWidget(m_prefix, 0, 1);
   affixGrid->addWidget(label("标签6", "添加后缀："), 1, 0);
-  affixGrid->addWidget(edit("编辑框后缀", "加在扩展名前面的文字（没有扩展名时加在最后）"), 1, 1);
+  m_suffix = edit("编辑框后缀", "加在扩展名前面的文字（没有扩展名时加在最后）");
+  affixGrid->addWidget(m_suffix, 1, 1);
   grid->addWidget(affix, row++, 0, 1, 2);
   m_buttons[int(Command::Affix)] = pushButton("按钮添加前后缀", "功能二：添加");
   grid->addWidget(m_buttons[int(Command::Affix)], row++, 1);
@@ -167,13 +172,12 @@ QWidget* MainWindow::buildMiddleColumn() {
   m_insertPosition->setCurrentIndex(0);
   m_insertPosition->setToolTip(QStringLiteral("插入的文字放在每处查找内容的前面或后面"));
   grid->addWidget(m_insertPosition, row, 0);
-  QLineEdit* insertText = edit("编辑框前后插入", "要插入的文字");
-  insertText->setPlaceholderText(QStringLiteral("插入的文字"));
-  grid->addWidget(insertText, row++, 1);
-  QLineEdit* exclusion =
-      edit("编辑框排除", "文件名含有这段文字（区分大小写）的文件不插入，保持原名");
-  exclusion->setPlaceholderText(QStringLiteral("排除"));
-  grid->addWidget(exclusion, row, 0);
+  m_insertText = edit("编辑框前后插入", "要插入的文字");
+  m_insertText->setPlaceholderText(QStringLiteral("插入的文字"));
+  grid->addWidget(m_insertText, row++, 1);
+  m_exclusion = edit("编辑框排除", "文件名含有这段文字（区分大小写）的文件不插入，保持原名");
+  m_exclusion->setPlaceholderText(QStringLiteral("排除"));
+  grid->addWidget(m_exclusion, row, 0);
   m_buttons[int(Command::Insert)] = pushButton("按钮前后插入", "功能三：插入");
   grid->addWidget(m_buttons[int(Command::Insert)], row++, 1);
 
@@ -195,7 +199,7 @@ QWidget* MainWindow::buildMiddleColumn() {
   grid->setRowStretch(row, 1);
   commands->setFixedWidth(270);
 
-  connect(keyword, &QLineEdit::returnPressed, this, [this] { runCommand(Command::Search); });
+  connect(m_keyword, &QLineEdit::returnPressed, this, [this] { runCommand(Command::Search); });
   return commands;
 }
 

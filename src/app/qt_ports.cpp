@@ -98,8 +98,7 @@ bool QtLoginFlow::showLogin(const Text& why) {
                         m_mainWindow.data());
   }
   if (m_seam) return m_seam(why);
-  openWindow(m_loginUrl, /*closesOnLogin=*/true);
-  return m_state.loggedIn == 1;
+  return openWindow(m_loginUrl, /*closesOnLogin=*/true);
 }
 
 void QtLoginFlow::showVerification() {
@@ -109,17 +108,17 @@ void QtLoginFlow::showVerification() {
                      "再重新开始操作。"),
       ui::box::kInformationIcon, QStringLiteral("安全验证"), m_mainWindow.data());
   if (m_seam) return;
-  const int loggedIn = m_state.loggedIn;
+  // The page the user checks there does not change the session.
   openWindow(m_homeUrl, /*closesOnLogin=*/false);
-  m_state.loggedIn = loggedIn;  // the page the user checked does not change the session
 }
 
-void QtLoginFlow::openWindow(const QString& url, bool closesOnLogin) {
+bool QtLoginFlow::openWindow(const QString& url, bool closesOnLogin) {
   // The browser engine starts only when the login window is first needed.
   if (!m_session) m_session = new LoginSession(m_cookies);
-  LoginWindow window(m_state, *m_session, QUrl(url), m_mainWindow, closesOnLogin);
+  LoginWindow window(*m_session, QUrl(url), m_mainWindow, closesOnLogin);
   m_openWindow = &window;
   window.exec();
+  return window.loggedIn();
 }
 
 void QtLoginFlow::logOut() {
@@ -127,8 +126,7 @@ void QtLoginFlow::logOut() {
   if (!m_session) m_session = new LoginSession(m_cookies);
   if (CookieBridge* bridge = m_session->bridge()) bridge->clearBrowserCookies();
   if (m_cookies) m_cookies->clear();
-  m_state.loggedIn = 0;
-  m_state.sessionExpired = false;
+  m_state.session = Session::None;
   m_state.bdstoken.clear();
   m_state.userName.clear();
   m_state.appId.clear();

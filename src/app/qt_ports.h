@@ -90,7 +90,8 @@ class QtLoginFlow : public LoginFlow {
   void setLoginSeam(std::function<bool(const Text& why)> seam) { m_seam = std::move(seam); }
 
  private:
-  void openWindow(const QString& url, bool closesOnLogin);
+  /// Shows the window at `url` until it closes; whether it closed on a login.
+  bool openWindow(const QString& url, bool closesOnLogin);
 
   AppState& m_state;
   QPointer<QWidget> m_mainWindow;

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QBrush>
-#include <QFont>
 #include <QStyle>
 
 #include "app/gbk_text.h"
 #include "listing/listing.h"
 #include "listing/row_texts.h"
+#include "run/batch.h"
 
 namespace netdisk {
 namespace {
@@ -15,38 +15,42 @@ namespace {
 const char* const kTitles[ResultModel::ColumnCount] = {"文件名", "路径", "状态", "新文件名",
                                                        "原因"};
 
-QString statusCell(const ListedFile& row) {
-  QString text = fromGbk(statusText(row.status));
+// What one shown row is made of.
+struct ShownRow {
+  const ListedFile& file;
+  const PlannedRow* planned;  // null: no plan yet
+  RowFacts facts;
+};
+
+QString statusCell(const ShownRow& row) {
+  const RowStatus status = row.facts.outcome.status;
+  QString text = fromGbk(statusText(status));
   // A row left out by a check says which, as "跳过（排除）".
-  if (row.status == RowStatus::Skipped && row.check != Check::Ok)
-    text += QStringLiteral("（") + fromGbk(checkReason(row.check)) + QStringLiteral("）");
+  if (status == RowStatus::Skipped && row.facts.check != Check::Ok)
+    text += QStringLiteral("（") + fromGbk(checkReason(row.facts.check)) + QStringLiteral("）");
   return text;
 }
 
-QString textOf(const ListedFile& row, int column) {
+QString textOf(const ShownRow& row, int column) {
   switch (column) {
     case ResultModel::NameColumn:
-      return fromGbk(row.name);
+      return fromGbk(row.file.name);
     case ResultModel::PathColumn:
-      return fromGbk(row.path);
+      return fromGbk(row.file.path);
     case ResultModel::StatusColumn:
       return statusCell(row);
     case ResultModel::NewNameColumn:
-      return fromGbk(row.newName);
-    case ResultModel::ReasonColumn: {
-      // Before a run the reason is the plan's: why the row will not be sent.
-      if (row.status == RowStatus::Waiting && row.check != Check::Ok)
-        return fromGbk(checkReason(row.check));
-      return fromGbk(reasonOf(row));
-    }
+      return fromGbk(row.planned ? row.planned->newName : row.file.name);
+    case ResultModel::ReasonColumn:
+      return fromGbk(reasonOf(row.facts));
     default:
       return {};
   }
 }
 
-QVariant colourOf(const ListedFile& row, int column) {
+QVariant colourOf(const ShownRow& row, int column) {
   if (column == ResultModel::StatusColumn) {
-    switch (row.status) {
+    switch (row.facts.outcome.status) {
       case RowStatus::Success:
         return QBrush(QColor(0, 128, 0));
       case RowStatus::Failed:
@@ -59,11 +63,12 @@ QVariant colourOf(const ListedFile& row, int column) {
         return {};
     }
   }
+  const Check check = row.facts.check;
   if ((column == ResultModel::NewNameColumn || column == ResultModel::ReasonColumn) &&
-      row.check != Check::Ok) {
+      check != Check::Ok) {
     // Red for a new name the user has to mend; grey for a row that is simply left out.
-    const bool mend = row.check == Check::InvalidName || row.check == Check::Duplicate ||
-                      row.check == Check::Exists || row.check == Check::Unsendable;
+    const bool mend = check == Check::InvalidName || check == Check::Duplicate ||
+                      check == Check::Exists || check == Check::Unsendable;
     return QBrush(mend ? QColor(200, 0, 0) : QColor(128, 128, 128));
   }
   return {};
@@ -71,8 +76,8 @@ QVariant colourOf(const ListedFile& row, int column) {
 
 }  // namespace
 
-ResultModel::ResultModel(Listing& listing, QObject* parent)
-    : QAbstractTableModel(parent), m_listing(listing) {}
+ResultModel::ResultModel(Listing& searchRows, QObject* parent)
+    : QAbstractTableModel(parent), m_search(searchRows) {}
 
 int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 
@@ -82,7 +87,16 @@ int ResultModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_rows) return {};
-  const ListedFile& row = m_listing.row(static_cast<std::size_t>(index.row()));
+  const auto i = static_cast<std::size_t>(index.row());
+  const ShownRow row =
+      m_batch ? ShownRow{m_batch->listing.row(i), &m_batch->plan.rows[i], m_batch->facts(i)}
+      : m_plan && i < m_plan->rows.size() ? ShownRow{m_search.row(i), &m_plan->rows[i],
+                                                     RowFacts{m_plan->rows[i].check,
+                                                              m_search.row(i).problem,
+                                                              m_plan->rows[i].problem,
+                                                              m_plan->rows[i].carrier != kNoRow,
+                                                              {}}}
+                                          : ShownRow{m_search.row(i), nullptr, RowFacts{}};
   const int column = index.column();
   switch (role) {
     case Qt::DisplayRole:
@@ -92,20 +106,20 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
       return colourOf(row, column);
     case Qt::CheckStateRole:
       if (column != NameColumn) return {};
-      return row.selected ? Qt::Checked : Qt::Unchecked;
+      return row.file.selected ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
       if (column != NameColumn) return {};
-      return QApplication::style()->standardIcon(row.isDir ? QStyle::SP_DirIcon
-                                                           : QStyle::SP_FileIcon);
+      return QApplication::style()->standardIcon(row.file.isDir ? QStyle::SP_DirIcon
+                                                                : QStyle::SP_FileIcon);
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(column == StatusColumn ? Qt::AlignCenter
                                                         : Qt::AlignLeft | Qt::AlignVCenter);
     case StatusRole:
-      return static_cast<int>(row.status);
+      return static_cast<int>(row.facts.outcome.status);
     case CheckRole:
-      return static_cast<int>(row.check);
+      return static_cast<int>(row.facts.check);
     case FolderRole:
-      return row.isDir;
+      return row.file.isDir;
     case ListIndexRole:
       return index.row();
     default:
@@ -121,23 +135,23 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
 
 Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-  if (index.isValid() && index.column() == NameColumn && m_checkable)
+  if (index.isValid() && index.column() == NameColumn && checkable())
     flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
 
 bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!index.isValid() || role != Qt::CheckStateRole || !m_checkable) return false;
+  if (!index.isValid() || role != Qt::CheckStateRole || !checkable()) return false;
   setSelected({index}, value.toInt() == Qt::Checked);
   return true;
 }
 
 void ResultModel::setSelected(const QModelIndexList& rows, bool selected) {
-  if (!m_checkable || rows.isEmpty()) return;
+  if (!checkable() || rows.isEmpty()) return;
   int first = m_rows, last = -1;
   for (const QModelIndex& index : rows) {
     if (!index.isValid() || index.row() >= m_rows) continue;
-    m_listing.row(static_cast<std::size_t>(index.row())).selected = selected;
+    m_search.select(static_cast<std::size_t>(index.row()), selected);
     first = std::min(first, index.row());
     last = std::max(last, index.row());
   }
@@ -146,16 +160,33 @@ void ResultModel::setSelected(const QModelIndexList& rows, bool selected) {
   emit selectionEdited();
 }
 
-void ResultModel::reset() {
+void ResultModel::showSearchRows(std::shared_ptr<const Plan> plan) {
+  const int rows = static_cast<int>(m_search.size());
+  // The same rows with a new plan change in place; other rows are read afresh.
+  if (!m_batch && rows == m_rows && (!plan || plan->rows.size() == m_search.size())) {
+    m_plan = std::move(plan);
+    if (m_rows > 0) emit dataChanged(index(0, 0), index(m_rows - 1, ColumnCount - 1));
+    return;
+  }
   beginResetModel();
-  m_rows = static_cast<int>(m_listing.size());
+  m_batch.reset();
+  m_plan = plan && plan->rows.size() == m_search.size() ? std::move(plan) : nullptr;
+  m_rows = rows;
+  endResetModel();
+}
+
+void ResultModel::showBatch(std::shared_ptr<const Batch> batch) {
+  beginResetModel();
+  m_batch = std::move(batch);
+  m_plan.reset();
+  m_rows = m_batch ? static_cast<int>(m_batch->listing.size()) : static_cast<int>(m_search.size());
   endResetModel();
 }
 
 void ResultModel::rowsAppended(std::size_t first, std::size_t count) {
-  if (count == 0) return;
+  if (count == 0 || m_batch) return;
   const int from = static_cast<int>(first);
-  if (from != m_rows) return reset();  // out of step: read the listing afresh
+  if (from != m_rows || m_plan) return showSearchRows(nullptr);  // out of step: read afresh
   beginInsertRows({}, from, from + static_cast<int>(count) - 1);
   m_rows = from + static_cast<int>(count);
   endInsertRows();
@@ -164,6 +195,7 @@ void ResultModel::rowsAppended(std::size_t first, std::size_t count) {
 void ResultModel::rowsChanged(std::size_t first, std::size_t last) {
   if (m_rows == 0 || first > last) return;
   const int to = std::min(static_cast<int>(last), m_rows - 1);
+  if (static_cast<int>(first) > to) return;
   emit dataChanged(index(static_cast<int>(first), 0), index(to, ColumnCount - 1));
 }
 

@@ -2,12 +2,16 @@
 
 #include <QAbstractTableModel>
 #include <cstddef>
+#include <memory>
 
 namespace netdisk {
 
 class Listing;
+struct Batch;
+struct Plan;
 
-/// The listing as the result list shows it: the model reads the core's rows, it holds none.
+/// The rows the result list shows, read from the core's values, never copied: the search's
+/// rows with the preview's plan, or a batch (its rows, its plan and its outcomes).
 class ResultModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -18,10 +22,11 @@ class ResultModel : public QAbstractTableModel {
     StatusRole = Qt::UserRole + 1,  // RowStatus as int
     CheckRole,                      // Check as int
     FolderRole,                     // bool
-    ListIndexRole,                  // the row's place in the listing (the plan's order follows it)
+    ListIndexRole,                  // the row's place in its listing (the plan's order follows it)
   };
 
-  explicit ResultModel(Listing& listing, QObject* parent = nullptr);
+  /// `searchRows`: the search's rows, which the user ticks.
+  explicit ResultModel(Listing& searchRows, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -30,24 +35,32 @@ class ResultModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-  /// The listing was emptied.
-  void reset();
-  /// Rows first .. first + count - 1 were appended to the listing.
+  /// Shows the search's rows with `plan` (null: none yet), read afresh.
+  void showSearchRows(std::shared_ptr<const Plan> plan);
+  /// Shows a batch: its rows, its plan and its outcomes.
+  void showBatch(std::shared_ptr<const Batch> batch);
+  /// The batch shown, null while the search's rows are.
+  const Batch* batch() const { return m_batch.get(); }
+
+  /// Rows first .. first + count - 1 were appended to the search's rows.
   void rowsAppended(std::size_t first, std::size_t count);
   /// Rows first .. last changed (every column).
   void rowsChanged(std::size_t first, std::size_t last);
 
-  /// Ticks or unticks rows of the listing (the user's selection).
+  /// Ticks or unticks search rows (the user's selection).
   void setSelected(const QModelIndexList& rows, bool selected);
-  /// Whether the user may tick rows (not while a batch runs).
+  /// Whether the user may tick rows (not while a batch runs, nor on a batch's rows).
   void setCheckable(bool checkable) { m_checkable = checkable; }
+  bool checkable() const { return m_checkable && !m_batch; }
 
  signals:
   /// The user ticked or unticked rows.
   void selectionEdited();
 
  private:
-  Listing& m_listing;
+  Listing& m_search;
+  std::shared_ptr<const Plan> m_plan;    // the preview's plan of the search's rows
+  std::shared_ptr<const Batch> m_batch;  // the batch shown instead
   int m_rows = 0;
   bool m_checkable = true;
 };

@@ -1,109 +1,123 @@
 #include "batch/run_book.h"
 
 #include "journal/run_journal.h"
-#include "listing/row_texts.h"
 #include "text/codepage.h"
 
 namespace netdisk {
+namespace {
 
-RunBook::RunBook(CommandContext& ctx, RunJournal* journal)
-    : m_ctx(ctx), m_journal(journal), m_planned(0) {
-  Listing& listing = ctx.state.listing;
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    ListedFile& row = listing.row(i);
-    clearOutcome(row);
-    if (row.check == Check::Ok) {
-      ++m_planned;
+// The count a status adds to; none for a waiting row.
+std::size_t* tally(RunTotals& totals, RowStatus status) {
+  switch (status) {
+    case RowStatus::Success:
+      return &totals.succeeded;
+    case RowStatus::Failed:
+      return &totals.failed;
+    case RowStatus::Unknown:
+      return &totals.unknown;
+    case RowStatus::Skipped:
+      return &totals.skipped;
+    case RowStatus::Waiting:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+RunBook::RunBook(CommandContext& ctx, std::shared_ptr<Batch> batch, RunJournal* journal,
+                 bool recordSkips)
+    : m_ctx(ctx), m_batch(std::move(batch)), m_journal(journal) {
+  Batch& b = *m_batch;
+  b.run = plannedRun(b.plan);
+  if (journal) b.run.recordId = journal->id();
+  for (std::size_t i = 0; i < b.listing.size(); ++i) {
+    const PlannedRow& planned = b.plan.rows[i];
+    if (planned.check != Check::Ok) {
+      if (journal && recordSkips) journal->decided(i, b.run.rows[i]);
     } else {
-      row.status = RowStatus::Skipped;
-      ++m_totals.skipped;
+      ++m_planned;
+      if (planned.carrier != kNoRow) m_carried[planned.carrier].push_back(i);
     }
   }
-  if (!listing.empty()) ctx.progress.rowsChanged(0, listing.size() - 1);
-  ctx.progress.counts({0, m_planned, 0, 0});
+  m_ctx.progress.batchStarted(m_batch);
+  if (!b.listing.empty()) m_ctx.progress.rowsChanged(0, b.listing.size() - 1);
+  counts();
 }
 
 void RunBook::sending(const std::vector<std::size_t>& rows) {
   if (m_journal) m_journal->sending(rows);
+  for (const std::size_t row : rows)
+    m_sent += 1 + (m_carried.count(row) ? m_carried[row].size() : 0);
+  counts();
 }
 
-void RunBook::decided(std::size_t row, RowStatus status) {
-  m_ctx.state.listing.row(row).status = status;
-  if (m_journal) m_journal->decided(row, m_ctx.state.listing.row(row));
-  m_ctx.progress.rowsChanged(row, row);
-  const std::size_t done = m_totals.succeeded + m_totals.failed + m_totals.unknown;
-  m_ctx.progress.counts({done, m_planned, m_totals.failed, m_totals.succeeded});
+void RunBook::taskKnown(std::uint64_t taskId) {
+  if (m_journal) m_journal->task(taskId);
 }
 
-void RunBook::succeed(std::size_t row) {
-  ++m_totals.succeeded;
-  decided(row, RowStatus::Success);
+void RunBook::set(std::size_t row, const RowOutcome& outcome) {
+  RowOutcome& current = m_batch->run.rows[row];
+  if (std::size_t* before = tally(m_batch->run.totals, current.status)) --*before;
+  current = outcome;
+  if (std::size_t* now = tally(m_batch->run.totals, outcome.status)) ++*now;
+  if (m_journal) m_journal->decided(row, outcome);
 }
 
-void RunBook::fail(std::size_t row, std::optional<int> errorNumber, RowNote note) {
-  ListedFile& file = m_ctx.state.listing.row(row);
-  file.errorNumber = errorNumber;
-  file.note = note;
-  ++m_totals.failed;
-  decided(row, RowStatus::Failed);
-}
-
-void RunBook::unknown(std::size_t row) {
-  m_ctx.state.listing.row(row).note = RowNote::NoAnswer;
-  ++m_totals.unknown;
-  decided(row, RowStatus::Unknown);
+void RunBook::decide(std::size_t row, const RowOutcome& outcome) {
+  set(row, outcome);
+  std::size_t last = row;
+  std::size_t first = row;
+  if (const auto it = m_carried.find(row); it != m_carried.end()) {
+    // What a delete sent in their place decides the rows inside it.
+    for (const std::size_t inside : it->second) {
+      set(inside, {outcome.status, outcome.errorNumber, RowNote::WithFolder});
+      first = std::min(first, inside);
+      last = std::max(last, inside);
+    }
+  }
+  m_ctx.progress.rowsChanged(first, last);
+  counts();
 }
 
 void RunBook::skipRest(RowNote note, std::optional<int> errorNumber) {
-  Listing& listing = m_ctx.state.listing;
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    ListedFile& row = listing.row(i);
-    if (row.status != RowStatus::Waiting) continue;
-    row.status = RowStatus::Skipped;
-    row.note = note;
-    row.errorNumber = errorNumber;
-    ++m_totals.skipped;
-    if (m_journal) m_journal->decided(i, row);
-    m_ctx.progress.rowsChanged(i, i);
+  Run& run = m_batch->run;
+  bool any = false;
+  for (std::size_t i = 0; i < run.rows.size(); ++i) {
+    if (run.rows[i].status != RowStatus::Waiting) continue;
+    set(i, {RowStatus::Skipped, errorNumber, note});
+    any = true;
   }
+  if (any) m_ctx.progress.rowsChanged(0, run.rows.size() - 1);
+  counts();
+}
+
+bool RunBook::recordFailed() const { return m_journal && m_journal->failed(); }
+
+std::string RunBook::recordError() const { return m_journal ? m_journal->error() : std::string(); }
+
+void RunBook::counts() {
+  const RunTotals& totals = m_batch->run.totals;
+  const std::size_t done = totals.succeeded + totals.failed + totals.unknown;
+  m_ctx.progress.counts({done, m_planned, totals.failed, totals.succeeded, totals.unknown, m_sent});
 }
 
 RunResult RunBook::finish(RunEnd end, const Text& finishedText) {
-  skipRest(RowNote::Stopped);
+  skipRest(end == RunEnd::RecordFailed ? RowNote::NoRecord : RowNote::Stopped);
   static const Text stopped = codepage::utf8ToGbk("已停止：");
   static const Text expired = codepage::utf8ToGbk("登录已失效，已停止：");
   static const Text verification = codepage::utf8ToGbk("需要安全验证，已停止：");
+  static const Text noRecord = codepage::utf8ToGbk("操作记录无法写入，已停止：");
   const Text head = end == RunEnd::Stopped        ? stopped
                     : end == RunEnd::LoginExpired ? expired
                     : end == RunEnd::Verification ? verification
+                    : end == RunEnd::RecordFailed ? noRecord
                                                   : finishedText;
-  m_ctx.progress.status(head + totalsText(m_totals));
-  if (m_journal) m_journal->end(endWord(end));
-  return {end, m_totals};
-}
-
-const char* endWord(RunEnd end) {
-  switch (end) {
-    case RunEnd::Finished:
-      return "finished";
-    case RunEnd::Stopped:
-      return "stopped";
-    case RunEnd::LoginExpired:
-      return "login-expired";
-    case RunEnd::Verification:
-      return "verification";
-    case RunEnd::NotStarted:
-      break;
-  }
-  return "not-started";
-}
-
-Text totalsText(const RunTotals& totals) {
-  std::string text =
-      "成功 " + groupedNumber(totals.succeeded) + "，失败 " + groupedNumber(totals.failed);
-  if (totals.unknown > 0) text += "，未知 " + groupedNumber(totals.unknown);
-  if (totals.skipped > 0) text += "，跳过 " + groupedNumber(totals.skipped);
-  return codepage::utf8ToGbk(text);
+  Run& run = m_batch->run;
+  run.end = end;
+  m_ctx.progress.status(head + totalsText(run.totals));
+  if (m_journal) m_journal->end(end);
+  return {end, run.totals, m_batch, {}};
 }
 
 }  // namespace netdisk

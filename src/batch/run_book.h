@@ -1,65 +1,60 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
-#include "listing/listed_file.h"
 #include "ports/command_context.h"
+#include "run/batch.h"
 
 namespace netdisk {
 
-enum class RunEnd {
-  Finished,      // every planned row was sent
-  Stopped,       // the user stopped it
-  LoginExpired,  // the login expired and no new one came
-  Verification,  // the service asked for a security verification
-  NotStarted,    // no session, nothing to do, or not confirmed: nothing was sent
-};
-
-struct RunTotals {
-  std::size_t succeeded = 0;
-  std::size_t failed = 0;
-  std::size_t unknown = 0;
-  std::size_t skipped = 0;
-};
-
-struct RunResult {
-  RunEnd end = RunEnd::Finished;
-  RunTotals totals;
-};
-
 class RunJournal;
 
-/// The bookkeeping of one batch run: marks rows in the listing, counts them, tells the front
-/// end and records it all in the run's journal (when there is one). Rows the plan does not
-/// send are skipped from the start.
+/// The bookkeeping of one batch run and the only writer of its outcomes: marks rows, counts
+/// them, tells the front end and records it all in the run's journal (when there is one). Rows
+/// the plan does not send are skipped from the start; a row a delete sends a folder in place
+/// of follows that folder.
 class RunBook {
  public:
-  RunBook(CommandContext& ctx, RunJournal* journal);
+  /// `recordSkips`: the rows the plan skips are recorded too (a continued run, whose record
+  /// holds the checks of its first plan).
+  RunBook(CommandContext& ctx, std::shared_ptr<Batch> batch, RunJournal* journal,
+          bool recordSkips = false);
 
-  /// These rows go out in the next request (recorded before it is sent).
+  const Batch& batch() const { return *m_batch; }
+  std::shared_ptr<const Batch> shared() const { return m_batch; }
+
+  /// These rows go out in the next request (recorded, and synced, before it is sent).
   void sending(const std::vector<std::size_t>& rows);
-  void succeed(std::size_t row);
-  void fail(std::size_t row, std::optional<int> errorNumber, RowNote note = RowNote::Refused);
-  void unknown(std::size_t row);
+  /// The request just sent made this task.
+  void taskKnown(std::uint64_t taskId);
+  /// The row has its outcome (a row may be decided again: an unknown row once it is settled).
+  void decide(std::size_t row, const RowOutcome& outcome);
   /// Every row still waiting is skipped, with why.
   void skipRest(RowNote note, std::optional<int> errorNumber = std::nullopt);
-  /// Marks the end; the status text says how it ended and the counts.
+  /// A status text (GBK) for the front end.
+  void status(const Text& text) { m_ctx.progress.status(text); }
+  /// The record could not be written: the run must not send another request.
+  bool recordFailed() const;
+  /// Why the record could not be written.
+  std::string recordError() const;
+  /// Marks the end: waiting rows skipped, the status text says how it ended and the counts.
   RunResult finish(RunEnd end, const Text& finishedText);
 
  private:
-  void decided(std::size_t row, RowStatus status);
+  void set(std::size_t row, const RowOutcome& outcome);
+  void counts();
 
   CommandContext& m_ctx;
+  std::shared_ptr<Batch> m_batch;
   RunJournal* m_journal;
-  std::size_t m_planned;
-  RunTotals m_totals;
+  std::unordered_map<std::size_t, std::vector<std::size_t>> m_carried;  // folder -> rows it takes
+  std::size_t m_planned = 0;
+  std::size_t m_sent = 0;
 };
-
-/// How a run ended, as its journal's closing line says it.
-const char* endWord(RunEnd end);
-/// "成功 n，失败 m[，未知 u][，跳过 s]" (GBK)
-Text totalsText(const RunTotals& totals);
 
 }  // namespace netdisk

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "session/service_call.h"
+#include "web/service_errno.h"
 
 namespace netdisk {
 namespace {
@@ -28,17 +28,35 @@ TaskEnd endOfSubmission(CallEnd end) {
   return TaskEnd::Unknown;
 }
 
-// Queries the task until it ends; Unknown at the bound or when a stop cuts a pause short.
-TaskOutcome poll(CommandContext& ctx, const std::string& taskId, const std::string& body,
-                 const PollPolicy& policy, const Text& busyStatus) {
+}  // namespace
+
+PollPolicy renamePolicy(std::size_t files) {
+  const auto bound = std::min<std::chrono::milliseconds>(
+      kRenameBoundPerFile * static_cast<long>(std::max<std::size_t>(files, 1)), kDeleteBound);
+  return {{500, 1000, 2000}, bound};
+}
+
+PollPolicy deletePolicy() { return {{6000}, kDeleteBound}; }
+
+bool boundReached(const CommandContext& ctx, const PollPolicy& policy,
+                  std::chrono::steady_clock::time_point start, int tries) {
+  const auto scaled =
+      std::chrono::duration<double, std::milli>(policy.bound.count() * ctx.pacer.paceScale());
+  return tries >= kLeastTries && std::chrono::steady_clock::now() - start >= scaled;
+}
+
+TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::string& body,
+                       const PollPolicy& policy, const Text& busyStatus) {
   const auto start = std::chrono::steady_clock::now();
+  const std::string id = std::to_string(taskId);
   const ServiceRequest query{
-      [&] { return taskQueryUrl(ctx.hosts, taskId, ctx.state.appId, ctx.state.bdstoken); }, body};
+      [&] { return taskQueryUrl(ctx.hosts, id, ctx.state.appId, ctx.state.bdstoken); }, body};
   TaskOutcome outcome;
+  outcome.taskId = taskId;
   for (size_t pauseIndex = 0;; ++pauseIndex) {
     const CallResult call = callService(ctx, query, {1, busyStatus});
     ++outcome.queries;
-    if (call.end == CallEnd::Answered && call.answer.errorNumber == 0) {
+    if (call.end == CallEnd::Answered && call.answer.errorNumber == service_errno::kOk) {
       // The first final status wins: polling ends with it.
       if (call.answer.status == TaskStatus::Success) {
         outcome.end = TaskEnd::Success;
@@ -64,28 +82,8 @@ TaskOutcome poll(CommandContext& ctx, const std::string& taskId, const std::stri
   }
 }
 
-}  // namespace
-
-PollPolicy renamePolicy(std::size_t files) {
-  const auto bound = std::min<std::chrono::milliseconds>(
-      kRenameBoundPerFile * static_cast<long>(std::max<std::size_t>(files, 1)), kDeleteBound);
-  return {{500, 1000, 2000}, bound};
-}
-
-PollPolicy deletePolicy() { return {{6000}, kDeleteBound}; }
-
-bool boundReached(const CommandContext& ctx, const PollPolicy& policy,
-                  std::chrono::steady_clock::time_point start, int tries) {
-  const auto scaled =
-      std::chrono::duration<double, std::milli>(policy.bound.count() * ctx.pacer.paceScale());
-  return tries >= kLeastTries && std::chrono::steady_clock::now() - start >= scaled;
-}
-
-TaskOutcome runTask(CommandContext& ctx, std::string_view operation, const std::string& body,
-                    const PollPolicy& policy, const Text& busyStatus) {
-  const ServiceRequest submission{
-      [&] { return fileManagerUrl(ctx.hosts, operation, ctx.state.appId, ctx.state.bdstoken); },
-      body};
+TaskOutcome runTask(CommandContext& ctx, const ServiceRequest& submission, const PollPolicy& policy,
+                    const Text& busyStatus, const std::function<void(std::uint64_t)>& onTaskId) {
   const CallResult call = callService(ctx, submission, {1, busyStatus});
   TaskOutcome outcome;
   outcome.errorNumber = call.answer.errorNumber;
@@ -96,10 +94,10 @@ TaskOutcome runTask(CommandContext& ctx, std::string_view operation, const std::
     return outcome;
   }
   switch (call.answer.errorNumber) {
-    case 0:
+    case service_errno::kOk:
       break;
-    case 3:
-    case 31075:
+    case service_errno::kTooMany:
+    case service_errno::kTooManyFiles:
       outcome.end = TaskEnd::TooMany;
       return outcome;
     default:
@@ -107,8 +105,8 @@ TaskOutcome runTask(CommandContext& ctx, std::string_view operation, const std::
       return outcome;
   }
   if (!call.answer.taskId) return outcome;  // accepted without a task to follow: unknown
-  outcome = poll(ctx, std::to_string(*call.answer.taskId), body, policy, busyStatus);
-  return outcome;
+  if (onTaskId) onTaskId(*call.answer.taskId);
+  return followTask(ctx, *call.answer.taskId, submission.body, policy, busyStatus);
 }
 
 }  // namespace netdisk

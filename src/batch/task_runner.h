@@ -1,21 +1,24 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "ports/command_context.h"
+#include "session/service_call.h"
 #include "web/service_answer.h"
 
-// One file-manager task from its submission to its end: the request, the service's refusals,
+// One task of the service from its submission to its end: the request, the service's refusals,
 // and the paced polling of its state.
 namespace netdisk {
 
 enum class TaskEnd {
-  Success,       // every item was carried out
-  Failed,        // the task ended failed: `failed` names the items it could not carry out
-  Unknown,       // no answer settled it (lost answers, polling bound, a stop while polling)
+  Success,       // a final answer: every item was carried out
+  Failed,        // a final answer: the task ended failed (`failed` names the items, if any)
+  Unknown,       // no final answer (lost answers, the polling bound, a stop while polling)
   Refused,       // the submission was refused with `errorNumber`: nothing was carried out
   TooMany,       // refused for holding too many files (3, 31075): send fewer
   LoginExpired,  // the submission was refused for an expired login: nothing was carried out
@@ -31,7 +34,8 @@ struct TaskOutcome {
   Halt halt = Halt::None;
   int errorNumber = 0;  // Refused: the errno; Failed: the task_errno
   std::vector<FailedItem> failed;
-  int queries = 0;  // task queries sent
+  std::optional<std::uint64_t> taskId;  // the task the submission made, when its answer came
+  int queries = 0;                      // task queries sent
 };
 
 /// How a task is followed: the pauses between queries (the last repeats) and the time after
@@ -46,10 +50,15 @@ PollPolicy renamePolicy(std::size_t files);
 /// 6 s between queries; 10 minutes.
 PollPolicy deletePolicy();
 
-/// Submits `body` to the file manager for `operation` ("rename" or "delete") and follows the
-/// task. `busyStatus` (GBK) is shown again after a wait for the service.
-TaskOutcome runTask(CommandContext& ctx, std::string_view operation, const std::string& body,
-                    const PollPolicy& policy, const Text& busyStatus);
+/// Submits `submission` and follows the task it makes; `onTaskId` learns the task's id as soon
+/// as the submission's answer gives it. `busyStatus` (GBK) is shown again after a wait.
+TaskOutcome runTask(CommandContext& ctx, const ServiceRequest& submission, const PollPolicy& policy,
+                    const Text& busyStatus,
+                    const std::function<void(std::uint64_t)>& onTaskId = nullptr);
+/// Follows the task `taskId` until it ends or its bound; each query repeats the submission's
+/// `body`, as the service's own pages do.
+TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::string& body,
+                       const PollPolicy& policy, const Text& busyStatus);
 
 /// Whether the time of `policy` has passed since `start`, with at least 20 tries made.
 bool boundReached(const CommandContext& ctx, const PollPolicy& policy,

@@ -1,10 +1,12 @@
 #include "cli/batch_subcommands.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <unordered_set>
 
-#include "batch/delete_run.h"
-#include "batch/rename_run.h"
+#include "batch/batch_commands.h"
+#include "batch/run_book.h"
 #include "cli/command_args.h"
 #include "cli/search_subcommand.h"
 #include "text/codepage.h"
@@ -19,34 +21,58 @@ ArgsShape batchShape(std::set<std::string> values, std::set<std::string> flags) 
   return {std::move(values), std::move(flags)};
 }
 
-// Leaves selected only the rows whose paths are lines of the file (UTF-8); false (a usage
-// error printed) when the file cannot be read.
+// A --paths-from file is read whole: at most this many bytes.
+constexpr std::uintmax_t kMostPathsBytes = 16 * 1024 * 1024;
+
+// Leaves selected only the rows whose paths are lines of the file (UTF-8), and counts on the
+// error stream the lines that name no listed row; false (a usage error printed) when the file
+// is not a readable regular file of at most 16 MiB.
 bool selectFromFile(CliContext& cli, std::string_view command, const std::string& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    usageError(cli, command, "--paths-from: '" + file + "' is not a regular file");
+    return false;
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kMostPathsBytes) {
+    usageError(cli, command, "--paths-from: '" + file + "' is larger than 16 MiB");
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     usageError(cli, command, "--paths-from: cannot read '" + file + "'");
     return false;
   }
   std::unordered_set<Text> paths;
+  std::uintmax_t bytes = 0;
   for (std::string line; std::getline(in, line);) {
+    bytes += line.size() + 1;
+    if (bytes > kMostPathsBytes + 1) {
+      usageError(cli, command, "--paths-from: '" + file + "' is larger than 16 MiB");
+      return false;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) paths.insert(codepage::utf8ToGbk(line));
   }
   Listing& listing = cli.command.state.listing;
-  for (std::size_t i = 0; i < listing.size(); ++i)
-    listing.row(i).selected = paths.count(listing.row(i).path) > 0;
+  std::size_t matched = 0;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    const bool chosen = paths.count(listing.row(i).path) > 0;
+    listing.select(i, chosen);
+    matched += chosen ? 1 : 0;
+  }
+  if (matched < paths.size())
+    cli.err << "netdisk-batch-cli: --paths-from: " << paths.size() - matched
+            << " line(s) name no listed row\n";
   return true;
 }
 
 // Prints the plan: rows to send "waiting", the others "skipped".
-int printPlan(CliContext& cli, RowKind kind) {
-  Listing& listing = cli.command.state.listing;
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    ListedFile& row = listing.row(i);
-    clearOutcome(row);
-    if (row.check != Check::Ok) row.status = RowStatus::Skipped;
-  }
-  cli.progress.beginBatch(kind);
+int printPlan(CliContext& cli, Plan plan) {
+  auto batch = std::make_shared<Batch>();
+  batch->listing = cli.command.state.listing;
+  batch->plan = std::move(plan);
+  batch->run = plannedRun(batch->plan);
+  cli.progress.batchStarted(batch);
   cli.progress.printRest();
   cli.err << "netdisk-batch-cli: dry run: nothing was sent\n";
   return cli.output.failed() ? kExitFailed : kExitOk;
@@ -56,7 +82,7 @@ int printPlan(CliContext& cli, RowKind kind) {
 // batch may begin, else the exit code to end with (nothing has been changed).
 int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) {
   cli.output.setFormat(args.has("--json") ? RowFormat::Json : RowFormat::Tabs);
-  const auto pages = pagesOption(cli, command, args.value("--pages"));
+  const auto pages = pagesOption(cli, command, args);
   if (!pages) return kExitUsage;
   if (const int code = cli.openSession(); code != kExitOk) return code;
   if (const int code = listKeyword(cli, *args.word, *pages, /*printRows=*/false); code != kExitOk) {
@@ -77,11 +103,7 @@ int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
   if (!perTask) return kExitUsage;
   request.perTask = *perTask;
   if (const int code = prepare(cli, command, args); code != kExitOk) return code;
-  if (args.has("--dry-run")) {
-    planRename(cli.command.state.listing, request);
-    return printPlan(cli, RowKind::Rename);
-  }
-  cli.progress.beginBatch(RowKind::Rename);
+  if (args.has("--dry-run")) return printPlan(cli, planRename(cli.command.state.listing, request));
   return batchExitCode(cli, renameCommand(cli.command, request, cli.journalFolder));
 }
 
@@ -102,6 +124,12 @@ int batchExitCode(CliContext& cli, const RunResult& result) {
     case RunEnd::Stopped:
       cli.err << "netdisk-batch-cli: stopped after " << decided << " row(s) were sent\n";
       return kExitFailed;
+    case RunEnd::RecordFailed:
+      cli.err << "netdisk-batch-cli: the run's record could not be written in " << cli.journalFolder
+              << " (" << result.recordError << "); "
+              << (decided == 0 ? "nothing was sent" : "the run stopped before its next request")
+              << "\n";
+      return kExitRecord;
     case RunEnd::Finished:
     case RunEnd::NotStarted:
       break;
@@ -156,12 +184,8 @@ int runDelete(CliContext& cli) {
     return usageError(cli, "delete", "refusing to delete without --yes (nothing was sent)");
   const DeleteRequest request{args->has("--include-folders")};
   if (const int code = prepare(cli, "delete", *args); code != kExitOk) return code;
-  if (args->has("--dry-run")) {
-    planDelete(cli.command.state.listing, request);
-    return printPlan(cli, RowKind::Listing);
-  }
+  if (args->has("--dry-run")) return printPlan(cli, planDelete(cli.command.state.listing, request));
   cli.prompts.setAnswer(Answer::Yes);
-  cli.progress.beginBatch(RowKind::Listing);
   return batchExitCode(cli, deleteCommand(cli.command, request, cli.journalFolder));
 }
 

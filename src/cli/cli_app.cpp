@@ -182,7 +182,6 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     warnIfShared(options.cookiesFile, err);
     if (read == 0)
       err << kName << "the cookie file '" << options.cookiesFile << "' holds no cookie\n";
-    state.loggedIn = 1;  // the file is the login
   }
   auto session = [&] { return openSession(options, command, err); };
   CliContext cli{

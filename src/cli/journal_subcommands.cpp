@@ -1,11 +1,12 @@
 #include "cli/journal_subcommands.h"
 
-#include "batch/recorded_runs.h"
+#include "batch/replays.h"
 #include "cli/batch_subcommands.h"
 #include "cli/command_args.h"
 #include "journal/run_export.h"
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
+#include "listing/words.h"
 #include "web/json_text.h"
 
 namespace netdisk::cli {
@@ -40,8 +41,6 @@ int replay(CliContext& cli, std::string_view command, bool interruptedOnly, Repl
     return interruptedOnly ? kExitOk : kExitUsage;
   }
   if (const int code = cli.openSession(); code != kExitOk) return code;
-  cli.progress.beginBatch(recorded->header.operation == Operation::Rename ? RowKind::Rename
-                                                                          : RowKind::Listing);
   const ReplayResult result = run(*recorded);
   if (result.refusal != Refusal::None) {
     cli.err << "netdisk-batch-cli: " << command << ": "
@@ -64,9 +63,9 @@ int runHistory(CliContext& cli) {
     const std::string skipped = std::to_string(run.count(RowStatus::Skipped));
     if (args->has("--json")) {
       cli.out << "{\"id\":" << jsonString(run.header.id)
-              << ",\"started\":" << jsonString(run.header.started) << ",\"operation\":\""
-              << operationWord(run.header.operation)
-              << "\",\"kind\":" << jsonString(run.header.kind) << ",\"total\":" << total
+              << ",\"started\":" << jsonString(run.header.started)
+              << ",\"operation\":" << jsonString(wordOf(run.header.operation))
+              << ",\"kind\":" << jsonString(run.header.kind) << ",\"total\":" << total
               << ",\"success\":" << success << ",\"failed\":" << failed
               << ",\"skipped\":" << skipped << ",\"ended\":" << (run.ended() ? "true" : "false")
               << "}\n";

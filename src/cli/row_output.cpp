@@ -4,6 +4,7 @@
 
 #include "cli/console_ports.h"
 #include "listing/row_texts.h"
+#include "listing/words.h"
 #include "text/codepage.h"
 #include "web/json_text.h"
 
@@ -32,64 +33,86 @@ std::string tabField(const Text& gbk) {
 
 std::string jsonText(const Text& gbk) { return jsonString(codepage::gbkToUtf8(gbk)); }
 
+std::string jsonLine(std::size_t index, const ListedFile& row, const Text* newName,
+                     const RowFacts& facts) {
+  const Text reason = reasonOf(facts);
+  const RowOutcome& outcome = facts.outcome;
+  return "{\"row\":" + std::to_string(index) + ",\"name\":" + jsonText(row.name) +
+         ",\"path\":" + jsonText(row.path) +
+         ",\"newName\":" + (newName ? jsonText(*newName) : "null") + ",\"check\":\"" +
+         std::string(wordOf(facts.check)) + "\",\"status\":\"" +
+         std::string(wordOf(outcome.status)) +
+         "\",\"errno\":" + (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : "null") +
+         ",\"reason\":" + (reason.empty() ? "null" : jsonText(reason)) + "}";
+}
+
+bool final(RowStatus status) {
+  return status == RowStatus::Success || status == RowStatus::Failed ||
+         status == RowStatus::Skipped;
+}
+
 }  // namespace
 
-void RowOutput::write(std::size_t index, const ListedFile& row, const Text& name, const Text& path,
-                      RowKind kind) {
+void RowOutput::line(const std::string& text) {
   if (m_failed) return;
-  const Text reason = reasonOf(row);
-  std::string line;
-  if (m_format == RowFormat::Json) {
-    line = "{\"row\":" + std::to_string(index) + ",\"name\":" + jsonText(name) +
-           ",\"path\":" + jsonText(path) +
-           ",\"newName\":" + (kind == RowKind::Rename ? jsonText(row.newName) : "null") +
-           ",\"check\":\"" + checkWord(row.check) + "\",\"status\":\"" + statusWord(row.status) +
-           "\",\"errno\":" + (row.errorNumber ? std::to_string(*row.errorNumber) : "null") +
-           ",\"reason\":" + (reason.empty() ? "null" : jsonText(reason)) + "}";
-  } else {
-    line = tabField(kind == RowKind::Rename ? row.newName : name) + '\t' + tabField(path) + '\t' +
-           tabField(statusText(row.status)) + '\t' + tabField(reason);
-  }
-  m_out << line << '\n' << std::flush;
+  m_out << text << '\n' << std::flush;
   if (!m_out) {
     m_failed = true;
     ConsolePacer::requestStop();
   }
 }
 
-void ConsoleProgress::beginBatch(RowKind kind) {
-  m_inBatch = true;
-  m_kind = kind;
-  m_printed = 0;
-  m_names.clear();
-  m_paths.clear();
-  for (const ListedFile& row : m_listing.rows()) {
-    m_names.push_back(row.name);
-    m_paths.push_back(row.path);
+void RowOutput::writeListed(std::size_t index, const ListedFile& row) {
+  // A listed row is not planned: its check only says whether it could be sent at all.
+  RowFacts facts;
+  if (row.problem != PathProblem::None) {
+    facts.check = Check::Unsendable;
+    facts.pathProblem = row.problem;
   }
+  if (m_format == RowFormat::Json) return line(jsonLine(index, row, nullptr, facts));
+  line(tabField(row.name) + '\t' + tabField(row.path) + '\t' +
+       tabField(statusText(RowStatus::Waiting)) + '\t' + tabField(reasonOf(facts)));
 }
 
-void ConsoleProgress::print(std::size_t index) {
-  const ListedFile& row = m_listing.row(index);
-  const bool snapshot = m_inBatch && index < m_names.size();
-  m_output.write(index, row, snapshot ? m_names[index] : row.name,
-                 snapshot ? m_paths[index] : row.path, m_kind);
+void RowOutput::writeBatch(std::size_t index, const Batch& batch) {
+  const ListedFile& row = batch.listing.row(index);
+  const RowFacts facts = batch.facts(index);
+  const bool renaming = batch.plan.operation == Operation::Rename;
+  const Text& newName = batch.plan.rows[index].newName;
+  if (m_format == RowFormat::Json)
+    return line(jsonLine(index, row, renaming ? &newName : nullptr, facts));
+  line(tabField(renaming ? newName : row.name) + '\t' + tabField(row.path) + '\t' +
+       tabField(statusText(facts.outcome.status)) + '\t' + tabField(reasonOf(facts)));
 }
 
 void ConsoleProgress::printRest() {
-  for (; m_printed < m_listing.size(); ++m_printed) print(m_printed);
+  if (m_batch) {
+    for (; m_printed < m_batch->listing.size(); ++m_printed)
+      m_output.writeBatch(m_printed, *m_batch);
+    return;
+  }
+  for (; m_printed < m_listing.size(); ++m_printed)
+    m_output.writeListed(m_printed, m_listing.row(m_printed));
 }
 
-void ConsoleProgress::listingCleared() { m_printed = 0; }
+void ConsoleProgress::listingCleared() {
+  if (!m_batch) m_printed = 0;
+}
 
 void ConsoleProgress::rowsAdded(std::size_t, std::size_t) {
-  if (m_printListed && !m_inBatch) printRest();
+  if (m_printListed && !m_batch) printRest();
+}
+
+void ConsoleProgress::batchStarted(std::shared_ptr<const Batch> batch) {
+  m_batch = std::move(batch);
+  m_printed = 0;
 }
 
 void ConsoleProgress::rowsChanged(std::size_t, std::size_t) {
-  if (!m_inBatch) return;
-  while (m_printed < m_listing.size() && m_listing.row(m_printed).status != RowStatus::Waiting)
-    print(m_printed++);
+  if (!m_batch) return;
+  const Run& run = m_batch->run;
+  while (m_printed < run.rows.size() && final(run.rows[m_printed].status))
+    m_output.writeBatch(m_printed++, *m_batch);
 }
 
 void ConsoleProgress::status(const Text& text) {

@@ -5,9 +5,9 @@
 
 namespace netdisk::cli {
 
-std::optional<int> pagesOption(CliContext& cli, std::string_view command, const Text& text) {
-  if (text.empty()) return 0;
-  return wholeNumber(cli, command, "--pages", text, 0, 10000);
+std::optional<int> pagesOption(CliContext& cli, std::string_view command, const CommandArgs& args) {
+  if (!args.values.count("--pages")) return 0;
+  return wholeNumber(cli, command, "--pages", args.value("--pages"), 0, kMostSearchPages);
 }
 
 int listKeyword(CliContext& cli, const Text& keyword, int pages, bool printRows) {
@@ -19,6 +19,10 @@ int listKeyword(CliContext& cli, const Text& keyword, int pages, bool printRows)
   switch (result.end) {
     case SearchEnd::Done:
     case SearchEnd::PagesLeft:
+      return cli.output.failed() ? kExitFailed : kExitOk;
+    case SearchEnd::PageLimit:
+      cli.err << "netdisk-batch-cli: the search reached its bound of " << kMostSearchPages
+              << " pages or " << kMostSearchRows << " rows: the list may be incomplete\n";
       return cli.output.failed() ? kExitFailed : kExitOk;
     case SearchEnd::LoginExpired:
       return kExitLoginExpired;
@@ -41,7 +45,7 @@ int runSearch(CliContext& cli) {
   const auto args = parseCommandArgs(cli, "search", {{"--pages"}, {"--json"}});
   if (!args) return kExitUsage;
   cli.output.setFormat(args->has("--json") ? RowFormat::Json : RowFormat::Tabs);
-  const auto pages = pagesOption(cli, "search", args->value("--pages"));
+  const auto pages = pagesOption(cli, "search", *args);
   if (!pages) return kExitUsage;
   if (const int code = cli.openSession(); code != kExitOk) return code;
   return listKeyword(cli, *args->word, *pages, /*printRows=*/true);

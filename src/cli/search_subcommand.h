@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/command_args.h"
 #include "cli/subcommands.h"
 
 namespace netdisk::cli {
@@ -12,7 +13,8 @@ int runSearch(CliContext& cli);
 /// (the reason printed).
 int listKeyword(CliContext& cli, const Text& keyword, int pages, bool printRows);
 
-/// The page count of --pages (0, the default, for every page); none after a usage error.
-std::optional<int> pagesOption(CliContext& cli, std::string_view command, const Text& text);
+/// The page count of --pages (0, the default, for every page); none after a usage error (an
+/// empty value too).
+std::optional<int> pagesOption(CliContext& cli, std::string_view command, const CommandArgs& args);
 
 }  // namespace netdisk::cli

@@ -20,6 +20,7 @@ enum ExitCode {
   kExitUsage = 2,
   kExitLoginExpired = 3,
   kExitVerification = 4,
+  kExitRecord = 5,  // the run's record could not be written
 };
 
 /// What a subcommand works with. A subcommand checks its arguments first and only then opens

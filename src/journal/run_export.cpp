@@ -1,6 +1,7 @@
 #include "journal/run_export.h"
 
 #include "listing/row_texts.h"
+#include "listing/words.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -23,12 +24,13 @@ std::string exportCsv(const RecordedRun& run) {
   std::string csv = "\xEF\xBB\xBFname,new name,path,status,errno,reason\r\n";
   const bool renaming = run.header.operation == Operation::Rename;
   for (const RecordedRow& row : run.rows) {
-    const ListedFile file = listedFileOf(row);
-    csv += field(codepage::gbkToUtf8(file.name)) + ',' +
-           (renaming ? field(codepage::gbkToUtf8(file.newName)) : std::string()) + ',' +
-           field(codepage::gbkToUtf8(file.path)) + ',' + statusWord(file.status) + ',' +
-           (file.errorNumber ? std::to_string(*file.errorNumber) : std::string()) + ',' +
-           field(codepage::gbkToUtf8(reasonOf(file))) + "\r\n";
+    const RowOutcome outcome = row.shownOutcome();
+    const Text reason = reasonOf({row.check, {}, {}, row.carried, outcome});
+    csv += field(codepage::gbkToUtf8(row.name)) + ',' +
+           (renaming ? field(codepage::gbkToUtf8(row.newName)) : std::string()) + ',' +
+           field(codepage::gbkToUtf8(row.path)) + ',' + std::string(wordOf(outcome.status)) + ',' +
+           (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : std::string()) + ',' +
+           field(codepage::gbkToUtf8(reason)) + "\r\n";
   }
   return csv;
 }

@@ -8,11 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <tuple>
 
-#include "listing/row_texts.h"
+#include "listing/words.h"
 #include "text/codepage.h"
 #include "web/json_text.h"
 
@@ -20,14 +21,24 @@ namespace netdisk {
 namespace {
 
 std::string text(const Text& gbk) { return jsonString(codepage::gbkToUtf8(gbk)); }
+std::string word(std::string_view w) { return jsonString(w); }
+
+std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // Makes `path` and the folders above it that are missing, each readable by its owner only.
-bool makeFolder(const std::string& path) {
+bool makeFolder(const std::string& path, std::string& why) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    why = path + ": not a folder";
+    return false;
+  }
   const size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !makeFolder(path.substr(0, slash))) return false;
-  return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+  if (slash != std::string::npos && slash > 0 && !makeFolder(path.substr(0, slash), why))
+    return false;
+  if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  why = systemError(path);
+  return false;
 }
 
 // "20261212-222500-123456-a1b2" (to the microsecond: ids sort by start) and
@@ -50,36 +61,30 @@ std::pair<std::string, std::string> idAndTime() {
 
 std::string headerLine(const RunHeader& h) {
   const RenameRequest& r = h.rename;
-  return "{\"type\":\"run\",\"version\":1,\"id\":" + jsonString(h.id) +
+  return "{\"type\":\"run\",\"version\":2,\"id\":" + jsonString(h.id) +
          ",\"started\":" + jsonString(h.started) + ",\"account\":" + text(h.account) +
-         ",\"operation\":\"" + operationWord(h.operation) + "\",\"kind\":" + jsonString(h.kind) +
-         ",\"keyword\":" + text(h.keyword) + ",\"source\":" + jsonString(h.source) +
-         ",\"inputs\":{\"search\":" + text(r.search) + ",\"replacement\":" + text(r.replacement) +
-         ",\"prefix\":" + text(r.prefix) + ",\"suffix\":" + text(r.suffix) +
-         ",\"insertText\":" + text(r.insertText) + ",\"exclusion\":" + text(r.exclusion) +
-         ",\"position\":\"" + (r.position == InsertPosition::Before ? "before" : "after") +
+         ",\"host\":" + jsonString(h.host) + ",\"operation\":" + word(wordOf(h.operation)) +
+         ",\"kind\":" + jsonString(h.kind) + ",\"keyword\":" + text(h.keyword) +
+         ",\"source\":" + jsonString(h.source) + ",\"inputs\":{\"search\":" + text(r.search) +
+         ",\"replacement\":" + text(r.replacement) + ",\"prefix\":" + text(r.prefix) +
+         ",\"suffix\":" + text(r.suffix) + ",\"insertText\":" + text(r.insertText) +
+         ",\"exclusion\":" + text(r.exclusion) + ",\"position\":\"" +
+         (r.position == InsertPosition::Before ? "before" : "after") +
          "\",\"perTask\":" + std::to_string(r.perTask) +
          ",\"includeFolders\":" + (h.remove.includeFolders ? "true" : "false") + "}}";
 }
 
-std::string rowLine(std::size_t index, const ListedFile& row) {
+std::string rowLine(std::size_t index, const Batch& batch) {
+  const ListedFile& row = batch.listing.row(index);
+  const PlannedRow& planned = batch.plan.rows[index];
   return "{\"type\":\"row\",\"row\":" + std::to_string(index) + ",\"name\":" + text(row.name) +
-         ",\"path\":" + text(row.path) + ",\"newName\":" + text(row.newName) +
-         ",\"dir\":" + (row.isDir ? "true" : "false") + ",\"check\":\"" + checkWord(row.check) +
-         "\"}";
-}
-
-const char* noteWord(RowNote note) {
-  static const char* const words[] = {"none",    "refused",       "no-answer",
-                                      "stopped", "login-expired", "verification"};
-  return words[static_cast<int>(note)];
+         ",\"path\":" + text(row.path) + ",\"newName\":" + text(planned.newName) +
+         ",\"dir\":" + (row.isDir ? "true" : "false") + ",\"fsId\":" + std::to_string(row.fsId) +
+         ",\"check\":" + word(wordOf(planned.check)) +
+         (planned.carrier != kNoRow ? ",\"carried\":true" : "") + "}";
 }
 
 }  // namespace
-
-const char* operationWord(Operation operation) {
-  return operation == Operation::Delete ? "delete" : "rename";
-}
 
 std::string defaultJournalFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
@@ -101,8 +106,8 @@ RunJournal::~RunJournal() {
 }
 
 std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHeader header,
-                                              const Listing& listing) {
-  if (!makeFolder(folder)) return nullptr;
+                                              const Batch& batch, std::string& why) {
+  if (!makeFolder(folder, why)) return nullptr;
   ::chmod(folder.c_str(), 0700);
   std::string file;
   int fd = -1;
@@ -110,25 +115,39 @@ std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHead
     std::tie(header.id, header.started) = idAndTime();
     file = folder + "/" + header.id + ".jsonl";
     fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return nullptr;
+    if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return nullptr;
-  const std::string id = header.id;
-  std::unique_ptr<RunJournal> journal(new RunJournal(fd, file, id, {}));
+  if (fd < 0) {
+    why = systemError(file);
+    return nullptr;
+  }
+  std::unique_ptr<RunJournal> journal(new RunJournal(fd, file, header.id, {}));
   std::string lines = headerLine(header) + "\n";
-  for (std::size_t i = 0; i < listing.size(); ++i) lines += rowLine(i, listing.row(i)) + "\n";
+  for (std::size_t i = 0; i < batch.listing.size(); ++i) lines += rowLine(i, batch) + "\n";
   journal->write(lines);
   journal->sync();
+  if (journal->failed()) {
+    why = journal->error();
+    return nullptr;
+  }
   return journal;
 }
 
 std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
-                                               std::vector<std::size_t> rows) {
+                                               std::vector<std::size_t> rows, std::string& why) {
   const int fd = ::open(run.file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    why = systemError(run.file);
+    return nullptr;
+  }
   std::unique_ptr<RunJournal> journal(new RunJournal(fd, run.file, run.header.id, std::move(rows)));
   // A line cut off by a crash is ended, so that the next line stands on its own.
   journal->write("\n");
+  journal->sync();
+  if (journal->failed()) {
+    why = journal->error();
+    return nullptr;
+  }
   return journal;
 }
 
@@ -146,29 +165,34 @@ void RunJournal::sending(const std::vector<std::size_t>& rows) {
   sync();
 }
 
-void RunJournal::decided(std::size_t row, const ListedFile& file) {
-  decidedRecorded(recordedRow(row), file);
+void RunJournal::task(std::uint64_t taskId) {
+  write("{\"type\":\"task\",\"taskid\":" + std::to_string(taskId) + "}\n");
+  sync();
 }
 
-void RunJournal::decidedRecorded(std::size_t row, const ListedFile& file) {
-  write("{\"type\":\"done\",\"row\":" + std::to_string(row) + ",\"status\":\"" +
-        statusWord(file.status) + "\",\"errno\":" +
-        (file.errorNumber ? std::to_string(*file.errorNumber) : std::string("null")) +
-        ",\"note\":\"" + noteWord(file.note) + "\"}\n");
+void RunJournal::decided(std::size_t row, const RowOutcome& outcome) {
+  decidedRecorded(recordedRow(row), outcome);
 }
 
-void RunJournal::end(const std::string& how) {
-  write("{\"type\":\"end\",\"end\":" + jsonString(how) +
+void RunJournal::decidedRecorded(std::size_t row, const RowOutcome& outcome) {
+  write("{\"type\":\"done\",\"row\":" + std::to_string(row) +
+        ",\"status\":" + word(wordOf(outcome.status)) + ",\"errno\":" +
+        (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : std::string("null")) +
+        ",\"note\":" + word(wordOf(outcome.note)) + "}\n");
+}
+
+void RunJournal::end(RunEnd how) {
+  write("{\"type\":\"end\",\"end\":" + word(wordOf(how)) +
         ",\"ended\":" + jsonString(idAndTime().second) + "}\n");
   sync();
 }
 
 void RunJournal::write(const std::string& line) {
-  for (std::size_t done = 0; done < line.size() && !m_failed;) {
+  for (std::size_t done = 0; done < line.size() && !failed();) {
     const ssize_t written = ::write(m_fd, line.data() + done, line.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      m_failed = true;
+      m_error = written < 0 ? systemError(m_file) : m_file + ": nothing written";
       return;
     }
     done += static_cast<std::size_t>(written);
@@ -176,7 +200,7 @@ void RunJournal::write(const std::string& line) {
 }
 
 void RunJournal::sync() {
-  if (::fsync(m_fd) != 0) m_failed = true;
+  if (!failed() && ::fsync(m_fd) != 0) m_error = systemError(m_file);
 }
 
 }  // namespace netdisk

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "listing/words.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -27,8 +28,11 @@ std::string plainText(dom::object object, std::string_view key) {
 
 std::optional<std::int64_t> number(dom::object object, std::string_view key) {
   std::int64_t value = 0;
-  if (object[key].get_int64().get(value) != simdjson::SUCCESS) return std::nullopt;
-  return value;
+  if (object[key].get_int64().get(value) == simdjson::SUCCESS) return value;
+  std::uint64_t large = 0;
+  if (object[key].get_uint64().get(large) == simdjson::SUCCESS)
+    return static_cast<std::int64_t>(large);
+  return std::nullopt;
 }
 
 bool flag(dom::object object, std::string_view key) {
@@ -36,25 +40,17 @@ bool flag(dom::object object, std::string_view key) {
   return object[key].get_bool().get(value) == simdjson::SUCCESS && value;
 }
 
-template <typename Enum, std::size_t N>
-Enum fromWord(const std::string& word, const char* const (&words)[N], Enum fallback) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (word == words[i]) return static_cast<Enum>(i);
-  return fallback;
+template <typename Enum>
+std::optional<Enum> enumOf(dom::object object, std::string_view key) {
+  return fromWord<Enum>(plainText(object, key));
 }
-
-constexpr const char* kStatusWords[] = {"waiting", "success", "failed", "unknown", "skipped"};
-constexpr const char* kCheckWords[] = {"ok",           "unchanged", "excluded", "not-matching",
-                                       "invalid-name", "duplicate", "exists",   "unsendable",
-                                       "not-selected", "folder"};
-constexpr const char* kNoteWords[] = {"none",    "refused",       "no-answer",
-                                      "stopped", "login-expired", "verification"};
 
 void readHeader(dom::object line, RunHeader& h) {
   h.id = plainText(line, "id");
   h.started = plainText(line, "started");
   h.account = gbkText(line, "account");
-  h.operation = plainText(line, "operation") == "delete" ? Operation::Delete : Operation::Rename;
+  h.host = plainText(line, "host");
+  h.operation = enumOf<Operation>(line, "operation").value_or(Operation::Rename);
   h.kind = plainText(line, "kind");
   h.keyword = gbkText(line, "keyword");
   h.source = plainText(line, "source");
@@ -73,46 +69,68 @@ void readHeader(dom::object line, RunHeader& h) {
   h.remove.includeFolders = flag(inputs, "includeFolders");
 }
 
-// Applies one line to the run; false for a line that is not one of the journal's.
-bool readLine(dom::object line, RecordedRun& run, bool& haveHeader) {
+// Applies one line to the run; false for a line that is not one of the journal's or that does
+// not fit what came before it.
+bool readLine(dom::object line, RecordedRun& run, bool& haveHeader,
+              std::vector<std::size_t>& lastSend) {
   const std::string type = plainText(line, "type");
   if (type == "run") {
+    if (haveHeader) return false;
     readHeader(line, run.header);
     haveHeader = true;
     return true;
   }
-  const auto rowOf = [&](std::int64_t index) -> RecordedRow* {
-    if (index < 0 || static_cast<std::size_t>(index) >= run.rows.size()) return nullptr;
-    return &run.rows[static_cast<std::size_t>(index)];
+  const auto rowOf = [&](std::optional<std::int64_t> index) -> RecordedRow* {
+    if (!index || *index < 0 || static_cast<std::size_t>(*index) >= run.rows.size()) return nullptr;
+    return &run.rows[static_cast<std::size_t>(*index)];
   };
   if (type == "row") {
     const auto index = number(line, "row");
-    if (!index || *index != static_cast<std::int64_t>(run.rows.size())) return false;
+    const auto check = enumOf<Check>(line, "check");
+    if (!index || *index < static_cast<std::int64_t>(run.rows.size()) || !check) return false;
+    // A row line lost before this one leaves a row of which nothing is known.
+    run.rows.resize(static_cast<std::size_t>(*index));
     RecordedRow row;
     row.name = gbkText(line, "name");
     row.path = gbkText(line, "path");
     row.newName = gbkText(line, "newName");
     row.isDir = flag(line, "dir");
-    row.check = fromWord(plainText(line, "check"), kCheckWords, Check::Ok);
+    row.fsId = static_cast<std::uint64_t>(number(line, "fsId").value_or(0));
+    row.check = *check;
+    row.carried = flag(line, "carried");
     run.rows.push_back(std::move(row));
   } else if (type == "send") {
     dom::array rows;
     if (line["rows"].get_array().get(rows) != simdjson::SUCCESS) return false;
+    lastSend.clear();
     for (dom::element element : rows) {
       std::int64_t index = -1;
-      if (element.get_int64().get(index) != simdjson::SUCCESS) continue;
-      if (RecordedRow* row = rowOf(index)) row->sent = true;
+      if (element.get_int64().get(index) != simdjson::SUCCESS) return false;
+      RecordedRow* row = rowOf(index);
+      if (!row) return false;
+      row->sent = true;
+      row->taskId.reset();
+      lastSend.push_back(static_cast<std::size_t>(index));
     }
+  } else if (type == "task") {
+    const auto taskId = number(line, "taskid");
+    if (!taskId) return false;
+    for (const std::size_t index : lastSend)
+      run.rows[index].taskId = static_cast<std::uint64_t>(*taskId);
+    run.lastTaskId = static_cast<std::uint64_t>(*taskId);
   } else if (type == "done") {
-    RecordedRow* row = rowOf(number(line, "row").value_or(-1));
-    if (!row) return false;
-    row->status = fromWord(plainText(line, "status"), kStatusWords, RowStatus::Unknown);
-    const auto errorNumber = number(line, "errno");
-    row->errorNumber =
-        errorNumber ? std::optional<int>(static_cast<int>(*errorNumber)) : std::nullopt;
-    row->note = fromWord(plainText(line, "note"), kNoteWords, RowNote::None);
+    RecordedRow* row = rowOf(number(line, "row"));
+    const auto status = enumOf<RowStatus>(line, "status");
+    if (!row || !status) return false;
+    RowOutcome outcome;
+    outcome.status = *status;
+    if (const auto errorNumber = number(line, "errno"))
+      outcome.errorNumber = static_cast<int>(*errorNumber);
+    outcome.note = enumOf<RowNote>(line, "note").value_or(RowNote::None);
+    row->outcome = outcome;
   } else if (type == "end") {
-    run.end = plainText(line, "end");
+    run.end = enumOf<RunEnd>(line, "end");
+    if (!run.end) return false;
   } else {
     return false;
   }
@@ -122,40 +140,31 @@ bool readLine(dom::object line, RecordedRun& run, bool& haveHeader) {
 }  // namespace
 
 bool RecordedRow::notSent() const {
-  return check == Check::Ok && !sent &&
-         (!status || (*status == RowStatus::Skipped &&
-                      (note == RowNote::Stopped || note == RowNote::LoginExpired ||
-                       note == RowNote::Verification)));
+  if (check != Check::Ok || carried) return false;
+  // The run said it never sent the row (it stopped before the request, even one it had
+  // recorded as about to go out), or it recorded nothing of it.
+  if (outcome)
+    return outcome->status == RowStatus::Skipped &&
+           (outcome->note == RowNote::Stopped || outcome->note == RowNote::LoginExpired ||
+            outcome->note == RowNote::Verification || outcome->note == RowNote::NoRecord);
+  return !sent;
 }
 
 bool RecordedRow::outcomeUnknown() const {
-  return sent && (!status || *status == RowStatus::Unknown || *status == RowStatus::Waiting);
+  if (!sent) return false;
+  return !outcome || outcome->status == RowStatus::Unknown || outcome->status == RowStatus::Waiting;
 }
 
-ListedFile listedFileOf(const RecordedRow& row) {
-  ListedFile file;
-  file.name = row.name;
-  file.path = row.path;
-  file.newName = row.newName;
-  file.isDir = row.isDir;
-  file.check = row.check;
-  file.errorNumber = row.errorNumber;
-  file.note = row.note;
-  if (row.status) {
-    file.status = *row.status;
-  } else if (row.sent) {
-    file.status = RowStatus::Unknown;
-    file.note = RowNote::NoAnswer;
-  } else {
-    file.status = RowStatus::Skipped;
-    if (row.check == Check::Ok) file.note = RowNote::Stopped;
-  }
-  return file;
+RowOutcome RecordedRow::shownOutcome() const {
+  if (outcome && outcome->status != RowStatus::Waiting) return *outcome;
+  if (sent) return {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer};
+  if (check == Check::Ok && !carried) return {RowStatus::Skipped, std::nullopt, RowNote::Stopped};
+  return {RowStatus::Skipped, std::nullopt, RowNote::None};
 }
 
-std::size_t RecordedRun::count(RowStatus wanted) const {
+std::size_t RecordedRun::count(RowStatus status) const {
   std::size_t n = 0;
-  for (const RecordedRow& row : rows) n += listedFileOf(row).status == wanted;
+  for (const RecordedRow& row : rows) n += row.shownOutcome().status == status;
   return n;
 }
 
@@ -165,13 +174,22 @@ std::optional<RecordedRun> readRun(const std::string& file) {
   RecordedRun run;
   run.file = file;
   bool haveHeader = false;
+  std::vector<std::size_t> lastSend;
   dom::parser parser;
   for (std::string text; std::getline(in, text);) {
+    if (text.empty()) continue;
     dom::object line;
-    if (text.empty() || parser.parse(text).get_object().get(line) != simdjson::SUCCESS) continue;
-    readLine(line, run, haveHeader);
+    if (parser.parse(text).get_object().get(line) != simdjson::SUCCESS ||
+        !readLine(line, run, haveHeader, lastSend))
+      ++run.damagedLines;
   }
   if (!haveHeader) return std::nullopt;
+  if (run.damagedLines > 0) {
+    // A lost line may have been the one that said a row was sent: every planned row without an
+    // outcome counts as sent, so that it is looked up before anything is sent again.
+    for (RecordedRow& row : run.rows)
+      if (row.check == Check::Ok && !row.carried && !row.outcome) row.sent = true;
+  }
   return run;
 }
 

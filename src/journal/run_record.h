@@ -1,25 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "listing/listed_file.h"
+#include "listing/row_state.h"
 #include "plan/requests.h"
 
 // A batch run as its journal records it.
 namespace netdisk {
-
-enum class Operation { Rename, Delete };
 
 /// What a run was: recorded in the journal's first line.
 struct RunHeader {
   std::string id;       // the journal's file name without ".jsonl"; sorts by start time
   std::string started;  // ISO 8601, UTC
   Text account;         // the user name of the session
+  std::string host;     // the service's web origin
   Operation operation = Operation::Rename;
-  std::string kind;  // replace, affix, insert, delete; undo and retry for those runs
+  std::string kind;  // replace, affix, insert, delete, restore; undo and retry for those runs
   RenameRequest rename;
   DeleteRequest remove;
   Text keyword;        // the search that listed the rows
@@ -32,36 +32,37 @@ struct RecordedRow {
   Text path;
   Text newName;
   bool isDir = false;
+  std::uint64_t fsId = 0;
   Check check = Check::Ok;
-  bool sent = false;  // its request went out
-  std::optional<RowStatus> status;
-  std::optional<int> errorNumber;
-  RowNote note = RowNote::None;
+  bool carried = false;                 // went with a folder sent in its place
+  bool sent = false;                    // its request went out
+  std::optional<std::uint64_t> taskId;  // the task of its last request, once known
+  std::optional<RowOutcome> outcome;    // its final outcome, once recorded
 
   /// Planned, never sent, no outcome: a resume sends it.
   bool notSent() const;
-  /// Sent, or ended unknown, and no final outcome: a resume settles it first.
+  /// Sent, and no final outcome (none recorded, or unknown): a resume settles it first.
   bool outcomeUnknown() const;
+  /// The outcome as a view shows it: a row that never got one is unknown when it was sent,
+  /// else skipped.
+  RowOutcome shownOutcome() const;
 };
 
 struct RecordedRun {
   RunHeader header;
   std::vector<RecordedRow> rows;
-  /// The closing line's word (finished, stopped, login-expired, verification, interrupted);
-  /// empty when the run has none.
-  std::string end;
+  /// How the run ended, from its closing line; none when it has none (it was cut short).
+  std::optional<RunEnd> end;
   std::string file;
+  /// Lines that could not be read (cut by a crash or by hand); their rows are unknown.
+  std::size_t damagedLines = 0;
+  /// The task of the last request, once its answer came.
+  std::optional<std::uint64_t> lastTaskId;
 
   /// A run is ended when it finished; any other is interrupted and may be resumed.
-  bool ended() const { return end == "finished"; }
-  /// Rows per final status (rows that never got one count as skipped).
+  bool ended() const { return end == RunEnd::Finished; }
+  /// Rows per shown status.
   std::size_t count(RowStatus status) const;
 };
-
-const char* operationWord(Operation operation);
-
-/// A recorded row as a listing row with its recorded outcome (a row that never got one is
-/// unknown when it was sent, else skipped).
-ListedFile listedFileOf(const RecordedRow& row);
 
 }  // namespace netdisk

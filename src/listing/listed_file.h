@@ -1,62 +1,32 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "text/text.h"
 
 namespace netdisk {
 
-/// Where a row stands in the current batch.
-enum class RowStatus { Waiting, Success, Failed, Unknown, Skipped };
-
-/// What the plan found for a row; only `Ok` rows are sent.
-enum class Check {
-  Ok,
-  Unchanged,    // the new name equals the name: nothing to send
-  Excluded,     // the name holds the exclusion text
-  NotMatching,  // the name does not hold the keyword (the service's search is fuzzy)
-  InvalidName,  // the new name is one the service refuses
-  Duplicate,    // two rows of one folder would get the same name
-  Exists,       // the new name is taken in the folder
-  Unsendable,   // the row could name another file than the one shown
-  NotSelected,  // left out by the user's selection
-  Folder,       // a folder left out of a delete
-};
-
-/// Why a row that was not a plain success ended as it did, beyond its check and errno.
-enum class RowNote {
+/// Why a listed row could name another file than the one shown; such a row is never sent.
+enum class PathProblem : std::uint8_t {
   None,
-  Refused,       // the service refused it: see the error number
-  NoAnswer,      // no answer settled the outcome
-  Stopped,       // the run stopped before the row was sent
-  LoginExpired,  // the login expired before the row was sent
-  Verification,  // the service asked for a security verification before it was sent
+  LostCharacter,  // a character of its name or path has no GBK form (or the answer held a NUL)
+  NotItsName,     // its name is not the last segment of its path
+  NotCanonical,   // its path is not absolute, or holds an empty, "." or ".." segment
+  SharedId,       // its fs_id is listed at another path too
 };
 
-/// One row of the listing: a file as the search listed it, its plan and its outcome.
+/// One row of the listing: a file or folder as the search (or a record) listed it, and whether
+/// the user selected it.
 struct ListedFile {
   Text name;  // GBK, as listed
   Text path;
-  std::uint64_t fsId = 0;
+  std::uint64_t fsId = 0;  // 0: not known
   bool isDir = false;
-  /// Name and path are exactly the account's (no character lost in GBK).
-  bool exact = true;
-
-  Text newName;  // the planned new name (the name itself when nothing changes)
-  Check check = Check::Ok;
   bool selected = true;
-
-  RowStatus status = RowStatus::Waiting;
-  std::optional<int> errorNumber;
-  RowNote note = RowNote::None;
+  PathProblem problem = PathProblem::None;
 };
 
-/// The outcome back to "waiting": nothing sent yet.
-inline void clearOutcome(ListedFile& row) {
-  row.status = RowStatus::Waiting;
-  row.errorNumber.reset();
-  row.note = RowNote::None;
-}
+/// The problem of a name and path as listed, leaving out SharedId (that needs the listing).
+PathProblem pathProblemOf(std::string_view name, std::string_view path, bool exact);
 
 }  // namespace netdisk

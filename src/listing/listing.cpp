@@ -2,36 +2,32 @@
 
 namespace netdisk {
 
-void Listing::reset(const Text& keyword) {
-  m_rows.clear();
-  m_index.clear();
-  m_keyword = keyword;
+PathProblem pathProblemOf(std::string_view name, std::string_view path, bool exact) {
+  // Trail bytes of GBK characters are 0x40 or above, so "/" and "?" are always whole characters.
+  if (!exact || path.find('?') != std::string_view::npos) return PathProblem::LostCharacter;
+  if (path.empty() || path.front() != '/') return PathProblem::NotCanonical;
+  for (std::size_t begin = 1;;) {
+    const std::size_t slash = path.find('/', begin);
+    const std::string_view segment = path.substr(begin, slash - begin);
+    if (segment.empty() || segment == "." || segment == "..") return PathProblem::NotCanonical;
+    if (slash == std::string_view::npos)
+      return segment == name ? PathProblem::None : PathProblem::NotItsName;
+    begin = slash + 1;
+  }
 }
 
-bool Listing::append(ListedFile row) {
+bool Listing::append(ListedFile row, bool exact) {
   if (!m_index.emplace(row.path, m_rows.size()).second) return false;
+  row.problem = pathProblemOf(row.name, row.path, exact);
+  if (row.fsId != 0) {
+    const auto [other, added] = m_ids.emplace(row.fsId, m_rows.size());
+    if (!added) {
+      row.problem = PathProblem::SharedId;
+      m_rows[other->second].problem = PathProblem::SharedId;
+    }
+  }
   m_rows.push_back(std::move(row));
   return true;
-}
-
-void Listing::renamed(std::size_t index, const Text& newName) {
-  ListedFile& target = m_rows[index];
-  const Text oldPath = target.path;
-  const Text newPath = oldPath.substr(0, oldPath.rfind('/') + 1) + newName;
-  if (newPath == oldPath) return;
-  m_index.erase(oldPath);
-  target.name = newName;
-  target.path = newPath;
-  m_index[newPath] = index;
-  if (!target.isDir) return;
-  const Text oldPrefix = oldPath + "/";
-  for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    Text& path = m_rows[i].path;
-    if (!path.starts_with(oldPrefix)) continue;
-    m_index.erase(path);
-    path = newPath + path.substr(oldPath.size());
-    m_index[path] = i;
-  }
 }
 
 std::size_t Listing::find(std::string_view path) const {

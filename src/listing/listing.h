@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -9,32 +10,32 @@
 
 namespace netdisk {
 
-/// The rows of the last search, owned by the core; front ends read them.
+/// The rows of a search (or of a run read back from its record), in the order listed, and the
+/// user's selection. Its builder appends; batches read it and never write it back.
 class Listing {
  public:
+  Listing() = default;
+  /// No rows yet; `keyword` (GBK) is the search that lists them, empty when they come otherwise.
+  explicit Listing(Text keyword) : m_keyword(std::move(keyword)) {}
+
   const std::vector<ListedFile>& rows() const { return m_rows; }
-  ListedFile& row(std::size_t index) { return m_rows[index]; }
   const ListedFile& row(std::size_t index) const { return m_rows[index]; }
   std::size_t size() const { return m_rows.size(); }
   bool empty() const { return m_rows.empty(); }
-
-  /// The keyword whose search listed the rows (GBK); empty when they came otherwise.
   const Text& keyword() const { return m_keyword; }
 
-  /// No rows; the keyword of the search that fills it next.
-  void reset(const Text& keyword);
-  /// Appends a row unless its path is listed already; true when appended.
-  bool append(ListedFile row);
-  /// A row renamed in the account: its name and path become the new ones, and so do the paths
-  /// of the rows inside it when it is a folder.
-  void renamed(std::size_t index, const Text& newName);
+  /// Appends a row unless its path is listed already; true when appended. The row's path
+  /// problem is found here: `exact` false when its texts lost a character on the way to GBK.
+  /// One fs_id at two paths marks both rows.
+  bool append(ListedFile row, bool exact = true);
   /// The index of the row with this path, or npos.
   std::size_t find(std::string_view path) const;
+  /// The user's selection of a row.
+  void select(std::size_t index, bool selected) { m_rows[index].selected = selected; }
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
-  std::vector<ListedFile> m_rows;
   // Looks paths up by string_view without making a Text of them.
   struct PathHash {
     using is_transparent = void;
@@ -42,7 +43,9 @@ class Listing {
       return std::hash<std::string_view>()(path);
     }
   };
+  std::vector<ListedFile> m_rows;
   std::unordered_map<Text, std::size_t, PathHash, std::equal_to<>> m_index;  // path -> row
+  std::unordered_map<std::uint64_t, std::size_t> m_ids;                      // fs_id -> row
   Text m_keyword;
 };
 

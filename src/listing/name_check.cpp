@@ -16,6 +16,7 @@ NameProblem nameProblem(std::string_view name) {
     if (byte > 0x80) return NameProblem::Forbidden;  // a byte code page 936 reads as "?"
   }
   if (name.front() == ' ' || name.back() == ' ') return NameProblem::OuterSpace;
+  if (name.front() == '.' || name.back() == '.') return NameProblem::OuterDot;
   // A GBK character is at most three bytes of UTF-8: a name of 85 bytes or fewer always fits.
   if (name.size() > 85 && codepage::gbkToUtf8(name).size() > 255) return NameProblem::TooLong;
   return NameProblem::None;

@@ -11,6 +11,7 @@ enum class NameProblem {
   Forbidden,   // one of \ / : * ? " < > |, a control character, or "?" for a character GBK lacks
   TooLong,     // over 255 bytes of UTF-8
   OuterSpace,  // a space at its start or end
+  OuterDot,    // a dot at its start or end
 };
 
 /// Checks a new name (GBK).

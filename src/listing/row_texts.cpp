@@ -2,28 +2,28 @@
 
 #include <string>
 
-#include "listing/name_check.h"
 #include "text/codepage.h"
+#include "web/service_errno.h"
 
 namespace netdisk {
 namespace {
 
 Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
 
-Text nameProblemReason(const Text& newName) {
-  switch (nameProblem(newName)) {
-    case NameProblem::Empty:
-      return gbk("新文件名为空");
-    case NameProblem::Forbidden:
-      return gbk("新文件名含有不允许的字符");
-    case NameProblem::TooLong:
-      return gbk("新文件名超过 255 字节");
-    case NameProblem::OuterSpace:
-      return gbk("新文件名首尾有空格");
-    case NameProblem::None:
-      break;
+// Why a row to send was not sent; empty for a note that does not say so.
+Text notSentReason(RowNote note) {
+  switch (note) {
+    case RowNote::Stopped:
+      return gbk("已停止，未发送");
+    case RowNote::LoginExpired:
+      return gbk("登录已失效，未发送");
+    case RowNote::Verification:
+      return gbk("需要安全验证，未发送");
+    case RowNote::NoRecord:
+      return gbk("操作记录无法写入，未发送");
+    default:
+      return {};
   }
-  return checkReason(Check::InvalidName);
 }
 
 }  // namespace
@@ -31,18 +31,6 @@ Text nameProblemReason(const Text& newName) {
 const Text& statusText(RowStatus status) {
   static const Text texts[] = {gbk("等待"), gbk("成功"), gbk("失败"), gbk("未知"), gbk("跳过")};
   return texts[static_cast<int>(status)];
-}
-
-const char* statusWord(RowStatus status) {
-  static const char* const words[] = {"waiting", "success", "failed", "unknown", "skipped"};
-  return words[static_cast<int>(status)];
-}
-
-const char* checkWord(Check check) {
-  static const char* const words[] = {"ok",           "unchanged", "excluded", "not-matching",
-                                      "invalid-name", "duplicate", "exists",   "unsendable",
-                                      "not-selected", "folder"};
-  return words[static_cast<int>(check)];
 }
 
 Text checkReason(Check check) {
@@ -71,64 +59,103 @@ Text checkReason(Check check) {
   return {};
 }
 
+Text pathProblemReason(PathProblem problem) {
+  switch (problem) {
+    case PathProblem::None:
+      return {};
+    case PathProblem::LostCharacter:
+      return checkReason(Check::Unsendable);
+    case PathProblem::NotItsName:
+      return gbk("名称与路径不符，不能安全发送");
+    case PathProblem::NotCanonical:
+      return gbk("路径不规范（含空的、“.”或“..”段），不能安全发送");
+    case PathProblem::SharedId:
+      return gbk("同一文件出现在两个路径，不能安全发送");
+  }
+  return {};
+}
+
+Text nameProblemReason(NameProblem problem) {
+  switch (problem) {
+    case NameProblem::Empty:
+      return gbk("新文件名为空");
+    case NameProblem::Forbidden:
+      return gbk("新文件名含有不允许的字符");
+    case NameProblem::TooLong:
+      return gbk("新文件名超过 255 字节");
+    case NameProblem::OuterSpace:
+      return gbk("新文件名首尾有空格");
+    case NameProblem::OuterDot:
+      return gbk("新文件名以“.”开头或结尾");
+    case NameProblem::None:
+      break;
+  }
+  return {};
+}
+
 Text errnoReason(int errorNumber) {
   switch (errorNumber) {
-    case -6:
+    case service_errno::kLoginExpired:
       return gbk("登录已失效");
-    case -7:
+    case service_errno::kNameNotAllowed:
       return gbk("文件名非法或无权访问");
-    case -8:
+    case service_errno::kNameTaken:
       return gbk("同名文件已存在");
-    case -9:
+    case service_errno::kNotFound:
       return gbk("文件不存在");
-    case -22:
+    case service_errno::kShared:
       return gbk("已分享的文件不能重命名");
-    case 2:
+    case service_errno::kBadParameters:
       return gbk("请求参数错误");
-    case 3:
-    case 31075:
+    case service_errno::kTooMany:
+    case service_errno::kTooManyFiles:
       return gbk("一次提交的文件过多");
-    case 111:
+    case service_errno::kTaskRunning:
       return gbk("有其他任务正在进行");
-    case 112:
+    case service_errno::kPageExpired:
       return gbk("页面已过期");
-    case 132:
+    case service_errno::kVerification:
       return gbk("需要安全验证");
-    case 31034:
+    case service_errno::kTooFrequent:
       return gbk("操作过于频繁");
     default:
       return gbk("服务拒绝（错误 " + std::to_string(errorNumber) + "）");
   }
 }
 
-Text reasonOf(const ListedFile& row) {
-  switch (row.status) {
+Text reasonOf(const RowFacts& row) {
+  const RowOutcome& outcome = row.outcome;
+  // Each status reads only the notes that fit it: the reason never speaks of another status.
+  switch (outcome.status) {
     case RowStatus::Waiting:
+      if (row.check == Check::Ok) return row.carried ? gbk("随文件夹删除") : Text();
+      break;  // the plan's reason: why it will not be sent
     case RowStatus::Success:
+      if (row.carried || outcome.note == RowNote::WithFolder) return gbk("随文件夹删除");
+      if (outcome.note == RowNote::Confirmed) return gbk("已核对网盘确认完成");
       return {};
-    case RowStatus::Skipped:
-      if (row.check == Check::InvalidName) return nameProblemReason(row.newName);
-      if (row.check != Check::Ok) return checkReason(row.check);
-      break;
-    case RowStatus::Failed:
-    case RowStatus::Unknown:
-      break;
+    case RowStatus::Skipped: {
+      if (row.check != Check::Ok) break;
+      const Text reason = notSentReason(outcome.note);
+      return reason.empty() ? gbk("未发送") : reason;
+    }
+    case RowStatus::Failed: {
+      Text reason = outcome.note == RowNote::NotDone ? gbk("任务已结束，核对网盘后确认未完成")
+                    : outcome.errorNumber            ? errnoReason(*outcome.errorNumber)
+                                                     : gbk("网盘未完成");
+      return row.carried ? gbk("文件夹：") + reason : reason;
+    }
+    case RowStatus::Unknown: {
+      const Text reason = gbk("未收到结果，尚未确认是否完成（继续时会先核对）");
+      return row.carried ? gbk("文件夹：") + reason : reason;
+    }
   }
-  switch (row.note) {
-    case RowNote::Stopped:
-      return gbk("已停止，未发送");
-    case RowNote::LoginExpired:
-      return gbk("登录已失效，未发送");
-    case RowNote::Verification:
-      return gbk("需要安全验证，未发送");
-    case RowNote::NoAnswer:
-      return gbk("未收到结果，无法确认是否完成");
-    case RowNote::Refused:
-    case RowNote::None:
-      break;
-  }
-  if (row.errorNumber) return errnoReason(*row.errorNumber);
-  return {};
+  // A row the plan left out: its check, and which rule it breaks where that is known.
+  if (row.check == Check::Unsendable && row.pathProblem != PathProblem::None)
+    return pathProblemReason(row.pathProblem);
+  if (row.check == Check::InvalidName && row.nameProblem != NameProblem::None)
+    return nameProblemReason(row.nameProblem);
+  return checkReason(row.check);
 }
 
 std::string groupedNumber(std::size_t number) {

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "listing/name_check.h"
-#include "listing/row_texts.h"
 #include "plan/rename_rules.h"
-#include "plan/row_check.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -39,52 +35,53 @@ void foldedKey(std::string_view folder, std::string_view name, Text& key) {
 }
 
 // Rows that would get the same name in one folder are duplicates: the keys are compared by
-// their hash first, then whole.
-void markDuplicates(Listing& listing, const std::vector<size_t>& candidates) {
+// their hash first, then whole. Each names the other.
+void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t>& candidates) {
   std::vector<std::pair<size_t, size_t>> hashed;  // (hash of the key, row)
   hashed.reserve(candidates.size());
   Text key;
   for (const size_t i : candidates) {
-    foldedKey(folderOf(listing.row(i).path), listing.row(i).newName, key);
+    foldedKey(folderOf(listing.row(i).path), plan.rows[i].newName, key);
     hashed.emplace_back(std::hash<std::string_view>()(key), i);
   }
   std::sort(hashed.begin(), hashed.end());
   Text other;
   for (size_t a = 0; a < hashed.size(); ++a) {
     for (size_t b = a + 1; b < hashed.size() && hashed[b].first == hashed[a].first; ++b) {
-      const ListedFile& first = listing.row(hashed[a].second);
-      const ListedFile& second = listing.row(hashed[b].second);
-      foldedKey(folderOf(first.path), first.newName, key);
-      foldedKey(folderOf(second.path), second.newName, other);
+      const size_t first = hashed[a].second, second = hashed[b].second;
+      foldedKey(folderOf(listing.row(first).path), plan.rows[first].newName, key);
+      foldedKey(folderOf(listing.row(second).path), plan.rows[second].newName, other);
       if (key != other) continue;
-      listing.row(hashed[a].second).check = Check::Duplicate;
-      listing.row(hashed[b].second).check = Check::Duplicate;
+      plan.rows[first].check = plan.rows[second].check = Check::Duplicate;
+      if (plan.rows[first].other == kNoRow) plan.rows[first].other = second;
+      if (plan.rows[second].other == kNoRow) plan.rows[second].other = first;
     }
   }
 }
 
 // The checks every batch makes before its own, in their order of precedence; Ok when none holds.
 Check commonCheck(const ListedFile& row, const Text& keyword) {
-  if (!row.exact || !rowIsSendable(row.name, row.path)) return Check::Unsendable;
+  if (row.problem != PathProblem::None) return Check::Unsendable;
   if (!row.selected) return Check::NotSelected;
   if (!keyword.empty() && findText(row.name, keyword, std::nullopt, /*ignoreCase=*/true) == -1)
     return Check::NotMatching;
   return Check::Ok;
 }
 
-// For each row that would move: the listed row whose path its new path is (npos when none).
+// For each row that would move: the listed row whose path its new path is (kNoRow when none).
 using Holders = std::vector<size_t>;
 
 // Rows whose new path is the path of a listed row that stays where it is get Exists, until
 // no more change (a row that stays may keep another from moving in).
-void markTakenTargets(Listing& listing, const Holders& holders) {
+void markTakenTargets(Plan& plan, const Holders& holders) {
   for (bool changed = true; changed;) {
     changed = false;
-    for (size_t i = 0; i < listing.size(); ++i) {
-      ListedFile& row = listing.row(i);
-      if (row.check != Check::Ok || holders[i] == Listing::npos) continue;
-      if (listing.row(holders[i]).check == Check::Ok) continue;
+    for (size_t i = 0; i < plan.rows.size(); ++i) {
+      PlannedRow& row = plan.rows[i];
+      if (row.check != Check::Ok || holders[i] == kNoRow) continue;
+      if (plan.rows[holders[i]].check == Check::Ok) continue;
       row.check = Check::Exists;
+      row.other = holders[i];
       changed = true;
     }
   }
@@ -92,11 +89,12 @@ void markTakenTargets(Listing& listing, const Holders& holders) {
 
 // The Ok rows in an order that works, list order where nothing forces another. Rows that no
 // order serves (a ring of names, a -> b -> a) are left out and given Duplicate.
-std::vector<size_t> orderRenames(Listing& listing, const Holders& holders, bool& ringFound) {
+std::vector<size_t> orderRenames(const Listing& listing, Plan& plan, const Holders& holders,
+                                 bool& ringFound) {
   std::vector<size_t> okRows;
   bool anyFolder = false;
-  for (size_t i = 0; i < listing.size(); ++i) {
-    if (listing.row(i).check != Check::Ok) continue;
+  for (size_t i = 0; i < plan.rows.size(); ++i) {
+    if (plan.rows[i].check != Check::Ok) continue;
     okRows.push_back(i);
     anyFolder = anyFolder || listing.row(i).isDir;
   }
@@ -108,13 +106,13 @@ std::vector<size_t> orderRenames(Listing& listing, const Holders& holders, bool&
   };
   for (const size_t i : okRows) {
     // Taking the name of a row that moves away: after that row.
-    if (holders[i] != Listing::npos) mustPrecede(holders[i], i);
+    if (holders[i] != kNoRow) mustPrecede(holders[i], i);
     if (!anyFolder) continue;
     // Inside a folder that is renamed too: before that folder.
     for (std::string_view up = folderOf(listing.row(i).path); !up.empty(); up = folderOf(up)) {
       const size_t folder = listing.find(up);
       if (folder != Listing::npos && listing.row(folder).isDir &&
-          listing.row(folder).check == Check::Ok)
+          plan.rows[folder].check == Check::Ok)
         mustPrecede(i, folder);
     }
   }
@@ -136,111 +134,137 @@ std::vector<size_t> orderRenames(Listing& listing, const Holders& holders, bool&
     ringFound = true;
     std::unordered_set<size_t> ordered(order.begin(), order.end());
     for (const size_t i : okRows)
-      if (!ordered.count(i)) listing.row(i).check = Check::Duplicate;
+      if (!ordered.count(i)) plan.rows[i].check = Check::Duplicate;
   }
   return order;
 }
 
-void count(Plan& plan, const Listing& listing) {
-  for (const ListedFile& row : listing.rows()) {
+void count(const Listing& listing, Plan& plan) {
+  for (size_t i = 0; i < plan.rows.size(); ++i) {
+    const PlannedRow& row = plan.rows[i];
     ++plan.byCheck[static_cast<size_t>(row.check)];
     if (row.check != Check::Ok) ++plan.skipped;
+    if (row.carrier != kNoRow) ++plan.carried;
   }
+  for (const size_t i : plan.order) plan.folders += listing.row(i).isDir ? 1 : 0;
 }
 
 // The checks and the order of a rename whose new names are set; `excluded` marks rows the rule
 // left alone (empty: none).
-Plan checkRenames(Listing& listing, const std::vector<bool>& excluded) {
+void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& excluded) {
   std::vector<size_t> candidates;
   for (size_t i = 0; i < listing.size(); ++i) {
-    ListedFile& row = listing.row(i);
-    row.check = commonCheck(row, listing.keyword());
-    if (row.check == Check::NotMatching) row.newName = row.name;
+    const ListedFile& file = listing.row(i);
+    PlannedRow& row = plan.rows[i];
+    row.check = commonCheck(file, listing.keyword());
+    if (row.check == Check::NotMatching) row.newName = file.name;
     if (row.check != Check::Ok) continue;
     if (!excluded.empty() && excluded[i]) {
       row.check = Check::Excluded;
-    } else if (row.newName == row.name) {
+    } else if (row.newName == file.name) {
       row.check = Check::Unchanged;
-    } else if (nameProblem(row.newName) != NameProblem::None) {
+    } else if ((row.problem = nameProblem(row.newName)) != NameProblem::None) {
       row.check = Check::InvalidName;
     } else {
       candidates.push_back(i);
     }
   }
-  markDuplicates(listing, candidates);
-  Holders holders(listing.size(), Listing::npos);
+  markDuplicates(listing, plan, candidates);
+  Holders holders(listing.size(), kNoRow);
   Text target;
   for (const size_t i : candidates) {
-    const ListedFile& row = listing.row(i);
-    if (row.check != Check::Ok) continue;
-    target.assign(folderOf(row.path)).append("/").append(row.newName);
+    if (plan.rows[i].check != Check::Ok) continue;
+    target.assign(folderOf(listing.row(i).path)).append("/").append(plan.rows[i].newName);
     const size_t holder = listing.find(target);
-    if (holder != i) holders[i] = holder;
+    if (holder != Listing::npos && holder != i) holders[i] = holder;
   }
-  Plan plan;
   for (bool ringFound = true; ringFound;) {
     ringFound = false;
-    markTakenTargets(listing, holders);
-    plan.order = orderRenames(listing, holders, ringFound);
+    markTakenTargets(plan, holders);
+    plan.order = orderRenames(listing, plan, holders, ringFound);
   }
-  count(plan, listing);
-  return plan;
+  count(listing, plan);
+}
+
+// The outermost listed folder above `path` whose row is in `sent`, or kNoRow.
+size_t outermostSentFolder(const Listing& listing, const Plan& plan, std::string_view path) {
+  size_t holder = kNoRow;
+  for (std::string_view up = folderOf(path); !up.empty(); up = folderOf(up)) {
+    const size_t folder = listing.find(up);
+    if (folder != Listing::npos && listing.row(folder).isDir &&
+        plan.rows[folder].check == Check::Ok)
+      holder = folder;
+  }
+  return holder;
 }
 
 }  // namespace
 
-Plan planRename(Listing& listing, const RenameRequest& request) {
+Plan planRename(const Listing& listing, const RenameRequest& request) {
+  Plan plan;
+  plan.rows.resize(listing.size());
   std::vector<bool> excluded(listing.size(), false);
   for (size_t i = 0; i < listing.size(); ++i) {
-    ListedFile& row = listing.row(i);
-    NewName next = newNameFor(row.name, request);
-    row.newName = std::move(next.name);
+    NewName next = newNameFor(listing.row(i).name, request);
+    plan.rows[i].newName = std::move(next.name);
     excluded[i] = next.excluded;
   }
-  return checkRenames(listing, excluded);
-}
-
-Plan planNames(Listing& listing) { return checkRenames(listing, {}); }
-
-Plan planDelete(Listing& listing, const DeleteRequest& request) {
-  Plan plan;
-  for (size_t i = 0; i < listing.size(); ++i) {
-    ListedFile& row = listing.row(i);
-    row.newName = row.name;
-    row.check = commonCheck(row, listing.keyword());
-    if (row.check == Check::Ok && row.isDir && !request.includeFolders) row.check = Check::Folder;
-    if (row.check == Check::Ok) plan.order.push_back(i);
-  }
-  count(plan, listing);
+  checkRenames(listing, plan, excluded);
   return plan;
 }
 
-namespace {
-
-// "<verb> N 个", then the skipped rows counted by check.
-Text summary(const Plan& plan, const char* verb) {
-  static const char* const shortNames[kCheckCount] = {"",           "不变",  "排除",   "不含关键字",
-                                                      "名称不合法", "重名",  "已存在", "无法发送",
-                                                      "未选中",     "文件夹"};
-  std::string text = std::string(verb) + " " + groupedNumber(plan.order.size()) + " 个";
-  if (plan.skipped > 0) {
-    text += "，跳过 " + groupedNumber(plan.skipped) + " 个（";
-    bool first = true;
-    for (size_t check = 1; check < kCheckCount; ++check) {
-      if (plan.byCheck[check] == 0) continue;
-      if (!first) text += "，";
-      text += std::string(shortNames[check]) + " " + groupedNumber(plan.byCheck[check]);
-      first = false;
-    }
-    text += "）";
-  }
-  return codepage::utf8ToGbk(text);
+Plan planNames(const Listing& listing, std::vector<Text> newNames) {
+  Plan plan;
+  plan.rows.resize(listing.size());
+  for (size_t i = 0; i < listing.size() && i < newNames.size(); ++i)
+    plan.rows[i].newName = std::move(newNames[i]);
+  checkRenames(listing, plan, {});
+  return plan;
 }
 
-}  // namespace
+Plan planDelete(const Listing& listing, const DeleteRequest& request) {
+  Plan plan;
+  plan.operation = Operation::Delete;
+  plan.rows.resize(listing.size());
+  bool anyFolder = false;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const ListedFile& file = listing.row(i);
+    PlannedRow& row = plan.rows[i];
+    row.newName = file.name;
+    row.check = commonCheck(file, listing.keyword());
+    if (row.check == Check::Ok && file.isDir && !request.includeFolders) row.check = Check::Folder;
+    anyFolder = anyFolder || (row.check == Check::Ok && file.isDir);
+  }
+  // A row inside a folder that goes is carried by it, whatever its own check: it goes too.
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const size_t carrier =
+        anyFolder ? outermostSentFolder(listing, plan, listing.row(i).path) : kNoRow;
+    if (carrier != kNoRow) {
+      plan.rows[i].carrier = carrier;
+      plan.rows[i].check = Check::Ok;
+    }
+  }
+  for (size_t i = 0; i < listing.size(); ++i)
+    if (plan.rows[i].check == Check::Ok && plan.rows[i].carrier == kNoRow) plan.order.push_back(i);
+  count(listing, plan);
+  return plan;
+}
 
-Text renameSummary(const Plan& plan) { return summary(plan, "将重命名"); }
-
-Text deleteSummary(const Plan& plan) { return summary(plan, "将删除"); }
+Plan planRestore(const Listing& listing) {
+  Plan plan;
+  plan.operation = Operation::Restore;
+  plan.rows.resize(listing.size());
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const ListedFile& file = listing.row(i);
+    PlannedRow& row = plan.rows[i];
+    row.newName = file.name;
+    row.check = commonCheck(file, {});
+    // The recycle bin restores by fs_id: a row without one cannot be sent.
+    if (row.check == Check::Ok && file.fsId == 0) row.check = Check::Unsendable;
+    if (row.check == Check::Ok) plan.order.push_back(i);
+  }
+  count(listing, plan);
+  return plan;
+}
 
 }  // namespace netdisk

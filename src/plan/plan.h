@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "listing/listing.h"
+#include "listing/name_check.h"
+#include "listing/row_state.h"
 #include "plan/requests.h"
 
 // The plan of a batch: for every listed row its new name and its check, and the order in which
@@ -12,27 +14,48 @@
 // it, the run sends exactly it.
 namespace netdisk {
 
-inline constexpr std::size_t kCheckCount = 10;
+inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(Check::Folder) + 1;
+inline constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
-struct Plan {
-  /// The rows to send (check Ok), in the order that works: the files inside a folder before
-  /// the folder, a row that takes another's name after that one.
-  std::vector<std::size_t> order;
-  std::size_t skipped = 0;
-  std::array<std::size_t, kCheckCount> byCheck{};  // rows per check
+/// What the plan does with one listed row.
+struct PlannedRow {
+  Text newName;  // the name itself when nothing changes
+  Check check = Check::Ok;
+  NameProblem problem = NameProblem::None;  // InvalidName: which rule the new name breaks
+  /// Duplicate: the row that would get the same name; Exists: the row that holds it.
+  std::size_t other = kNoRow;
+  /// A delete: the folder sent in this row's place (the row goes with it), else kNoRow.
+  std::size_t carrier = kNoRow;
 };
 
-/// Sets `newName` and `check` of every row for a rename (statuses are not touched).
-Plan planRename(Listing& listing, const RenameRequest& request);
-/// Sets `check` of every row for a rename whose new names are set already (an undo, a retry, a
-/// resumed run): the same checks and order as any rename.
-Plan planNames(Listing& listing);
-/// Sets `check` of every row for a delete (`newName` is the name itself).
-Plan planDelete(Listing& listing, const DeleteRequest& request);
+struct Plan {
+  Operation operation = Operation::Rename;
+  std::vector<PlannedRow> rows;  // one per listed row
+  /// The rows to send (check Ok, no carrier), in the order that works: the files inside a
+  /// folder before the folder, a row that takes another's name after that one.
+  std::vector<std::size_t> order;
+  std::size_t skipped = 0;                         // rows with a check other than Ok
+  std::array<std::size_t, kCheckCount> byCheck{};  // rows per check
+  std::size_t carried = 0;                         // rows that go with a folder
+  std::size_t folders = 0;                         // rows of `order` that are folders
+};
+
+/// The plan of a rename: each row's new name by the request's rule, and the checks.
+Plan planRename(const Listing& listing, const RenameRequest& request);
+/// The plan of a rename whose new names are given, one per row (an undo, a retry, a resumed
+/// run): the same checks and order as any rename.
+Plan planNames(const Listing& listing, std::vector<Text> newNames);
+/// The plan of a delete: folders only when asked for; a listed row inside a folder that goes
+/// is carried by it.
+Plan planDelete(const Listing& listing, const DeleteRequest& request);
+/// The plan of a restore from the recycle bin: every sendable row, by fs_id.
+Plan planRestore(const Listing& listing);
 
 /// "将重命名 1 234 个，跳过 56 个（不变 40，重名 16）" (GBK).
 Text renameSummary(const Plan& plan);
-/// "将删除 12 个，跳过 3 个（文件夹 3）" (GBK).
+/// "将删除 12 个（随文件夹删除 3），跳过 3 个（文件夹 3）" (GBK).
 Text deleteSummary(const Plan& plan);
+/// "将还原 12 个，跳过 1 个（无法发送 1）" (GBK).
+Text restoreSummary(const Plan& plan);
 
 }  // namespace netdisk

@@ -5,15 +5,22 @@
 
 namespace netdisk {
 
-/// The program-wide state that every command shares: the session and the listing.
+/// Whether the program holds a login the service accepts.
+enum class Session {
+  None,     // never logged in (or logged out)
+  Active,   // logged in; the session values below are set
+  Expired,  // the service said the login has expired (errno -6): a new login is needed
+};
+
+/// The program-wide state that every command shares: the session and the search's listing.
 struct AppState {
-  int loggedIn = 0;
-  /// The service said the login has expired (errno -6): a new login is allowed.
-  bool sessionExpired = false;
+  Session session = Session::None;
   Text bdstoken;
   Text userName;
   Text prefetchScript;
   Text appId;
+  /// The rows of the last search (the user's selection in them); a batch that acts on them
+  /// replaces them with what the account holds afterwards.
   Listing listing;
 };
 

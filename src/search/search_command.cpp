@@ -14,8 +14,6 @@ namespace {
 constexpr int kRestartPauseMs = 1000;
 constexpr int kPagePauseMs = 5000;
 constexpr int kPageTries = 4;
-// However the service answers, a search ends: 10 000 pages are a million files.
-constexpr int kMostPages = 10000;
 
 Text gbk(const std::string& utf8) { return codepage::utf8ToGbk(utf8); }
 
@@ -25,8 +23,6 @@ ListedFile rowOf(ListedEntry&& entry) {
   row.path = std::move(entry.path);
   row.fsId = entry.fsId;
   row.isDir = entry.isDir;
-  row.exact = entry.exact;
-  row.newName = row.name;
   return row;
 }
 
@@ -48,23 +44,25 @@ SearchEnd endOf(CallEnd end) {
 SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
   AppState& state = ctx.state;
   SearchResult result;
-  if (state.loggedIn == 0 || state.sessionExpired) {
-    // The search goes on once the login has succeeded.
-    if (!loginCommand(ctx)) return {SearchEnd::NotLoggedIn, 0, 0};
-  }
-  if (request.keyword.empty()) return {SearchEnd::NoKeyword, 0, 0};
+  // The search goes on once the login has succeeded.
+  if (!ensureSession(ctx)) return {SearchEnd::NotLoggedIn};
+  if (request.keyword.empty()) return {SearchEnd::NoKeyword};
   // A search over listed rows clears them and begins after a second, as a new run.
   const bool restart = !state.listing.empty();
-  state.listing.reset(request.keyword);
+  state.listing = Listing(request.keyword);
   ctx.progress.listingCleared();
-  if (restart && !ctx.pacer.pause(kRestartPauseMs)) return {SearchEnd::Stopped, 0, 0};
+  if (restart && !ctx.pacer.pause(kRestartPauseMs)) return {SearchEnd::Stopped};
 
   const Text encodedKey = encodeSearchKey(request.keyword);
   const Text searching = gbk("搜索中……");
   ctx.progress.status(searching);
-  const int lastPage = request.pages > 0 ? std::min(request.pages, kMostPages) : kMostPages;
+  const int lastPage =
+      request.pages > 0 ? std::min(request.pages, kMostSearchPages) : kMostSearchPages;
   for (int page = 1;; ++page) {
-    if (ctx.pacer.stopRequested()) return {SearchEnd::Stopped, result.pagesFetched, 0};
+    if (ctx.pacer.stopRequested()) {
+      result.end = SearchEnd::Stopped;
+      return result;
+    }
     const ServiceRequest pageRequest{
         [&] { return searchUrl(ctx.hosts, page, encodedKey, state.appId, state.bdstoken); }};
     const CallResult call = callService(ctx, pageRequest, {kPageTries, searching});
@@ -77,7 +75,12 @@ SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
     ServiceAnswer answer = std::move(call.answer);
     const std::size_t first = state.listing.size();
     const std::size_t listed = answer.files.size();
-    for (ListedEntry& entry : answer.files) state.listing.append(rowOf(std::move(entry)));
+    result.malformed += answer.malformed;
+    for (ListedEntry& entry : answer.files) {
+      if (state.listing.size() >= kMostSearchRows) break;
+      const bool exact = entry.exact;
+      state.listing.append(rowOf(std::move(entry)), exact);
+    }
     const std::size_t added = state.listing.size() - first;
     if (added > 0) ctx.progress.rowsAdded(first, added);
     ctx.progress.counts({state.listing.size(), 0, 0, 0});
@@ -86,21 +89,33 @@ SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
     // The service says whether more follow; without that, a short page is the last.
     const bool more = answer.hasMore ? *answer.hasMore != 0 : listed >= kSearchPageSize;
     if (!more || added == 0) return result;
+    if (page >= kMostSearchPages || state.listing.size() >= kMostSearchRows) {
+      result.end = SearchEnd::PageLimit;
+      return result;
+    }
     if (page >= lastPage) {
       result.end = SearchEnd::PagesLeft;
       return result;
     }
-    if (!ctx.pacer.pause(kPagePauseMs)) return {SearchEnd::Stopped, result.pagesFetched, 0};
+    if (!ctx.pacer.pause(kPagePauseMs)) {
+      result.end = SearchEnd::Stopped;
+      return result;
+    }
   }
 }
 
-Text searchEndText(const SearchResult& result, std::size_t rows) {
+namespace {
+
+Text endText(const SearchResult& result, std::size_t rows) {
   const std::string found = "共 " + groupedNumber(rows) + " 个";
   switch (result.end) {
     case SearchEnd::Done:
       return gbk("查找完毕！" + found);
     case SearchEnd::PagesLeft:
       return gbk("查找完毕！还有更多结果，未全部列出");
+    case SearchEnd::PageLimit:
+      return gbk("已达到搜索上限（" + groupedNumber(kMostSearchPages) + " 页或 " +
+                 groupedNumber(kMostSearchRows) + " 个），搜索结束：" + found);
     case SearchEnd::Stopped:
       return gbk("查找已停止！" + found);
     case SearchEnd::PageFailed:
@@ -119,6 +134,15 @@ Text searchEndText(const SearchResult& result, std::size_t rows) {
       return gbk("请填写查找内容");
   }
   return {};
+}
+
+}  // namespace
+
+Text searchEndText(const SearchResult& result, std::size_t rows) {
+  Text text = endText(result, rows);
+  if (result.malformed > 0)
+    text += gbk("（" + groupedNumber(result.malformed) + " 个条目无法读取，已略过）");
+  return text;
 }
 
 }  // namespace netdisk

@@ -13,6 +13,7 @@ struct SearchRequest {
 enum class SearchEnd {
   Done,          // every page the request asked for, or the service had no more
   PagesLeft,     // the page count was reached and the service has more
+  PageLimit,     // the search's own bound (10 000 pages, a million rows) was reached
   Stopped,       // the user stopped it; the rows so far stay
   PageFailed,    // a page kept failing (or was refused); the rows so far stay
   LoginExpired,  // the login expired and no new one came
@@ -24,8 +25,13 @@ enum class SearchEnd {
 struct SearchResult {
   SearchEnd end = SearchEnd::Done;
   int pagesFetched = 0;
-  int errorNumber = 0;  // the refusal of a page that failed with one
+  int errorNumber = 0;        // the refusal of a page that failed with one
+  std::size_t malformed = 0;  // entries of the pages that could not be read (left out)
 };
+
+/// However the service answers, a search ends: at most this many pages, and this many rows.
+inline constexpr int kMostSearchPages = 10000;
+inline constexpr std::size_t kMostSearchRows = 1000000;
 
 /// The search button: lists every file of the account whose name matches the keyword, page by
 /// page, into the listing (which it empties first). Logs in first when there is no session.

@@ -11,15 +11,18 @@ namespace netdisk {
 
 bool loginCommand(CommandContext& ctx) {
   AppState& state = ctx.state;
-  if (state.loggedIn != 0 && !state.sessionExpired) {
+  if (state.session == Session::Active) {
     static const Text message = codepage::utf8ToGbk("不要重复登录！");
     static const Text caption = codepage::utf8ToGbk("已登录");
     ctx.prompts.tell(message, caption);
     return true;
   }
-  state.loggedIn = ctx.login.showLogin({}) ? 1 : 0;
-  if (state.loggedIn == 0) return false;  // the window was closed without a login
+  if (!ctx.login.showLogin({})) return false;  // the window was closed without a login
   return bootstrapSession(ctx, BootstrapForm::Full);
+}
+
+bool ensureSession(CommandContext& ctx) {
+  return ctx.state.session == Session::Active || loginCommand(ctx);
 }
 
 bool bootstrapSession(CommandContext& ctx, BootstrapForm form) {
@@ -32,7 +35,7 @@ bool bootstrapSession(CommandContext& ctx, BootstrapForm form) {
   state.prefetchScript = decodeUtf8(ctx.http.get(prefetchScriptUrl(ctx.hosts)).body);
   state.appId = textBetween(state.prefetchScript, "ei&web=1&app_id=", ",s(n,r,a,c,o");
   const bool ok = !state.bdstoken.empty() && !state.appId.empty();
-  if (ok) state.sessionExpired = false;
+  if (ok) state.session = Session::Active;
   ctx.progress.sessionChanged();
   if (form == BootstrapForm::Short) return ok;
 
@@ -44,10 +47,9 @@ bool bootstrapSession(CommandContext& ctx, BootstrapForm form) {
 
 bool renewLogin(CommandContext& ctx) {
   static const Text why = codepage::utf8ToGbk("登录已失效，请重新登录");
-  ctx.state.sessionExpired = true;
+  ctx.state.session = Session::Expired;
   ctx.progress.status(why);
   if (!ctx.login.showLogin(why)) return false;
-  ctx.state.loggedIn = 1;
   return bootstrapSession(ctx, BootstrapForm::Short);
 }
 

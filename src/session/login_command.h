@@ -9,11 +9,14 @@ enum class BootstrapForm { Full, Short };
 /// The login button: refuses a second login while the session is alive, opens the login
 /// window, then the full bootstrap. True when a session stands afterwards.
 bool loginCommand(CommandContext& ctx);
+/// The one place a command makes sure of a session before it begins: with none (or an expired
+/// one) it logs in as the login button does. True when a session stands.
+bool ensureSession(CommandContext& ctx);
 /// Fetches bdstoken, userName, prefetchScript and appId; the full form also sends the report.
-/// True when it found a token and an app id.
+/// True when it found a token and an app id (the session is then active).
 bool bootstrapSession(CommandContext& ctx, BootstrapForm form);
-/// The service said the login has expired: asks for a new one (saying why) and bootstraps
-/// it. True when a session stands again; false leaves the session marked expired.
+/// The service said the login has expired: marks the session expired, asks for a new login
+/// (saying why) and bootstraps it. True when a session stands again.
 bool renewLogin(CommandContext& ctx);
 
 }  // namespace netdisk

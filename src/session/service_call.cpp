@@ -7,6 +7,7 @@
 #include "listing/row_texts.h"
 #include "session/login_command.h"
 #include "text/codepage.h"
+#include "web/service_errno.h"
 
 namespace netdisk {
 namespace {
@@ -20,7 +21,7 @@ void showBusy(CommandContext& ctx, const CallPolicy& policy) {
 
 }  // namespace
 
-bool backOff(CommandContext& ctx, int refusals, const Text& what) {
+bool backOff(CommandContext& ctx, int refusals, int tries, const Text& what) {
   const double base = std::min<double>(kLongestBackOffMs,
                                        kFirstBackOffMs * std::pow(2.0, std::max(0, refusals - 1)));
   const int jitterPercent = ctx.pacer.randomInRange(-20, 20);
@@ -28,7 +29,7 @@ bool backOff(CommandContext& ctx, int refusals, const Text& what) {
   const int seconds = static_cast<int>(std::lround(waitMs * ctx.pacer.paceScale() / 1000.0));
   ctx.progress.status(what + codepage::utf8ToGbk("，" + std::to_string(seconds) + " 秒后重试（第 " +
                                                  std::to_string(refusals + 1) + "/" +
-                                                 std::to_string(kMaxTries) + " 次）"));
+                                                 std::to_string(tries) + " 次）"));
   return ctx.pacer.pause(waitMs);
 }
 
@@ -48,7 +49,7 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
     if (!result.answer.parsed) {
       result.end = CallEnd::NoAnswer;
       if (++unanswered >= policy.noAnswerTries || ctx.pacer.stopRequested()) return result;
-      if (!backOff(ctx, unanswered, codepage::utf8ToGbk("未收到有效回答"))) {
+      if (!backOff(ctx, unanswered, policy.noAnswerTries, codepage::utf8ToGbk("未收到有效回答"))) {
         result.end = CallEnd::Stopped;
         return result;
       }
@@ -57,7 +58,7 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
     }
     result.end = CallEnd::Answered;
     switch (result.answer.errorNumber) {
-      case -6:
+      case service_errno::kLoginExpired:
         // A service that keeps refusing fresh logins is not asked forever.
         if (++logins > 2 || !renewLogin(ctx)) {
           result.end = CallEnd::LoginExpired;
@@ -65,21 +66,21 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
         }
         showBusy(ctx, policy);
         continue;
-      case 112:
+      case service_errno::kPageExpired:
         if (renewedToken || !bootstrapSession(ctx, BootstrapForm::Short)) return result;
         renewedToken = true;
         continue;
-      case 132:
+      case service_errno::kVerification:
         result.end = CallEnd::Verification;
         ctx.login.showVerification();
         return result;
-      case 31034:
-      case 111:
+      case service_errno::kTooFrequent:
+      case service_errno::kTaskRunning:
         if (++refusals >= kMaxTries) {
           result.end = CallEnd::TriesSpent;
           return result;
         }
-        if (!backOff(ctx, refusals, errnoReason(result.answer.errorNumber))) {
+        if (!backOff(ctx, refusals, kMaxTries, errnoReason(result.answer.errorNumber))) {
           result.end = CallEnd::Stopped;
           return result;
         }

@@ -47,8 +47,9 @@ inline constexpr int kMaxTries = 6;
 CallResult callService(CommandContext& ctx, const ServiceRequest& request,
                        const CallPolicy& policy);
 
-/// Waits before the next try after `refusals` refusals: 10 s doubling, at most 5 min, ±20 %,
-/// scaled by the pace; shows what it waits for (`what`, GBK). False when a stop came.
-bool backOff(CommandContext& ctx, int refusals, const Text& what);
+/// Waits before the next try after `refusals` refusals of `tries` in all: 10 s doubling, at most
+/// 5 min, ±20 %, scaled by the pace; shows what it waits for (`what`, GBK) and which try comes
+/// next. False when a stop came.
+bool backOff(CommandContext& ctx, int refusals, int tries, const Text& what);
 
 }  // namespace netdisk

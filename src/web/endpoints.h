@@ -30,6 +30,11 @@ std::string fileManagerUrl(const ServiceHosts& hosts, std::string_view operation
                            std::string_view appId, std::string_view bdstoken);
 std::string taskQueryUrl(const ServiceHosts& hosts, std::string_view taskId, std::string_view appId,
                          std::string_view bdstoken);
+/// Entries a folder listing page asks for (and lists at most).
+inline constexpr std::size_t kListPageSize = 1000;
+/// One page of the listing of `folder` (GBK, encoded here), by name.
+std::string listUrl(const ServiceHosts& hosts, std::string_view folder, int page,
+                    std::string_view appId, std::string_view bdstoken);
 
 /// Escapes `"`, `\` and control bytes of a GBK text as a JSON string needs, stepping characters
 /// as code page 936 reads them: a trail byte is never taken for a backslash.

@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include "text/codepage.h"
+#include "web/json_scan.h"
 
 namespace netdisk {
 namespace {
@@ -74,8 +75,7 @@ void readListItem(dom::object item, ServiceAnswer& answer) {
       errorCode = integerOf(member.value);
     }
   }
-  if (name) {
-    if (!path) return;
+  if (name && path) {
     ListedEntry entry;
     entry.name = gbkOf(*name, entry.exact);
     entry.path = gbkOf(*path, entry.exact);
@@ -89,19 +89,15 @@ void readListItem(dom::object item, ServiceAnswer& answer) {
     failed.to = gbkOf(to.value_or(""), exact);
     failed.errorCode = static_cast<int>(errorCode.value_or(0));
     answer.failed.push_back(std::move(failed));
+  } else {
+    ++answer.malformed;
   }
 }
 
-}  // namespace
-
-ServiceAnswer readServiceAnswer(std::string_view body) {
-  thread_local dom::parser parser;
-  ServiceAnswer answer;
-  dom::object root;
-  if (parser.parse(body.data(), body.size()).get_object().get(root) != simdjson::SUCCESS)
-    return answer;
+// The members of the answer but its list; false when it has no numeric errno.
+bool readEnvelope(dom::object root, ServiceAnswer& answer) {
   const auto errorNumber = memberInteger(root, "errno");
-  if (!errorNumber) return answer;
+  if (!errorNumber) return false;
   answer.parsed = true;
   answer.errorNumber = static_cast<int>(*errorNumber);
   if (const auto taskErrno = memberInteger(root, "task_errno"))
@@ -111,12 +107,67 @@ ServiceAnswer readServiceAnswer(std::string_view body) {
     answer.taskId = static_cast<std::uint64_t>(*taskId);
   if (const auto hasMore = memberInteger(root, "has_more"))
     answer.hasMore = static_cast<int>(*hasMore);
+  return true;
+}
+
+void readListEntry(dom::element item, ServiceAnswer& answer) {
+  dom::object object;
+  if (item.get_object().get(object) == simdjson::SUCCESS) {
+    readListItem(object, answer);
+  } else {
+    ++answer.malformed;
+  }
+}
+
+// An answer whose whole does not parse (an entry with bytes that are not UTF-8, a number out of
+// range): the members are found by their brackets and read one by one, so that a bad entry of
+// the list spoils only itself. Anything else wrong leaves the answer unparsed.
+ServiceAnswer readPiecewise(std::string_view body) {
+  ServiceAnswer answer;
+  const auto members = json_scan::objectMembers(body);
+  if (!members) return answer;
+  std::string envelope = "{";
+  std::string_view list;
+  for (const auto& [key, value] : *members) {
+    if (key == "list") {
+      list = value;
+      continue;
+    }
+    if (envelope.size() > 1) envelope += ',';
+    envelope.append("\"").append(key).append("\":").append(value);
+  }
+  envelope += '}';
+  dom::parser parser;
+  dom::object root;
+  if (parser.parse(envelope).get_object().get(root) != simdjson::SUCCESS ||
+      !readEnvelope(root, answer))
+    return ServiceAnswer{};
+  if (list.empty()) return answer;
+  const auto entries = json_scan::arrayElements(list);
+  if (!entries) return ServiceAnswer{};
+  for (const std::string_view entry : *entries) {
+    dom::element item;
+    if (parser.parse(entry.data(), entry.size()).get(item) != simdjson::SUCCESS) {
+      ++answer.malformed;
+      continue;
+    }
+    readListEntry(item, answer);
+  }
+  return answer;
+}
+
+}  // namespace
+
+ServiceAnswer readServiceAnswer(std::string_view body) {
+  thread_local dom::parser parser;
+  ServiceAnswer answer;
+  dom::object root;
+  if (parser.parse(body.data(), body.size()).get_object().get(root) != simdjson::SUCCESS)
+    return readPiecewise(body);
+  if (!readEnvelope(root, answer)) return answer;
   dom::array list;
   if (root["list"].get_array().get(list) == simdjson::SUCCESS) {
-    for (dom::element item : list) {
-      dom::object object;
-      if (item.get_object().get(object) == simdjson::SUCCESS) readListItem(object, answer);
-    }
+    for (dom::element item : list) readListEntry(item, answer);
   }
   return answer;
 }

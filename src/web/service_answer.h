@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -41,10 +42,13 @@ struct ServiceAnswer {
   std::optional<int> hasMore;
   std::vector<ListedEntry> files;  // search: the entries of "list"
   std::vector<FailedItem> failed;  // task query: the items of "list" that failed
+  std::size_t malformed = 0;       // entries of "list" that could not be read (left out)
 };
 
 /// Reads an answer body (UTF-8 JSON). Any body that is not a whole JSON object with an errno
-/// (cut off, garbage, an error page) gives `parsed` false.
+/// (cut off, garbage, an error page) gives `parsed` false. An entry of "list" that cannot be
+/// read (not valid UTF-8, a number out of range, a member missing) spoils only itself: it is
+/// counted in `malformed` and the others are read.
 ServiceAnswer readServiceAnswer(std::string_view body);
 
 }  // namespace netdisk

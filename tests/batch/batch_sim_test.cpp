@@ -47,10 +47,8 @@ TEST(RenameAgainstSim, SkippedRowsAreNeverSentNorCountedAsSuccesses) {
   const RunResult result = b.replace("KW", "X");
   EXPECT_EQ(result.totals.succeeded, 1u);
   EXPECT_EQ(result.totals.skipped, 4u);
-  std::vector<std::string> checks;
-  for (const ListedFile& row : b.state.listing.rows()) checks.push_back(checkWord(row.check));
-  EXPECT_EQ(checks, (std::vector<std::string>{"ok", "exists", "not-matching", "not-matching",
-                                              "unsendable"}));
+  EXPECT_EQ(b.checks(), (std::vector<std::string>{"ok", "exists", "not-matching", "not-matching",
+                                                  "unsendable"}));
   EXPECT_EQ(b.statuses(),
             (std::vector<std::string>{"success", "skipped", "skipped", "skipped", "skipped"}));
   EXPECT_EQ(b.requestsTo("/api/filemanager"), 1);
@@ -92,22 +90,29 @@ TEST(RenameAgainstSim, ManyFilesPerTaskGoInGroupsInPlanOrder) {
 }
 
 TEST(RenameAgainstSim, AGroupWithRefusedItemsFailsExactlyThoseRows) {
-  // ".KW" becomes ".X", a name the plan lets through but the service refuses (-7); "X 3.txt" is
-  // in the folder but not listed, so "KW 3.txt" cannot take its name (-8).
+  // "X 3.txt" is in the folder but not listed, so "KW 3.txt" cannot take its name (-8); ".KW"
+  // would become ".X", a name the service refuses (-7): the plan never sends it.
   SimBatch b({"/g/KW 1.txt", "/g/KW 2.txt", "/g/.KW", "/g/KW 3.txt", "/g/X 3.txt"}, {"--quiet"});
   b.search("KW");
   ASSERT_EQ(b.state.listing.size(), 4u);
   const RunResult result = b.replace("KW", "X", 10);
   EXPECT_EQ(result.totals.succeeded, 2u);
-  EXPECT_EQ(result.totals.failed, 2u);
+  EXPECT_EQ(result.totals.failed, 1u);
+  EXPECT_EQ(result.totals.skipped, 1u);
   EXPECT_EQ(b.requestsTo("/api/filemanager"), 1);
+  EXPECT_EQ(fileListOf(b.bodiesTo("/api/filemanager")[0]).size(), 3u);
   std::set<std::string> failures;
-  for (const ListedFile& row : b.state.listing.rows()) {
-    if (row.status != RowStatus::Failed) continue;
-    failures.insert(codepage::gbkToUtf8(row.path + " " + reasonOf(row)));
+  for (size_t i = 0; i < b.batch().listing.size(); ++i) {
+    if (b.outcome(i).status != RowStatus::Failed) continue;
+    failures.insert(codepage::gbkToUtf8(b.batch().listing.row(i).path) + " " + b.reason(i));
   }
-  EXPECT_EQ(failures,
-            (std::set<std::string>{"/g/.KW 文件名非法或无权访问", "/g/KW 3.txt 同名文件已存在"}));
+  EXPECT_EQ(failures, (std::set<std::string>{"/g/KW 3.txt 同名文件已存在"}));
+  for (size_t i = 0; i < b.batch().listing.size(); ++i) {
+    if (b.batch().listing.row(i).path == "/g/.KW") {
+      EXPECT_EQ(b.outcome(i).status, RowStatus::Skipped);
+      EXPECT_EQ(b.reason(i), "新文件名以“.”开头或结尾");
+    }
+  }
   b.expectRenameRowsAgree(b.before);
 }
 

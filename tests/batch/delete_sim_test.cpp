@@ -66,7 +66,7 @@ TEST(DeleteAgainstSim, ADeclinedOrEmptyDeleteSendsNothing) {
   EXPECT_EQ(b.requestsTo("/api/filemanager"), 0);
   EXPECT_EQ(b.files().size(), 1u);
 
-  b.state.listing.reset("KW");
+  b.state.listing = Listing("KW");
   EXPECT_EQ(b.remove().end, RunEnd::NotStarted);
   EXPECT_TRUE(b.prompts.questions.size() == 1u);  // nothing to delete: nothing asked
   EXPECT_EQ(b.requestsTo("/api/filemanager"), 0);
@@ -79,8 +79,11 @@ TEST(DeleteAgainstSim, AMissingFileFailsAloneAndTheRestIsDeleted) {
   EXPECT_EQ(result.totals.succeeded, 2u);
   EXPECT_EQ(result.totals.failed, 1u);
   EXPECT_EQ(b.statuses(), (std::vector<std::string>{"success", "failed", "success"}));
-  EXPECT_EQ(b.state.listing.row(1).errorNumber, -9);
+  EXPECT_EQ(b.outcome(1).errorNumber, -9);
   EXPECT_TRUE(b.files().empty());
+  // The search's rows follow the account: the deleted files are no longer listed.
+  ASSERT_EQ(b.state.listing.size(), 1u);
+  EXPECT_EQ(b.state.listing.row(0).path, "/d/KW gone.txt");
 }
 
 }  // namespace

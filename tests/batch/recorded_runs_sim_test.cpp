@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "batch/recorded_runs.h"
+#include "batch/replays.h"
 #include "journal/run_reader.h"
 #include "sim_batch.h"
 
@@ -96,8 +96,7 @@ TEST(RecordedRunsAgainstSim, ARetriedDeleteAsksAsTheDeleteDidWithItsFolders) {
   SimBatch b({"/d/keep.txt"}, {"--quiet"});
   const std::string folder = freshFolder("retry-delete");
   // Neither is in the account, so the service refuses both.
-  b.list({"/d/KW gone", "/d/KW gone.txt"}, "KW");
-  b.state.listing.row(0).isDir = true;
+  b.list({"/d/KW gone", "/d/KW gone.txt"}, "KW", {"/d/KW gone"});
   b.prompts.answers = {Answer::Yes};
   EXPECT_EQ(deleteCommand(b.ctx, {true}, folder).totals.failed, 2u);
   b.prompts.answers = {Answer::No};

@@ -30,7 +30,6 @@ TEST(RefusalsAgainstSim, EachRefusalFailsItsRowWithTheReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"a name the service forbids", {"/d/.KW"}, {}, -7, "文件名非法或无权访问"},
       {"a taken name", {"/d/KW.txt", "/d/X.txt"}, {}, -8, "同名文件已存在"},
       {"a shared file", {"/d/KW.txt"}, {"--shared", "/d/KW.txt"}, -22, "已分享的文件不能重命名"},
   };
@@ -43,9 +42,8 @@ TEST(RefusalsAgainstSim, EachRefusalFailsItsRowWithTheReason) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(result.end, RunEnd::Finished);
     ASSERT_EQ(result.totals.failed, 1u);
-    const ListedFile& row = b.state.listing.row(0);
-    EXPECT_EQ(row.errorNumber, c.errorNumber);
-    EXPECT_EQ(reasonOf(row), codepage::utf8ToGbk(c.reason));
+    EXPECT_EQ(b.outcome(0).errorNumber, c.errorNumber);
+    EXPECT_EQ(b.reason(0), c.reason);
     EXPECT_EQ(b.files(), std::set<std::string>(c.files.begin(), c.files.end()));
   }
 
@@ -53,8 +51,8 @@ TEST(RefusalsAgainstSim, EachRefusalFailsItsRowWithTheReason) {
   SimBatch gone({"/d/other.txt"}, {"--quiet"});
   gone.list({"/d/KW.txt"}, "KW");
   gone.replace("KW", "X");
-  EXPECT_EQ(gone.state.listing.row(0).errorNumber, -9);
-  EXPECT_EQ(reasonOf(gone.state.listing.row(0)), codepage::utf8ToGbk("文件不存在"));
+  EXPECT_EQ(gone.outcome(0).errorNumber, -9);
+  EXPECT_EQ(gone.reason(0), "文件不存在");
 }
 
 TEST(RefusalsAgainstSim, AnExpiredLoginStopsTheRunAndSendsNothingMore) {
@@ -66,7 +64,7 @@ TEST(RefusalsAgainstSim, AnExpiredLoginStopsTheRunAndSendsNothingMore) {
   // more was refused, and nothing was sent after it.
   EXPECT_EQ(b.sim.requests().size(), 7u);
   size_t skippedWithErrno = 0;
-  for (const ListedFile& row : b.state.listing.rows())
+  for (const RowOutcome& row : b.batch().run.rows)
     skippedWithErrno += row.status == RowStatus::Skipped && row.errorNumber == -6;
   EXPECT_GT(skippedWithErrno, 0u);
   EXPECT_EQ(result.totals.skipped, skippedWithErrno);
@@ -141,7 +139,7 @@ TEST(RefusalsAgainstSim, AVerificationStopsADeleteBeforeAnythingGoes) {
   EXPECT_EQ(result.end, RunEnd::Verification);
   EXPECT_EQ(b.login.verifications, 1);
   EXPECT_EQ(b.files().size(), 3u);
-  for (const ListedFile& row : b.state.listing.rows()) {
+  for (const RowOutcome& row : b.batch().run.rows) {
     EXPECT_EQ(row.status, RowStatus::Skipped);
     EXPECT_EQ(row.errorNumber, 132);
   }

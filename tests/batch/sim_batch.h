@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/delete_run.h"
-#include "batch/rename_run.h"
+#include "batch/batch_commands.h"
 #include "search/search_command.h"
 #include "support/sim_client.h"
 
@@ -40,11 +39,21 @@ struct SimBatch : SimClient {
     return deleteCommand(ctx, {includeFolders});
   }
 
-  /// The statuses of the rows, as words.
+  /// The statuses of the last batch's rows, as words.
   std::vector<std::string> statuses() const {
     std::vector<std::string> words;
-    for (const ListedFile& row : state.listing.rows()) words.push_back(statusWord(row.status));
+    for (const RowOutcome& row : batch().run.rows) words.emplace_back(wordOf(row.status));
     return words;
+  }
+  /// The checks of the last batch's rows, as words.
+  std::vector<std::string> checks() const {
+    std::vector<std::string> words;
+    for (const PlannedRow& row : batch().plan.rows) words.emplace_back(wordOf(row.check));
+    return words;
+  }
+  /// The reason of row `i` of the last batch, as UTF-8.
+  std::string reason(std::size_t i) const {
+    return codepage::gbkToUtf8(reasonOf(batch().facts(i)));
   }
 
   std::vector<std::string> before;  // the listed paths before the last run

@@ -16,9 +16,16 @@ const char kSuccess[] = R"({"errno":0,"status":"success"})";
 
 struct TaskTest : ::testing::Test, testing::FakeCommand {
   void SetUp() override { logIn(); }
-  TaskOutcome rename(size_t files = 1) {
-    return runTask(ctx, "rename", "filelist=x", renamePolicy(files), {});
+  ServiceRequest submission(std::string_view operation) {
+    return {
+        [this, operation] { return fileManagerUrl(hosts, operation, state.appId, state.bdstoken); },
+        "filelist=x"};
   }
+  TaskOutcome rename(size_t files = 1) {
+    return runTask(ctx, submission("rename"), renamePolicy(files), {},
+                   [this](std::uint64_t id) { taskIds.push_back(id); });
+  }
+  std::vector<std::uint64_t> taskIds;
 };
 
 TEST_F(TaskTest, QueriesPauseHalfASecondThenOneThenTwo) {
@@ -26,6 +33,9 @@ TEST_F(TaskTest, QueriesPauseHalfASecondThenOneThenTwo) {
   const TaskOutcome outcome = rename();
   EXPECT_EQ(outcome.end, TaskEnd::Success);
   EXPECT_EQ(outcome.queries, 6);
+  // The task's id is told as soon as the submission's answer gives it, before any query.
+  EXPECT_EQ(taskIds, (std::vector<std::uint64_t>{300000000000001}));
+  EXPECT_EQ(outcome.taskId, 300000000000001u);
   EXPECT_EQ(pacer.pauses, (std::vector<int>{500, 1000, 2000, 2000, 2000}));
   ASSERT_EQ(http.requests.size(), 7u);
   EXPECT_EQ(http.requests[0].url,
@@ -41,7 +51,7 @@ TEST_F(TaskTest, QueriesPauseHalfASecondThenOneThenTwo) {
 
 TEST_F(TaskTest, TheDeletePolicyKeepsSixSeconds) {
   http.answers = {kAccepted, kPending, kRunning, kSuccess};
-  EXPECT_EQ(runTask(ctx, "delete", "filelist=x", deletePolicy(), {}).end, TaskEnd::Success);
+  EXPECT_EQ(runTask(ctx, submission("delete"), deletePolicy(), {}).end, TaskEnd::Success);
   EXPECT_EQ(pacer.pauses, (std::vector<int>{6000, 6000}));
 }
 
@@ -76,6 +86,7 @@ TEST_F(TaskTest, SubmissionRefusalsAndLostAnswers) {
     EXPECT_EQ(outcome.end, c.end) << c.submission;
     EXPECT_EQ(outcome.errorNumber, c.errorNumber) << c.submission;
     EXPECT_EQ(http.requests.size(), 1u) << c.submission;  // never sent twice, never queried
+    EXPECT_TRUE(taskIds.empty());
   }
 }
 

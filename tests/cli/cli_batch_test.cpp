@@ -1,6 +1,7 @@
 // netdisk-batch-cli's batch subcommands, in process, against netdisk-sim.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -118,6 +119,44 @@ TEST_F(BatchCli, PathsFromAFileAreTheSelection) {
   int notSelected = 0;
   for (const auto& row : r.jsonRows()) notSelected += row["check"] == "not-selected";
   EXPECT_EQ(notSelected, 2);
+  // The line that names no listed row is counted, not silently dropped.
+  EXPECT_NE(r.err.find("--paths-from: 1 line(s) name no listed row"), std::string::npos) << r.err;
+}
+
+TEST_F(BatchCli, ArgumentsThatCannotBeUsedAreUsageErrorsBeforeAnythingIsSent) {
+  start({"/c/KW 1.txt"});
+  const std::string big = sim->tempDir() + "/big.txt";
+  std::filesystem::resize_file((std::ofstream(big), big), 17u * 1024 * 1024);  // sparse
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"replace", "KW", "--with", "X", "--pages", ""}, "--pages"},
+      {{"replace", "KW", "--with", "X", "--paths-from", sim->tempDir()}, "not a regular file"},
+      {{"replace", "KW", "--with", "X", "--paths-from", "/dev/zero"}, "not a regular file"},
+      {{"replace", "KW", "--with", "X", "--paths-from", big}, "larger than 16 MiB"},
+      {{"search", "KW", "--pages", ""}, "--pages"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = run(c.args);
+    EXPECT_EQ(r.code, 2) << c.args.back() << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(fileManagerRequests(), 0);
+  EXPECT_EQ(files(), std::set<std::string>{"/c/KW 1.txt"});
+}
+
+TEST_F(BatchCli, ARowNeverSentIsSkippedWithItsReasonEvenWhenNothingIsSent) {
+  // The only match is a folder, and folders are not deleted without --include-folders.
+  start({"/KW/a.txt"});
+  const CliRun r = run({"delete", "KW", "--yes", "--json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::vector<nlohmann::json> rows = r.jsonRows();
+  ASSERT_EQ(rows.size(), 1u) << r.out;
+  EXPECT_EQ(rows[0]["status"], "skipped");
+  EXPECT_EQ(rows[0]["check"], "folder");
+  EXPECT_EQ(rows[0]["reason"], "文件夹（未选“包括文件夹”）");
+  EXPECT_EQ(fileManagerRequests(), 0);
 }
 
 TEST_F(BatchCli, DeleteLeavesFoldersUnlessIncludedAndNeedsYes) {

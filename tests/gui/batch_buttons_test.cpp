@@ -79,7 +79,9 @@ class BatchButtonsTest : public QObject {
     QCOMPARE(ui::shownBoxes().size(), size_t(1));
     QCOMPARE(ui::shownBoxes()[0].message,
              QStringLiteral("将重命名 1 个，跳过 1 个（未选中 1）。开始重命名吗？"));
-    QCOMPARE(cell(0, ResultModel::NameColumn), QStringLiteral("新报告.txt"));
+    // The run's outcomes stay shown: the name as it was listed, the new one, and what happened.
+    QCOMPARE(cell(0, ResultModel::NameColumn), QStringLiteral("旧报告.txt"));
+    QCOMPARE(cell(0, ResultModel::NewNameColumn), QStringLiteral("新报告.txt"));
     QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("成功"));
     QCOMPARE(cell(1, ResultModel::StatusColumn), QStringLiteral("跳过（未选中）"));
     QCOMPARE(edit("编辑框成功数量")->text(), QStringLiteral("1"));
@@ -92,6 +94,11 @@ class BatchButtonsTest : public QObject {
     QVERIFY(window().button(Command::Replace)->isEnabled());
     QVERIFY(
         window().grab().save(testing::screenshotPath(QStringLiteral("main_window_after_run.png"))));
+    // An edit brings the preview back, over the files as the account now holds them.
+    testing::typeText(edit("替换编辑框"), QStringLiteral("x"));
+    QVERIFY(!testing::shownBatch(*m_app));
+    QCOMPARE(cell(0, ResultModel::NameColumn), QStringLiteral("新报告.txt"));
+    QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("等待"));
   }
 
   // An edit made while the run waits does not change what it sends.
@@ -109,8 +116,7 @@ class BatchButtonsTest : public QObject {
   }
 
   void deleteAsksWithTheCountsAndNoAsTheDefault() {
-    testing::listPaths(*m_app, {"/g/旧报告.txt", "/g/旧照片.jpg", "/旧资料"}, "旧");
-    m_app->state.listing.row(2).isDir = true;
+    testing::listPaths(*m_app, {"/g/旧报告.txt", "/g/旧照片.jpg", "/旧资料"}, "旧", {"/旧资料"});
     edit("查找编辑框")->setText(QStringLiteral("旧"));
     QTest::keyClicks(edit("替换编辑框"), QStringLiteral("N"));  // a rename preview in the rows
     QCOMPARE(window().findChild<QLabel*>(QStringLiteral("计划摘要标签"))->text(),

@@ -14,6 +14,7 @@
 
 #include "app/desktop_app.h"
 #include "app/result_model.h"
+#include "run/batch.h"
 #include "support/sim_login.h"
 #include "support/sim_process.h"
 #include "text/codepage.h"
@@ -50,31 +51,35 @@ inline void whenReady(std::function<bool()> ready, std::function<void()> action,
 }
 
 /// Logs the program in the way the login window leaves it: the simulator's session cookies in
-/// the cookie store, loggedIn 1 and the session values; then forgets what the login recorded.
+/// the cookie store, an active session and its values; then forgets what the login recorded.
 inline void logInDirectly(DesktopApp& app, SimProcess& sim) {
   const SimSession session = sim.login();
   addLoginCookies(app.cookies, sim.baseUrl(), session.cookie);
-  app.state.loggedIn = 1;
-  app.state.sessionExpired = false;
+  app.state.session = Session::Active;
   app.state.bdstoken = session.bdstoken;
   app.state.appId = session.appId;
   sim.reset(/*keepSessions=*/true);
 }
 
-/// Lists these paths (UTF-8) in the program as a search for `keyword` would have.
+/// Lists these paths (UTF-8) in the program as a search for `keyword` would have; `folders` are
+/// listed as folders.
 inline void listPaths(DesktopApp& app, const std::vector<std::string>& utf8Paths,
-                      const std::string& keyword) {
-  app.state.listing.reset(codepage::utf8ToGbk(keyword));
+                      const std::string& keyword, const std::set<std::string>& folders = {}) {
+  app.state.listing = Listing(codepage::utf8ToGbk(keyword));
   app.window.listingCleared();
   for (const std::string& path : utf8Paths) {
     ListedFile row;
     row.path = codepage::utf8ToGbk(path);
     row.name = row.path.substr(row.path.rfind('/') + 1);
-    row.newName = row.name;
+    row.isDir = folders.count(path) > 0;
     app.state.listing.append(row);
   }
   app.window.rowsAdded(0, app.state.listing.size());
+  app.window.refreshPreview();
 }
+
+/// The batch the result list shows (null while it shows the search's rows with their preview).
+inline const Batch* shownBatch(DesktopApp& app) { return app.window.resultModel().batch(); }
 
 /// The paths of the files the simulator's account holds.
 inline std::set<std::string> filesOf(const SimProcess& sim) {

@@ -1,10 +1,11 @@
 // The record of the runs in the desktop program: the offer to resume at start-up, undo and
 // retry from the main window and from the history window, export.
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <memory>
 #include <set>
 
@@ -54,13 +55,15 @@ class HistoryTest : public QObject {
   // A run that did not end is offered at start-up; the resume sends what it had left.
   void anInterruptedRunIsOfferedAtStartUp() {
     testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
-    for (size_t i = 0; i < 2; ++i)
-      m_app->state.listing.row(i).newName =
-          codepage::utf8ToGbk("新 " + std::to_string(i + 1) + ".txt");
+    Batch batch;
+    batch.listing = m_app->state.listing;
+    batch.plan = planNames(batch.listing,
+                           {codepage::utf8ToGbk("新 1.txt"), codepage::utf8ToGbk("新 2.txt")});
     RunHeader header;
     header.kind = "replace";
     {
-      auto journal = RunJournal::begin(m_app->journalFolder, header, m_app->state.listing);
+      std::string why;
+      auto journal = RunJournal::begin(m_app->journalFolder, header, batch, why);
       QVERIFY(journal);
     }                                       // the program ended here, before anything was sent
     ui::setNextAnswer(ui::BoxAnswer::Yes);  // 继续？
@@ -104,9 +107,12 @@ class HistoryTest : public QObject {
         [&] { return window().findChild<HistoryWindow*>() != nullptr; },
         [&] {
           auto* history = window().findChild<HistoryWindow*>();
-          auto* table = history->findChild<QTableWidget*>(QStringLiteral("操作记录列表"));
-          sawTwoRuns = table->rowCount() == 2 &&
-                       table->item(0, 1)->text().startsWith(QStringLiteral("撤销"));
+          auto* table = history->findChild<QTableView*>(QStringLiteral("操作记录列表"));
+          QAbstractItemModelTester tester(table->model(),
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+          sawTwoRuns =
+              table->model()->rowCount() == 2 &&
+              table->model()->index(0, 1).data().toString().startsWith(QStringLiteral("撤销"));
           QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("导出记录按钮")),
                             Qt::LeftButton);
           ui::setNextAnswer(ui::BoxAnswer::Yes);

@@ -104,7 +104,7 @@ class LoginTest : public QObject {
     ui::clearShownBoxes();
   }
 
-  // "×" at once: loggedIn stays 0, nothing is sent by the program, the welcome text stays.
+  // "×" at once: no session, nothing is sent by the program, the welcome text stays.
   // Meanwhile the banner drags the window and the browser does not.
   void closingWithTheCrossButton() {
     m_sim->reset();
@@ -135,7 +135,7 @@ class LoginTest : public QObject {
                                   Qt::LeftButton);
               });
     QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
-    QCOMPARE(m_app->state.loggedIn, 0);
+    QCOMPARE(m_app->state.session, Session::None);
     QCOMPARE(welcome(), QStringLiteral("点击上方登录"));
     QCOMPARE(movedBy, QPoint(60, 35));
     QCOMPARE(browserMovedBy, QPoint(0, 0));
@@ -220,7 +220,7 @@ class LoginTest : public QObject {
     const QRect line = seen.places[QStringLiteral("图片框_线")];
     QCOMPARE(line.height(), 2);
     QVERIFY(line.width() >= 290 && line.bottom() < 106 && line.top() > 106 - 10);
-    QCOMPARE(m_app->state.loggedIn, 0);
+    QCOMPARE(m_app->state.session, Session::None);
   }
 
   // The user logs in through the page; the window closes by itself and the bootstrap runs
@@ -239,7 +239,7 @@ class LoginTest : public QObject {
     QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
     QVERIFY(submitted);
     QVERIFY(!openLoginWindow(window()));
-    QCOMPARE(m_app->state.loggedIn, 1);
+    QCOMPARE(m_app->state.session, Session::Active);
 
     // The browser's session cookie, as it sent it for the home page after the form.
     const auto browserHome = requestsTo(*m_sim, "/disk/home", From::Browser);
@@ -265,12 +265,12 @@ class LoginTest : public QObject {
   // any user action, and the bootstrap runs again.
   void theBrowserStillHoldsTheLogin() {
     loginThroughTheBrowser();
-    m_app->state.loggedIn = 0;
+    m_app->state.session = Session::None;
     m_app->state.userName.clear();
     window().sessionChanged();
     m_sim->reset(/*keepSessions=*/true);
     QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
-    QCOMPARE(m_app->state.loggedIn, 1);
+    QCOMPARE(m_app->state.session, Session::Active);
     QCOMPARE(requestsTo(*m_sim, "/api/report/user", From::Client).size(), size_t(1));
     QCOMPARE(m_app->state.userName, m_sim->login().userName);
     QCOMPARE(welcome(), QString::fromStdString(m_app->state.userName));
@@ -353,15 +353,14 @@ class LoginTest : public QObject {
     browserCookies->setCookie(old, QUrl(QStringLiteral("http://127.0.0.1/")));
     const QUrl page(QStringLiteral("data:text/html;charset=utf-8,<title>") +
                     LoginWindow::kLoggedInTitle + QStringLiteral("</title>"));
-    LoginWindow login(m_app->state, session, page, &window());
+    LoginWindow login(session, page, &window());
     QSignalSpy checked(&login, &LoginWindow::navigationChecked);
-    m_app->state.loggedIn = 1;
     login.show();
     QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, 15000);  // the page, then the page anew
     QTest::qWait(500);
     QCOMPARE(checked.size(), 2);  // and no more
     QCOMPARE(checked[0][0].toString(), LoginWindow::kLoggedInTitle);
-    QCOMPARE(m_app->state.loggedIn, 0);
+    QVERIFY(!login.loggedIn());
     QVERIFY(login.isVisible());
     bool oldRemoved = false;
     for (const QList<QVariant>& args : removed) {
@@ -374,7 +373,7 @@ class LoginTest : public QObject {
   }
 
   void aSecondLoginIsRefusedAndSendsNothing() {
-    m_app->state.loggedIn = 1;
+    m_app->state.session = Session::Active;
     m_sim->reset(true);
     ui::setNextAnswer(0);
     QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
@@ -418,7 +417,8 @@ int runLoginStep(int argc, char** argv) {
   }
   program.window.runCommand(Command::Login);
   const QString welcome = program.window.findChild<QLabel*>(QStringLiteral("标签_欢迎"))->text();
-  std::printf("loggedIn=%d welcome=%s\n", program.state.loggedIn, welcome.toUtf8().constData());
+  std::printf("loggedIn=%d welcome=%s\n", program.state.session == Session::Active ? 1 : 0,
+              welcome.toUtf8().constData());
   return 0;
 }
 

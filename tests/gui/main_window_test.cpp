@@ -294,12 +294,12 @@ class MainWindowTest : public QObject {
   // 退出登录 forgets the login: the session values and the cookies.
   void loggingOutForgetsTheLogin() {
     m_app->cookies.addSetCookie("http://127.0.0.1:9/", "BDUSS=x; Path=/");
-    m_app->state.loggedIn = 1;
+    m_app->state.session = Session::Active;
     m_app->state.userName = "demo";
     m_app->state.bdstoken = "t";
     window().sessionChanged();
     QTest::mouseClick(control<QPushButton>(window(), "退出登录按钮"), Qt::LeftButton);
-    QCOMPARE(m_app->state.loggedIn, 0);
+    QCOMPARE(m_app->state.session, Session::None);
     QVERIFY(m_app->state.bdstoken.empty());
     QVERIFY(m_app->cookies.netscapeLines().empty());
     QCOMPARE(control<QLabel>(window(), "标签_欢迎")->text(), QStringLiteral("点击上方登录"));
@@ -419,25 +419,33 @@ class MainWindowTest : public QObject {
   void theModelKeepsTheRulesOfItsKind() {
     QAbstractItemModelTester tester(&window().resultModel(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    testing::listPaths(*m_app, {"/a/x.txt", "/a/y", "/a/z.txt"}, "");
-    m_app->state.listing.row(1).isDir = true;
-    m_app->state.listing.row(0).status = RowStatus::Failed;
-    m_app->state.listing.row(0).errorNumber = -8;
-    window().rowsChanged(0, 1);
+    testing::listPaths(*m_app, {"/a/x.txt", "/a/y", "/a/z.txt"}, "", {"/a/y"});
+    QVERIFY(window().resultModel().index(1, 0).data(ResultModel::FolderRole).toBool());
+    // A batch over them: its outcomes show as its run decides them.
+    auto batch = std::make_shared<Batch>();
+    batch->listing = m_app->state.listing;
+    batch->plan = planDelete(batch->listing, {});
+    batch->run = plannedRun(batch->plan);
+    window().batchStarted(batch);
+    QCOMPARE(cell(1, ResultModel::StatusColumn),
+             QStringLiteral("跳过（文件夹（未选“包括文件夹”））"));
+    batch->run.rows[0] = {RowStatus::Failed, -8, RowNote::Refused};
+    window().rowsChanged(0, 0);
     QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("失败"));
     QCOMPARE(cell(0, ResultModel::ReasonColumn), QStringLiteral("同名文件已存在"));
-    QVERIFY(window().resultModel().index(1, 0).data(ResultModel::FolderRole).toBool());
-    m_app->state.listing.row(2).status = RowStatus::Skipped;
-    m_app->state.listing.row(2).check = Check::Excluded;
+    batch->run.rows[2] = {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer};
     window().rowsChanged(2, 2);
-    QCOMPARE(cell(2, ResultModel::StatusColumn), QStringLiteral("跳过（排除）"));
+    QCOMPARE(cell(2, ResultModel::StatusColumn), QStringLiteral("未知"));
+    // An edit brings the search's rows back, where rows come and go.
+    window().refreshPreview();
+    QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("等待"));
     ListedFile more;
     more.path = "/a/w.txt";
     more.name = "w.txt";
     m_app->state.listing.append(more);
     window().rowsAdded(3, 1);
     QCOMPARE(window().resultModel().rowCount(), 4);
-    m_app->state.listing.reset("");
+    m_app->state.listing = Listing();
     window().listingCleared();
     QCOMPARE(window().resultModel().rowCount(), 0);
   }
@@ -544,8 +552,8 @@ class MainWindowTest : public QObject {
     QVERIFY(opened);
     QVERIFY(ownedAndModal);
     QVERIFY(m_app->login.loginSession());
-    QCOMPARE(m_app->state.loggedIn, 0);
-    QCOMPARE(m_app->state.listing.row(0).status, RowStatus::Waiting);
+    QCOMPARE(m_app->state.session, Session::None);
+    QVERIFY(!testing::shownBatch(*m_app));  // nothing ran
     QVERIFY(ui::shownBoxes().empty());
   }
 };

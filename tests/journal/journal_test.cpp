@@ -22,23 +22,34 @@ std::string freshFolder(const std::string& name) {
   return folder;
 }
 
-Listing threeRows() {
-  Listing listing;
-  listing.reset(gbk("报告"));
+// Three rows of a rename: two to send, one the keyword does not match.
+Batch threeRows() {
+  Batch batch;
+  batch.listing = Listing(gbk("报告"));
+  std::vector<Text> newNames;
+  std::uint64_t fsId = 100;
   for (const char* path : {"/a/报告1.txt", "/a/报告2.txt", "/a/x,\"y\".txt"}) {
     ListedFile row;
     row.path = gbk(path);
     row.name = row.path.substr(row.path.rfind('/') + 1);
-    row.newName = row.name + "_new";
-    listing.append(row);
+    row.fsId = ++fsId;
+    newNames.push_back(row.name + "_new");
+    batch.listing.append(row);
   }
-  listing.row(2).check = Check::NotMatching;
-  return listing;
+  batch.plan = planNames(batch.listing, newNames);
+  batch.run = plannedRun(batch.plan);
+  return batch;
+}
+
+RowOutcome outcome(RowStatus status, std::optional<int> errorNumber = {},
+                   RowNote note = RowNote::None) {
+  return {status, errorNumber, note};
 }
 
 RunHeader replaceHeader() {
   RunHeader header;
   header.account = gbk("张三");
+  header.host = "https://pan.example";
   header.kind = "replace";
   header.rename.search = gbk("报告");
   header.rename.replacement = gbk("总结");
@@ -49,23 +60,21 @@ RunHeader replaceHeader() {
 
 TEST(Journal, WhatIsWrittenIsWhatIsReadBack) {
   const std::string folder = freshFolder("roundtrip");
-  Listing listing = threeRows();
-  auto journal = RunJournal::begin(folder, replaceHeader(), listing);
-  ASSERT_TRUE(journal);
+  std::string why;
+  auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
+  ASSERT_TRUE(journal) << why;
   journal->sending({0, 1});
-  listing.row(0).status = RowStatus::Success;
-  journal->decided(0, listing.row(0));
-  listing.row(1).status = RowStatus::Failed;
-  listing.row(1).errorNumber = -8;
-  listing.row(1).note = RowNote::Refused;
-  journal->decided(1, listing.row(1));
-  journal->end("finished");
+  journal->task(300000000000007);
+  journal->decided(0, outcome(RowStatus::Success));
+  journal->decided(1, outcome(RowStatus::Failed, -8, RowNote::Refused));
+  journal->end(RunEnd::Finished);
   EXPECT_FALSE(journal->failed());
 
   const std::optional<RecordedRun> run = readRun(journal->file());
   ASSERT_TRUE(run);
   EXPECT_EQ(run->header.id, journal->id());
   EXPECT_EQ(run->header.account, gbk("张三"));
+  EXPECT_EQ(run->header.host, "https://pan.example");
   EXPECT_EQ(run->header.kind, "replace");
   EXPECT_EQ(run->header.rename.replacement, gbk("总结"));
   EXPECT_EQ(run->header.rename.perTask, 7);
@@ -73,9 +82,16 @@ TEST(Journal, WhatIsWrittenIsWhatIsReadBack) {
   ASSERT_EQ(run->rows.size(), 3u);
   EXPECT_EQ(run->rows[0].path, gbk("/a/报告1.txt"));
   EXPECT_EQ(run->rows[0].newName, gbk("报告1.txt_new"));
-  EXPECT_EQ(run->rows[0].status, RowStatus::Success);
-  EXPECT_EQ(run->rows[1].errorNumber, -8);
+  EXPECT_EQ(run->rows[0].fsId, 101u);
+  EXPECT_EQ(run->rows[0].outcome->status, RowStatus::Success);
+  EXPECT_EQ(run->rows[1].outcome->errorNumber, -8);
   EXPECT_EQ(run->rows[2].check, Check::NotMatching);
+  // The task of the request is known for each of its rows, and as the run's last.
+  EXPECT_EQ(run->rows[0].taskId, 300000000000007u);
+  EXPECT_EQ(run->rows[1].taskId, 300000000000007u);
+  EXPECT_EQ(run->rows[2].taskId, std::nullopt);
+  EXPECT_EQ(run->lastTaskId, 300000000000007u);
+  EXPECT_EQ(run->damagedLines, 0u);
   EXPECT_TRUE(run->ended());
   EXPECT_EQ(run->count(RowStatus::Success), 1u);
   EXPECT_EQ(run->count(RowStatus::Failed), 1u);
@@ -84,7 +100,8 @@ TEST(Journal, WhatIsWrittenIsWhatIsReadBack) {
 
 TEST(Journal, OnlyItsOwnerCanReadIt) {
   const std::string folder = freshFolder("modes");
-  auto journal = RunJournal::begin(folder, replaceHeader(), threeRows());
+  std::string why;
+  auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
   ASSERT_TRUE(journal);
   struct stat info {};
   ASSERT_EQ(::stat(journal->file().c_str(), &info), 0);
@@ -97,11 +114,10 @@ TEST(Journal, OnlyItsOwnerCanReadIt) {
 
 TEST(Journal, ARunCutOffAtAnyByteIsReadAsFarAsItGot) {
   const std::string folder = freshFolder("cut");
-  Listing listing = threeRows();
-  auto journal = RunJournal::begin(folder, replaceHeader(), listing);
+  std::string why;
+  auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
   journal->sending({0});
-  listing.row(0).status = RowStatus::Success;
-  journal->decided(0, listing.row(0));
+  journal->decided(0, outcome(RowStatus::Success));
   journal->sending({1});
   std::ifstream in(journal->file(), std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -114,30 +130,74 @@ TEST(Journal, ARunCutOffAtAnyByteIsReadAsFarAsItGot) {
     EXPECT_FALSE(run->ended());
     if (run->rows.size() == 3) {
       EXPECT_TRUE(run->rows[0].notSent() || run->rows[0].sent);
-      if (run->rows[0].status) {
-        EXPECT_EQ(*run->rows[0].status, RowStatus::Success);
+      if (run->rows[0].outcome) {
+        EXPECT_EQ(run->rows[0].outcome->status, RowStatus::Success);
+      }
+      // A row that may have been sent is never taken for one that was not: it is looked up.
+      if (run->damagedLines > 0) {
+        EXPECT_FALSE(run->rows[1].notSent()) << length;
       }
     }
   }
   const std::optional<RecordedRun> last = readRun(cut);
-  EXPECT_EQ(last->rows[0].status, RowStatus::Success);
+  EXPECT_EQ(last->rows[0].outcome->status, RowStatus::Success);
   EXPECT_TRUE(last->rows[1].outcomeUnknown());  // sent, no outcome
   EXPECT_FALSE(last->rows[2].notSent());        // not planned: never sent
   // A resumed run starts on a line of its own even after a cut-off line.
   std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 3);
-  auto resumed = RunJournal::resume(*readRun(cut), {1});
-  listing.row(1).status = RowStatus::Success;
-  resumed->decided(0, listing.row(1));
-  resumed->end("finished");
+  auto resumed = RunJournal::resume(*readRun(cut), {1}, why);
+  resumed->decided(0, outcome(RowStatus::Success));
+  resumed->end(RunEnd::Finished);
   const std::optional<RecordedRun> after = readRun(cut);
-  EXPECT_EQ(after->rows[1].status, RowStatus::Success);
+  EXPECT_EQ(after->rows[1].outcome->status, RowStatus::Success);
   EXPECT_TRUE(after->ended());
+}
+
+TEST(Journal, ARowStoppedBeforeItsRequestWentOutIsSentByAResume) {
+  // The send line is written before the request; a stop (or an expired login) that comes
+  // before the request goes out records the row as not sent.
+  const std::string folder = freshFolder("unsent");
+  std::string why;
+  auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
+  journal->sending({0, 1});
+  journal->decided(0, outcome(RowStatus::Skipped, -6, RowNote::LoginExpired));
+  journal->decided(1, outcome(RowStatus::Unknown, {}, RowNote::NoAnswer));
+  journal->end(RunEnd::LoginExpired);
+  const std::optional<RecordedRun> run = readRun(journal->file());
+  EXPECT_TRUE(run->rows[0].notSent());
+  EXPECT_FALSE(run->rows[0].outcomeUnknown());
+  EXPECT_TRUE(run->rows[1].outcomeUnknown());
+  EXPECT_FALSE(run->ended());
+}
+
+TEST(Journal, ADamagedLineIsCountedAndItsRowIsLookedUp) {
+  const std::string folder = freshFolder("damaged");
+  std::string why;
+  auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
+  journal->sending({0});
+  journal->decided(0, outcome(RowStatus::Success));
+  journal->end(RunEnd::Finished);
+  std::ifstream in(journal->file(), std::ios::binary);
+  std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The user cuts the line that said row 0 went out.
+  const size_t send = whole.find("{\"type\":\"send\"");
+  whole.replace(send, whole.find('\n', send) - send, "{\"type\":\"se");
+  const std::string damaged = folder + "/damaged.jsonl";
+  std::ofstream(damaged, std::ios::binary) << whole;
+  const std::optional<RecordedRun> run = readRun(damaged);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->damagedLines, 1u);
+  EXPECT_EQ(run->rows[0].outcome->status, RowStatus::Success);
+  // Row 1 has no outcome: it may have gone out in the lost line, so it is looked up first.
+  EXPECT_TRUE(run->rows[1].outcomeUnknown());
+  EXPECT_FALSE(run->rows[1].notSent());
 }
 
 TEST(Journal, RunsAreListedNewestFirstAndOnlyJournalFilesCount) {
   const std::string folder = freshFolder("list");
-  auto first = RunJournal::begin(folder, replaceHeader(), threeRows());
-  auto second = RunJournal::begin(folder, replaceHeader(), threeRows());
+  std::string why;
+  auto first = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
+  auto second = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
   std::ofstream(folder + "/notes.txt") << "{\"type\":\"run\"}\n";
   std::ofstream(folder + "/empty.jsonl") << "";
   const std::vector<RecordedRun> runs = listRuns(folder);
@@ -149,20 +209,17 @@ TEST(Journal, RunsAreListedNewestFirstAndOnlyJournalFilesCount) {
 
 TEST(Journal, ExportIsCsvWithAByteOrderMark) {
   const std::string folder = freshFolder("export");
-  Listing listing = threeRows();
-  auto journal = RunJournal::begin(folder, replaceHeader(), listing);
+  std::string why;
+  auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
   journal->sending({0, 1});
-  listing.row(0).status = RowStatus::Success;
-  journal->decided(0, listing.row(0));
-  listing.row(1).status = RowStatus::Failed;
-  listing.row(1).errorNumber = -8;
-  journal->decided(1, listing.row(1));
+  journal->decided(0, outcome(RowStatus::Success));
+  journal->decided(1, outcome(RowStatus::Failed, -8, RowNote::Refused));
   const std::string csv = exportCsv(*readRun(journal->file()));
   EXPECT_EQ(csv,
             "\xEF\xBB\xBFname,new name,path,status,errno,reason\r\n"
             "报告1.txt,报告1.txt_new,/a/报告1.txt,success,,\r\n"
             "报告2.txt,报告2.txt_new,/a/报告2.txt,failed,-8,同名文件已存在\r\n"
-            "\"x,\"\"y\"\".txt\",\"x,\"\"y\"\".txt_new\",\"/a/"
+            "\"x,\"\"y\"\".txt\",\"x,\"\"y\"\".txt\",\"/a/"
             "x,\"\"y\"\".txt\",skipped,,名称不含查找内容\r\n");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "listing/row_texts.h"
+#include "listing/words.h"
 #include "support/gbk.h"
 
 namespace netdisk {
@@ -10,67 +11,130 @@ namespace {
 
 using testing::gbk;
 
-ListedFile file(const char* path, bool folder = false) {
+ListedFile file(const char* path, bool folder = false, std::uint64_t fsId = 0) {
   ListedFile row;
   row.path = gbk(path);
   row.name = row.path.substr(row.path.rfind('/') + 1);
   row.isDir = folder;
+  row.fsId = fsId;
   return row;
 }
 
 TEST(Listing, KeepsEachPathOnceAndFindsIt) {
-  Listing listing;
-  listing.reset("k");
+  Listing listing("k");
   EXPECT_TRUE(listing.append(file("/a/x.txt")));
   EXPECT_TRUE(listing.append(file("/a/y.txt")));
   EXPECT_FALSE(listing.append(file("/a/x.txt")));
   EXPECT_EQ(listing.size(), 2u);
   EXPECT_EQ(listing.find("/a/y.txt"), 1u);
   EXPECT_EQ(listing.find("/a/z.txt"), Listing::npos);
-  listing.reset("k2");
-  EXPECT_TRUE(listing.empty());
-  EXPECT_EQ(listing.keyword(), "k2");
-  EXPECT_EQ(listing.find("/a/x.txt"), Listing::npos);
+  EXPECT_EQ(listing.keyword(), "k");
 }
 
-TEST(Listing, ARenamedFolderTakesTheRowsInsideItAlong) {
+TEST(Listing, APathThatCouldNameAnotherFileIsMarkedWhenListed) {
+  struct Case {
+    const char* name;
+    const char* path;
+    bool exact;
+    PathProblem problem;
+  } cases[] = {
+      {"x.txt", "/a/x.txt", true, PathProblem::None},
+      {"x.txt", "/x.txt", true, PathProblem::None},
+      {"x.txt", "/a/x.txt", false, PathProblem::LostCharacter},
+      {"x?.txt", "/a/x?.txt", true, PathProblem::LostCharacter},
+      {"y.txt", "/a/x.txt", true, PathProblem::NotItsName},
+      {"x.txt", "a/x.txt", true, PathProblem::NotCanonical},
+      {"x.txt", "/a/../x.txt", true, PathProblem::NotCanonical},
+      {"x.txt", "/a/./x.txt", true, PathProblem::NotCanonical},
+      {"x.txt", "/a//x.txt", true, PathProblem::NotCanonical},
+      {"", "/a/", true, PathProblem::NotCanonical},
+      {"..", "/a/..", true, PathProblem::NotCanonical},
+      {"...", "/a/...", true, PathProblem::None},  // a name of three dots is a name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Listing listing;
+    ListedFile row;
+    row.name = c.name;
+    row.path = c.path;
+    listing.append(row, c.exact);
+    EXPECT_EQ(listing.row(0).problem, c.problem);
+    // Such a row is never sent, and says why.
+    if (c.problem != PathProblem::None) {
+      EXPECT_FALSE(pathProblemReason(c.problem).empty());
+    }
+  }
+}
+
+TEST(Listing, OneFileListedAtTwoPathsMarksBoth) {
   Listing listing;
-  listing.reset("");
-  listing.append(file("/a/KW", true));
-  listing.append(file("/a/KW/x.txt"));
-  listing.append(file("/a/KW2/y.txt"));  // only a name that begins alike
-  listing.renamed(0, gbk("新"));
-  EXPECT_EQ(listing.row(0).path, gbk("/a/新"));
-  EXPECT_EQ(listing.row(0).name, gbk("新"));
-  EXPECT_EQ(listing.row(1).path, gbk("/a/新/x.txt"));
-  EXPECT_EQ(listing.row(2).path, "/a/KW2/y.txt");
-  EXPECT_EQ(listing.find(gbk("/a/新/x.txt")), 1u);
-  EXPECT_EQ(listing.find("/a/KW/x.txt"), Listing::npos);
+  listing.append(file("/a/x.txt", false, 7));
+  listing.append(file("/a/y.txt", false, 8));
+  listing.append(file("/b/x.txt", false, 7));
+  listing.append(file("/b/z.txt", false, 0));  // no fs_id: nothing to compare
+  listing.append(file("/b/w.txt", false, 0));
+  EXPECT_EQ(listing.row(0).problem, PathProblem::SharedId);
+  EXPECT_EQ(listing.row(1).problem, PathProblem::None);
+  EXPECT_EQ(listing.row(2).problem, PathProblem::SharedId);
+  EXPECT_EQ(listing.row(3).problem, PathProblem::None);
+  EXPECT_EQ(listing.row(4).problem, PathProblem::None);
+}
+
+TEST(Words, EachValueHasOneWordThatReadsBack) {
+  for (int i = 0; i <= static_cast<int>(RowNote::NoRecord); ++i)
+    EXPECT_EQ(fromWord<RowNote>(wordOf(static_cast<RowNote>(i))), static_cast<RowNote>(i));
+  for (int i = 0; i <= static_cast<int>(Check::Folder); ++i)
+    EXPECT_EQ(fromWord<Check>(wordOf(static_cast<Check>(i))), static_cast<Check>(i));
+  for (int i = 0; i <= static_cast<int>(RunEnd::NotStarted); ++i)
+    EXPECT_EQ(fromWord<RunEnd>(wordOf(static_cast<RunEnd>(i))), static_cast<RunEnd>(i));
+  EXPECT_EQ(fromWord<RowStatus>("failed"), RowStatus::Failed);
+  EXPECT_EQ(fromWord<RowStatus>("FAILED"), std::nullopt);
+  EXPECT_EQ(fromWord<Operation>(""), std::nullopt);
 }
 
 TEST(RowTexts, TheReasonFollowsHowTheRowEnded) {
-  ListedFile row = file("/a/x.txt");
-  EXPECT_EQ(reasonOf(row), "");
-  row.status = RowStatus::Failed;
-  row.errorNumber = -8;
-  EXPECT_EQ(reasonOf(row), gbk("同名文件已存在"));
-  row.errorNumber = 31034;
-  EXPECT_EQ(reasonOf(row), gbk("操作过于频繁"));
-  row.errorNumber = 77;
-  EXPECT_EQ(reasonOf(row), gbk("服务拒绝（错误 77）"));
-  row.status = RowStatus::Skipped;
-  row.check = Check::Excluded;
-  EXPECT_EQ(reasonOf(row), gbk("排除"));
-  row.check = Check::Ok;
-  row.note = RowNote::LoginExpired;
-  row.errorNumber = -6;
-  EXPECT_EQ(reasonOf(row), gbk("登录已失效，未发送"));
-  row.status = RowStatus::Unknown;
-  row.note = RowNote::NoAnswer;
-  row.errorNumber.reset();
-  EXPECT_EQ(reasonOf(row), gbk("未收到结果，无法确认是否完成"));
+  const auto reason = [](RowStatus status, std::optional<int> errorNumber, RowNote note,
+                         Check check = Check::Ok, bool carried = false) {
+    return codepage::gbkToUtf8(reasonOf({check, {}, {}, carried, {status, errorNumber, note}}));
+  };
+  EXPECT_EQ(reason(RowStatus::Success, {}, RowNote::None), "");
+  EXPECT_EQ(reason(RowStatus::Success, {}, RowNote::Confirmed), "已核对网盘确认完成");
+  EXPECT_EQ(reason(RowStatus::Failed, -8, RowNote::Refused), "同名文件已存在");
+  EXPECT_EQ(reason(RowStatus::Failed, 31034, RowNote::Refused), "操作过于频繁");
+  EXPECT_EQ(reason(RowStatus::Failed, 77, RowNote::Refused), "服务拒绝（错误 77）");
+  EXPECT_EQ(reason(RowStatus::Failed, {}, RowNote::NotDone), "任务已结束，核对网盘后确认未完成");
+  EXPECT_EQ(reason(RowStatus::Skipped, {}, RowNote::None, Check::Excluded), "排除");
+  EXPECT_EQ(reason(RowStatus::Skipped, -6, RowNote::LoginExpired), "登录已失效，未发送");
+  EXPECT_EQ(reason(RowStatus::Unknown, {}, RowNote::NoAnswer),
+            "未收到结果，尚未确认是否完成（继续时会先核对）");
+  EXPECT_EQ(reason(RowStatus::Success, {}, RowNote::WithFolder, Check::Ok, true), "随文件夹删除");
+  EXPECT_EQ(reason(RowStatus::Failed, -9, RowNote::WithFolder, Check::Ok, true),
+            "文件夹：文件不存在");
   EXPECT_EQ(groupedNumber(1234567), "1 234 567");
   EXPECT_EQ(groupedNumber(999), "999");
+}
+
+TEST(RowTexts, AReasonNeverSpeaksOfAnotherStatus) {
+  // Whatever note a row carries (a record may hold any), a failed row never reads as unknown,
+  // an unknown row never as failed, a success never as not done.
+  const std::string unknownWords = "未收到结果";
+  const std::string notDoneWords = "确认未完成";
+  for (int s = 0; s <= static_cast<int>(RowStatus::Skipped); ++s) {
+    for (int n = 0; n <= static_cast<int>(RowNote::NoRecord); ++n) {
+      const auto status = static_cast<RowStatus>(s);
+      const std::string text =
+          codepage::gbkToUtf8(reasonOf({Check::Ok, {}, {}, false, {status, {}, RowNote(n)}}));
+      SCOPED_TRACE(std::string(wordOf(status)) + " " + std::string(wordOf(RowNote(n))));
+      if (status == RowStatus::Unknown) {
+        EXPECT_NE(text.find(unknownWords), std::string::npos);
+      } else {
+        EXPECT_EQ(text.find(unknownWords), std::string::npos);
+      }
+      if (status != RowStatus::Failed) {
+        EXPECT_EQ(text.find(notDoneWords), std::string::npos);
+      }
+    }
+  }
 }
 
 }  // namespace

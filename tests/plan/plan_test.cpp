@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "listing/row_texts.h"
+#include "listing/words.h"
 #include "support/gbk.h"
 
 namespace netdisk {
@@ -21,16 +22,14 @@ struct Row {
 };
 
 Listing listingOf(const std::vector<Row>& rows, const char* keyword) {
-  Listing listing;
-  listing.reset(gbk(keyword));
+  Listing listing(gbk(keyword));
   for (const Row& r : rows) {
     ListedFile file;
     file.path = gbk(r.path);
     file.name = file.path.substr(file.path.rfind('/') + 1);
     file.isDir = r.folder;
     file.selected = r.selected;
-    file.exact = r.exact;
-    listing.append(file);
+    listing.append(file, r.exact);
   }
   return listing;
 }
@@ -42,9 +41,9 @@ RenameRequest replacing(const char* search, const char* with) {
   return request;
 }
 
-std::vector<std::string> checksOf(const Listing& listing) {
+std::vector<std::string> checksOf(const Plan& plan) {
   std::vector<std::string> checks;
-  for (const ListedFile& row : listing.rows()) checks.push_back(checkWord(row.check));
+  for (const PlannedRow& row : plan.rows) checks.push_back(std::string(wordOf(row.check)));
   return checks;
 }
 
@@ -71,36 +70,48 @@ TEST(PlanRename, EveryCheckInItsOrderOfPrecedence) {
       {"quote", {"/d/KW a.txt"}, "KW", "\"", "invalid-name", "\" a.txt"},
       {"control", {"/d/KW a.txt"}, "KW", "\t", "invalid-name", "\t a.txt"},
       {"outer space", {"/d/KW a.txt"}, "KW a", " b", "invalid-name", " b.txt"},
+      {"leading dot", {"/d/KW.txt"}, "KW", "", "invalid-name", ".txt"},
+      {"trailing dot", {"/d/a.KW"}, "KW", "", "invalid-name", "a."},
       {"GBK lacks it", {"/d/KW a.txt"}, "KW", "?", "invalid-name", "? a.txt"},
   };
   for (const Case& c : cases) {
-    Listing listing = listingOf({c.row}, "KW");
+    const Listing listing = listingOf({c.row}, "KW");
     const Plan plan = planRename(listing, replacing(c.search, c.with));
-    EXPECT_EQ(checkWord(listing.row(0).check), std::string(c.check)) << c.what;
-    EXPECT_EQ(listing.row(0).newName, gbk(c.newName)) << c.what;
+    EXPECT_EQ(wordOf(plan.rows[0].check), std::string(c.check)) << c.what;
+    EXPECT_EQ(plan.rows[0].newName, gbk(c.newName)) << c.what;
     EXPECT_EQ(plan.order.size(), std::string(c.check) == "ok" ? 1u : 0u) << c.what;
   }
-  Listing excluded = listingOf({{"/d/KW tmp.txt"}}, "KW");
+  const Listing excluded = listingOf({{"/d/KW tmp.txt"}}, "KW");
   RenameRequest insert;
   insert.mode = RenameMode::Insert;
   insert.search = "KW";
   insert.insertText = "-";
   insert.exclusion = "tmp";
-  planRename(excluded, insert);
-  EXPECT_EQ(excluded.row(0).check, Check::Excluded);
-  EXPECT_EQ(excluded.row(0).newName, excluded.row(0).name);
+  const Plan excludedPlan = planRename(excluded, insert);
+  EXPECT_EQ(excludedPlan.rows[0].check, Check::Excluded);
+  EXPECT_EQ(excludedPlan.rows[0].newName, excluded.row(0).name);
   // Over 255 bytes of UTF-8: 86 CJK characters are 258 bytes, 172 in GBK.
   std::string longName;
   for (int i = 0; i < 86; ++i) longName += "长";
-  Listing tooLong = listingOf({{"/d/KW"}}, "KW");
-  planRename(tooLong, replacing("KW", longName.c_str()));
-  EXPECT_EQ(tooLong.row(0).check, Check::InvalidName);
-  EXPECT_EQ(reasonOf([&] {
-              ListedFile row = tooLong.row(0);
-              row.status = RowStatus::Skipped;
-              return row;
-            }()),
+  const Listing tooLong = listingOf({{"/d/KW"}}, "KW");
+  const Plan tooLongPlan = planRename(tooLong, replacing("KW", longName.c_str()));
+  EXPECT_EQ(tooLongPlan.rows[0].check, Check::InvalidName);
+  EXPECT_EQ(reasonOf({Check::InvalidName, {}, tooLongPlan.rows[0].problem, false, {}}),
             gbk("新文件名超过 255 字节"));
+}
+
+TEST(PlanRename, TheListingIsNeverWritten) {
+  const Listing listing = listingOf({{"/d/KW a.txt"}, {"/d/KW b.txt", false, false}}, "KW");
+  const Listing copy = listing;
+  const Plan plan = planRename(listing, replacing("KW", "X"));
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    EXPECT_EQ(listing.row(i).name, copy.row(i).name);
+    EXPECT_EQ(listing.row(i).selected, copy.row(i).selected);
+  }
+  // Planned twice, the same plan: it is a value of the listing and the request.
+  const Plan again = planRename(listing, replacing("KW", "X"));
+  EXPECT_EQ(checksOf(plan), checksOf(again));
+  EXPECT_EQ(plan.order, again.order);
 }
 
 TEST(PlanRename, NamesThatWouldCollideAreDuplicatesOrExisting) {
@@ -112,40 +123,43 @@ TEST(PlanRename, NamesThatWouldCollideAreDuplicatesOrExisting) {
                                {"/g/KW3.txt"}},  // same name in other folders: fine
                               "KW");
   const Plan plan = planRename(listing, replacing("KW", "X"));
-  EXPECT_EQ(checksOf(listing), (std::vector<std::string>{"duplicate", "duplicate", "exists",
-                                                         "not-matching", "ok", "ok"}));
+  EXPECT_EQ(checksOf(plan), (std::vector<std::string>{"duplicate", "duplicate", "exists",
+                                                      "not-matching", "ok", "ok"}));
   EXPECT_EQ(plan.order, (std::vector<size_t>{4, 5}));
+  // Each says which other row it collides with.
+  EXPECT_EQ(plan.rows[0].other, 1u);
+  EXPECT_EQ(plan.rows[1].other, 0u);
+  EXPECT_EQ(plan.rows[2].other, 3u);
   EXPECT_EQ(renameSummary(plan), gbk("将重命名 2 个，跳过 4 个（不含关键字 1，重名 2，已存在 1）"));
 
   // A case-only rename of a file is no collision.
-  Listing caseOnly = listingOf({{"/d/readme KW.md"}}, "KW");
-  planRename(caseOnly, replacing("readme", "README"));
-  EXPECT_EQ(caseOnly.row(0).check, Check::Ok);
+  const Listing caseOnly = listingOf({{"/d/readme KW.md"}}, "KW");
+  EXPECT_EQ(planRename(caseOnly, replacing("readme", "README")).rows[0].check, Check::Ok);
 }
 
 TEST(PlanRename, AChainInOneFolderIsOrderedSoThatItWorks) {
   // 1 -> 11 takes the name of 11, which moves on to 111 first.
-  Listing shifted = listingOf({{"/d/1"}, {"/d/11"}, {"/e/11"}}, "");
+  const Listing shifted = listingOf({{"/d/1"}, {"/d/11"}, {"/e/11"}}, "");
   RenameRequest prefixOne;
   prefixOne.mode = RenameMode::Affix;
   prefixOne.prefix = "1";
   const Plan plan = planRename(shifted, prefixOne);
-  EXPECT_EQ(checksOf(shifted), (std::vector<std::string>{"ok", "ok", "ok"}));
+  EXPECT_EQ(checksOf(plan), (std::vector<std::string>{"ok", "ok", "ok"}));
   EXPECT_EQ(plan.order, (std::vector<size_t>{1, 0, 2}));
 
   // ab -> bb while bb stays bb: the target is taken for good.
-  Listing taken = listingOf({{"/d/ab"}, {"/d/bb"}}, "");
-  planRename(taken, replacing("a", "b"));
-  EXPECT_EQ(checksOf(taken), (std::vector<std::string>{"exists", "unchanged"}));
+  const Listing taken = listingOf({{"/d/ab"}, {"/d/bb"}}, "");
+  EXPECT_EQ(checksOf(planRename(taken, replacing("a", "b"))),
+            (std::vector<std::string>{"exists", "unchanged"}));
 }
 
 TEST(PlanRename, FilesInsideAFolderGoBeforeIt) {
-  Listing listing = listingOf({{"/KW", true},
-                               {"/KW/KW a.txt"},
-                               {"/other/KW b.txt"},
-                               {"/KW/sub/KW c.txt"},
-                               {"/KW/sub", false}},
-                              "KW");
+  const Listing listing = listingOf({{"/KW", true},
+                                     {"/KW/KW a.txt"},
+                                     {"/other/KW b.txt"},
+                                     {"/KW/sub/KW c.txt"},
+                                     {"/KW/sub", false}},
+                                    "KW");
   const Plan plan = planRename(listing, replacing("KW", "X"));
   ASSERT_EQ(plan.order.size(), 4u);
   EXPECT_EQ(plan.order, (std::vector<size_t>{1, 2, 3, 0}));
@@ -154,15 +168,40 @@ TEST(PlanRename, FilesInsideAFolderGoBeforeIt) {
 TEST(PlanDelete, LeavesFoldersOutUnlessAskedAndChecksLikeARename) {
   const std::vector<Row> rows = {{"/KW", true},    {"/KW/KW a.txt"}, {"/d/KW b.txt"},
                                  {"/d/other.txt"}, {"/d/?KW.txt"},   {"/d/KW c.txt", false, false}};
-  Listing without = listingOf(rows, "KW");
-  const Plan plan = planDelete(without, {false});
-  EXPECT_EQ(checksOf(without), (std::vector<std::string>{"folder", "ok", "ok", "not-matching",
-                                                         "unsendable", "not-selected"}));
+  const Listing listing = listingOf(rows, "KW");
+  const Plan plan = planDelete(listing, {false});
+  EXPECT_EQ(checksOf(plan), (std::vector<std::string>{"folder", "ok", "ok", "not-matching",
+                                                      "unsendable", "not-selected"}));
   EXPECT_EQ(plan.order, (std::vector<size_t>{1, 2}));
   EXPECT_EQ(deleteSummary(plan),
             gbk("将删除 2 个，跳过 4 个（不含关键字 1，无法发送 1，未选中 1，文件夹 1）"));
-  Listing with = listingOf(rows, "KW");
-  EXPECT_EQ(planDelete(with, {true}).order, (std::vector<size_t>{0, 1, 2}));
+}
+
+TEST(PlanDelete, EveryListedRowInsideAFolderThatGoesGoesWithIt) {
+  // A fuzzy search lists the folder, a file inside that holds the keyword, one that does not,
+  // one the user unticked, and a folder inside: the folder takes them all with it.
+  const Listing listing = listingOf({{"/文档/周报", true},
+                                     {"/文档/周报/周报 1.doc"},
+                                     {"/文档/周报/notes.txt"},
+                                     {"/文档/周报/周报 2.doc", false, false},
+                                     {"/文档/周报/旧", true},
+                                     {"/文档/周报/旧/周报 0.doc"},
+                                     {"/文档/周报 3.doc"}},
+                                    "周报");
+  const Plan plan = planDelete(listing, {true});
+  EXPECT_EQ(plan.order, (std::vector<size_t>{0, 6}));
+  for (const std::size_t inside : {1u, 2u, 3u, 4u, 5u}) {
+    EXPECT_EQ(plan.rows[inside].check, Check::Ok) << inside;
+    EXPECT_EQ(plan.rows[inside].carrier, 0u) << inside;
+  }
+  EXPECT_EQ(plan.rows[6].carrier, kNoRow);
+  EXPECT_EQ(deleteSummary(plan), gbk("将删除 7 个（随文件夹删除 5）"));
+  // Without folders, the rows inside go on their own, each by its own check.
+  const Plan files = planDelete(listing, {false});
+  EXPECT_EQ(checksOf(files),
+            (std::vector<std::string>{"folder", "ok", "not-matching", "not-selected",
+                                      "not-matching", "ok", "ok"}));
+  EXPECT_EQ(files.carried, 0u);
 }
 
 }  // namespace

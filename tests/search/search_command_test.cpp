@@ -64,7 +64,7 @@ class PagedAccount : public HttpClient {
 
 struct SearchFixture {
   explicit SearchFixture(int fileCount) : http(fileCount) {
-    state.loggedIn = 1;
+    state.session = Session::Active;
     state.appId = "250528";
     state.bdstoken = "0123abcd";
   }
@@ -115,7 +115,6 @@ TEST(SearchCommand, FetchesThePagesAskedForUntilTheServiceHasNoMore) {
       const ListedFile& row = f.state.listing.row(r);
       EXPECT_EQ(row.name, "file" + std::to_string(r) + ".txt");
       EXPECT_EQ(row.path, "/docs/" + row.name);
-      EXPECT_EQ(row.status, RowStatus::Waiting);
     }
     // Five seconds between pages, none after the last.
     EXPECT_EQ(f.pacer.pauses, std::vector<int>(c.pagesAsked.size() - 1, 5000));
@@ -130,6 +129,64 @@ TEST(SearchCommand, AHugePageCountStillEndsWithTheMatches) {
     EXPECT_LE(f.http.urls.size(), 4u) << files;
     EXPECT_EQ(f.state.listing.size(), static_cast<size_t>(files));
   }
+}
+
+// An account whose search never ends: every page brings 1 000 new files and says more follow.
+class EndlessAccount : public HttpClient {
+ public:
+  HttpAnswer get(const std::string& url) override {
+    ++pages;
+    const std::string page =
+        url.substr(url.find("&page=") + 6, url.find("&num") - url.find("&page=") - 6);
+    std::string body = R"({"errno":0,"has_more":1,"list":[)";
+    for (int i = 0; i < 1000; ++i) {
+      if (i > 0) body += ',';
+      const std::string name = page + "_" + std::to_string(i);
+      body += R"({"path":"/e/)" + name + R"(","server_filename":")" + name + R"(","isdir":0})";
+    }
+    return {200, body + "]}", HttpFailure::None};
+  }
+  HttpAnswer send(const std::string& url, std::string_view, std::string_view) override {
+    return get(url);
+  }
+  int pages = 0;
+};
+
+TEST(SearchCommand, ASearchThatNeverEndsStopsAtItsBoundAndSaysSo) {
+  AppState state;
+  state.session = Session::Active;
+  testing::FakePacer pacer;
+  testing::FakePrompts prompts;
+  testing::FakeLogin login;
+  testing::RecordingProgress progress;
+  EndlessAccount http;
+  ServiceHosts hosts{"http://sim:1", "http://sim:1"};
+  CommandContext ctx{state, pacer, prompts, login, progress, http, hosts};
+  const SearchResult result = searchCommand(ctx, {"e", 0});
+  EXPECT_EQ(result.end, SearchEnd::PageLimit);
+  EXPECT_EQ(state.listing.size(), kMostSearchRows);
+  EXPECT_EQ(http.pages, 1000);
+  EXPECT_NE(codepage::gbkToUtf8(searchEndText(result, state.listing.size())).find("搜索上限"),
+            std::string::npos);
+}
+
+TEST(SearchCommand, AnEntryThatCannotBeReadIsLeftOutAndCounted) {
+  SearchFixture f(0);
+  // The second entry's name is not UTF-8: the whole answer does not parse as JSON.
+  f.http.script = {
+      "{\"errno\":0,\"has_more\":0,\"list\":["
+      "{\"path\":\"/a/KW 1\",\"server_filename\":\"KW 1\",\"isdir\":0},"
+      "{\"path\":\"/a/KW \xFF\",\"server_filename\":\"KW \xFF\",\"isdir\":0},"
+      "{\"path\":\"/a/KW 3\",\"server_filename\":\"KW 3\",\"fs_id\":1e999},"
+      "{\"path\":\"/a/KW 4\",\"server_filename\":\"KW 4\",\"isdir\":0}]}"};
+  const SearchResult result = f.run(0, "KW");
+  EXPECT_EQ(result.end, SearchEnd::Done);
+  ASSERT_EQ(f.state.listing.size(), 2u);
+  EXPECT_EQ(f.state.listing.row(0).path, "/a/KW 1");
+  EXPECT_EQ(f.state.listing.row(1).path, "/a/KW 4");
+  EXPECT_EQ(result.malformed, 2u);
+  EXPECT_EQ(codepage::gbkToUtf8(searchEndText(result, 2)),
+            "查找完毕！共 2 个（2 个条目无法读取，已略过）");
 }
 
 TEST(SearchCommand, SendsTheExactUrlOfEveryPage) {
@@ -200,7 +257,7 @@ TEST(SearchCommand, AStopEndsTheRunAfterTheCurrentPage) {
 TEST(SearchCommand, ASecondSearchClearsTheListingAndBeginsAfterASecond) {
   SearchFixture f(150);
   f.run();
-  f.state.listing.row(0).status = RowStatus::Success;
+  f.state.listing.select(0, false);
   f.pacer.pauses.clear();
   size_t rowsDuringFirstPause = 99;
   f.pacer.onPause = [&](int ms) {
@@ -210,14 +267,14 @@ TEST(SearchCommand, ASecondSearchClearsTheListingAndBeginsAfterASecond) {
   EXPECT_EQ(rowsDuringFirstPause, 0u);
   EXPECT_EQ(f.pacer.pauses.front(), 1000);
   EXPECT_EQ(f.state.listing.size(), 150u);
-  EXPECT_EQ(f.state.listing.row(0).status, RowStatus::Waiting);
+  EXPECT_TRUE(f.state.listing.row(0).selected);
   EXPECT_EQ(f.progress.clears, 2);
 }
 
 TEST(SearchCommand, WithoutASessionLogsInFirstThenSearches) {
   for (bool userLogsIn : {false, true}) {
     SearchFixture f(10);
-    f.state.loggedIn = 0;
+    f.state.session = Session::None;
     f.login.onLogin = [&] { return userLogsIn; };
     f.http.script = {"initPrefetch('tok42', 'alice')", "xei&web=1&app_id=777,s(n,r,a,c,o",
                      R"({"errno":0})"};

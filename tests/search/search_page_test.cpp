@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "awkward_paths.h"
-#include "plan/row_check.h"
+#include "listing/listed_file.h"
 #include "search_answer.h"
 #include "text/codepage.h"
 
@@ -37,7 +37,8 @@ TEST(ReadSearchPage, ListsEveryFileAsTheAccountHoldsIt) {
       EXPECT_EQ(codepage::gbkToUtf8(found[i].name), files[i].name) << raw;
       EXPECT_EQ(codepage::gbkToUtf8(found[i].path), files[i].path) << raw;
       EXPECT_TRUE(found[i].exact);
-      EXPECT_TRUE(rowIsSendable(found[i].name, found[i].path)) << files[i].path;
+      EXPECT_EQ(pathProblemOf(found[i].name, found[i].path, found[i].exact), PathProblem::None)
+          << files[i].path;
     }
   }
 }
@@ -74,7 +75,12 @@ TEST(ReadSearchPage, RandomAwkwardFilesAreListedExactlyOrRefused) {
     if (exact) {
       ASSERT_EQ(codepage::gbkToUtf8(row.path), file.path);
       ASSERT_EQ(codepage::gbkToUtf8(row.name), file.name) << file.path;
-      ASSERT_TRUE(rowIsSendable(row.name, row.path)) << file.path;
+      // A folder named "." or ".." makes a path that is not canonical: never sent.
+      const bool dotSegment = ("/" + file.path + "/").find("/./") != std::string::npos ||
+                              ("/" + file.path + "/").find("/../") != std::string::npos;
+      ASSERT_EQ(pathProblemOf(row.name, row.path, row.exact),
+                dotSegment ? PathProblem::NotCanonical : PathProblem::None)
+          << file.path;
       ++exactRows;
     }
   }

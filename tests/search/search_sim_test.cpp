@@ -33,6 +33,14 @@ struct SimSearch : SimClient {
     return pages;
   }
 
+  // The listed rows as UTF-8: name and path.
+  std::vector<std::pair<std::string, std::string>> rows() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const ListedFile& row : state.listing.rows())
+      out.emplace_back(codepage::gbkToUtf8(row.name), codepage::gbkToUtf8(row.path));
+    return out;
+  }
+
   // The simulator's files and folders, UTF-8 path to UTF-8 name.
   std::map<std::string, std::string> entries() const {
     std::map<std::string, std::string> all;
@@ -46,11 +54,10 @@ struct SimSearch : SimClient {
   void expectRowsAreRealEntries() const {
     const std::map<std::string, std::string> all = entries();
     std::set<std::string> seen;
-    for (const auto& [name, path, status] : rows()) {
+    for (const auto& [name, path] : rows()) {
       const auto entry = all.find(path);
       ASSERT_NE(entry, all.end()) << "a row that is no file: " << path;
       EXPECT_EQ(name, entry->second) << path;
-      EXPECT_EQ(status, "waiting");
       EXPECT_TRUE(seen.insert(path).second) << "listed twice: " << path;
     }
   }
@@ -110,16 +117,16 @@ TEST(SearchAgainstSim, EveryRowEqualsItsFileByteForByte) {
   EXPECT_EQ(s.search("k9").end, SearchEnd::Done);
   EXPECT_EQ(s.state.listing.size(), paths.size() - 1);
   s.expectRowsAreRealEntries();
-  for (const ListedFile& row : s.state.listing.rows()) EXPECT_TRUE(row.exact);
+  for (const ListedFile& row : s.state.listing.rows()) EXPECT_EQ(row.problem, PathProblem::None);
 }
 
 TEST(SearchAgainstSim, ANameOutsideGbkIsListedButNotSendable) {
   SimSearch s({"/相册/旅行📷照片.jpg", "/相册/旅行 日记.txt"}, {"--quiet"});
   s.search("旅行");
   ASSERT_EQ(s.state.listing.size(), 2u);
-  EXPECT_FALSE(s.state.listing.row(0).exact);
+  EXPECT_EQ(s.state.listing.row(0).problem, PathProblem::LostCharacter);
   EXPECT_EQ(codepage::gbkToUtf8(s.state.listing.row(0).path), "/相册/旅行?照片.jpg");
-  EXPECT_TRUE(s.state.listing.row(1).exact);
+  EXPECT_EQ(s.state.listing.row(1).problem, PathProblem::None);
 }
 
 TEST(SearchAgainstSim, ASecondSearchListsTheSameFilesAgainFromPageOne) {

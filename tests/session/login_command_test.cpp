@@ -18,7 +18,7 @@ const char kScript[] = "o=\"clienttype=0&channel=chunlei&web=1&app_id=250528,s(n
 class LoginCommandTest : public ::testing::Test, protected testing::FakeCommand {};
 
 TEST_F(LoginCommandTest, SecondLoginOnlyShowsTheBox) {
-  state.loggedIn = 1;
+  state.session = Session::Active;
   loginCommand(ctx);
   ASSERT_EQ(prompts.notes.size(), 1u);
   EXPECT_EQ(prompts.notes[0].message, codepage::utf8ToGbk("不要重复登录！"));
@@ -28,30 +28,43 @@ TEST_F(LoginCommandTest, SecondLoginOnlyShowsTheBox) {
 }
 
 TEST_F(LoginCommandTest, ALoginKnownToHaveExpiredMayLogInAgain) {
-  state.loggedIn = 1;
-  state.sessionExpired = true;
+  state.session = Session::Expired;
   login.onLogin = [] { return true; };
   http.answers = {kHome, kScript, "{\"errno\":0}"};
   EXPECT_TRUE(loginCommand(ctx));
   EXPECT_TRUE(prompts.notes.empty());
   EXPECT_EQ(login.reasons.size(), 1u);
-  EXPECT_FALSE(state.sessionExpired);
+  EXPECT_EQ(state.session, Session::Active);
   EXPECT_EQ(state.bdstoken, "5f1e0c2a");
 }
 
+TEST_F(LoginCommandTest, EnsuringASessionLogsInOnlyWithoutOne) {
+  state.session = Session::Active;
+  EXPECT_TRUE(ensureSession(ctx));
+  EXPECT_TRUE(login.reasons.empty());
+  EXPECT_TRUE(prompts.notes.empty());  // no "不要重复登录！" either
+  for (const Session without : {Session::None, Session::Expired}) {
+    state.session = without;
+    login.reasons.clear();
+    EXPECT_FALSE(ensureSession(ctx));  // the user closes the login window
+    EXPECT_EQ(login.reasons.size(), 1u);
+    EXPECT_EQ(state.session, without);
+  }
+}
+
 TEST_F(LoginCommandTest, RenewingSaysWhyAndBootstrapsTheNewLogin) {
-  state.loggedIn = 1;
+  state.session = Session::Active;
   login.onLogin = [] { return true; };
   http.answers = {kHome, kScript};
   EXPECT_TRUE(renewLogin(ctx));
   ASSERT_EQ(login.reasons.size(), 1u);
   EXPECT_EQ(login.reasons[0], codepage::utf8ToGbk("登录已失效，请重新登录"));
   EXPECT_EQ(http.requests.size(), 2u);  // the short bootstrap: no report
-  EXPECT_FALSE(state.sessionExpired);
+  EXPECT_EQ(state.session, Session::Active);
 
   login.onLogin = nullptr;  // the user closes the window
   EXPECT_FALSE(renewLogin(ctx));
-  EXPECT_TRUE(state.sessionExpired);
+  EXPECT_EQ(state.session, Session::Expired);
   EXPECT_EQ(http.requests.size(), 2u);
 }
 

@@ -44,8 +44,20 @@ TEST_F(CallTest, BackOffIsBoundedAndSixTriesEndIt) {
   EXPECT_EQ(http.requests.size(), 6u);
   EXPECT_EQ(pacer.pauses, (std::vector<int>{12000, 24000, 48000, 96000, 192000}));
   pacer.pauses.clear();
-  EXPECT_TRUE(backOff(ctx, 9, {}));
+  EXPECT_TRUE(backOff(ctx, 9, kMaxTries, {}));
   EXPECT_EQ(pacer.pauses, (std::vector<int>{360000}));  // at most 5 min, +20 %
+}
+
+TEST_F(CallTest, TheTriesAnnouncedAreTheTriesMade) {
+  // A page without an answer is tried four times: the status counts to 4, not to 6.
+  const CallResult result = callService(ctx, request, {4, {}});
+  EXPECT_EQ(result.end, CallEnd::NoAnswer);
+  EXPECT_EQ(http.requests.size(), 4u);
+  std::vector<std::string> announced;
+  for (const Text& status : progress.statuses) announced.push_back(codepage::gbkToUtf8(status));
+  ASSERT_EQ(announced.size(), 3u);
+  EXPECT_NE(announced[0].find("（第 2/4 次）"), std::string::npos) << announced[0];
+  EXPECT_NE(announced[2].find("（第 4/4 次）"), std::string::npos) << announced[2];
 }
 
 TEST_F(CallTest, AStopDuringTheWaitEndsTheCall) {
@@ -69,7 +81,7 @@ TEST_F(CallTest, AnExpiredLoginWithoutANewOneEndsTheCallAndSendsNothingMore) {
   http.fallback = R"({"errno":-6})";
   EXPECT_EQ(callService(ctx, request, {1, {}}).end, CallEnd::LoginExpired);
   EXPECT_EQ(http.requests.size(), 1u);
-  EXPECT_TRUE(state.sessionExpired);
+  EXPECT_EQ(state.session, Session::Expired);
 }
 
 TEST_F(CallTest, AnExpiredPageIsBootstrappedOnceAndSentAgainOnce) {

@@ -20,7 +20,7 @@ struct FakeCommand {
 
   /// A session as the bootstrap leaves it.
   void logIn(const Text& bdstoken = "tok") {
-    state.loggedIn = 1;
+    state.session = Session::Active;
     state.appId = "250528";
     state.bdstoken = bdstoken;
   }

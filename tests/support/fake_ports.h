@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ports/pacer.h"
 #include "ports/progress.h"
 #include "ports/prompts.h"
+#include "run/batch.h"
 
 namespace netdisk::testing {
 
@@ -78,6 +80,10 @@ class RecordingProgress : public Progress {
  public:
   void listingCleared() override { ++clears; }
   void rowsAdded(std::size_t first, std::size_t count) override { added.push_back({first, count}); }
+  void batchStarted(std::shared_ptr<const Batch> shown) override {
+    batch = std::move(shown);
+    ++batches;
+  }
   void rowsChanged(std::size_t first, std::size_t last) override {
     changed.push_back({first, last});
   }
@@ -87,6 +93,8 @@ class RecordingProgress : public Progress {
 
   int clears = 0;
   std::vector<std::pair<std::size_t, std::size_t>> added;
+  std::shared_ptr<const Batch> batch;  // the last batch begun
+  int batches = 0;
   std::vector<std::pair<std::size_t, std::size_t>> changed;
   RunCounts lastCounts;
   std::vector<Text> statuses;

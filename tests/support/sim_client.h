@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "listing/row_texts.h"
+#include "listing/words.h"
 #include "ports/command_context.h"
+#include "run/batch.h"
 #include "support/fake_ports.h"
 #include "support/sim_login.h"
 #include "support/sim_process.h"
@@ -49,33 +51,36 @@ struct SimClient {
   void logIn() {
     const SimSession session = sim.login();
     addLoginCookies(cookies, sim.baseUrl(), session.cookie);
-    state.loggedIn = 1;
-    state.sessionExpired = false;
+    state.session = Session::Active;
     state.bdstoken = session.bdstoken;
     state.appId = session.appId;
   }
 
   /// Lists these paths (UTF-8) as if a search for `keyword` had found them.
-  void list(const std::vector<std::string>& utf8Paths, const std::string& keyword = {}) {
-    state.listing.reset(codepage::utf8ToGbk(keyword));
+  /// Lists these paths (UTF-8) as if a search for `keyword` had found them; `folders` are
+  /// listed as folders.
+  void list(const std::vector<std::string>& utf8Paths, const std::string& keyword = {},
+            const std::set<std::string>& folders = {}) {
+    state.listing = Listing(codepage::utf8ToGbk(keyword));
     for (const std::string& path : utf8Paths) {
       ListedFile row;
-      row.path = codepage::utf8ToGbk(path);
+      bool exact = true;
+      row.path = codepage::utf8ToGbk(path, &exact);
       row.name = row.path.substr(row.path.rfind('/') + 1);
-      row.newName = row.name;
-      state.listing.append(row);
+      row.isDir = folders.count(path) > 0;
+      state.listing.append(row, exact);
     }
   }
 
-  /// The rows as UTF-8: name, path, status word.
-  std::vector<std::array<std::string, 3>> rows() const {
-    std::vector<std::array<std::string, 3>> out;
-    for (const ListedFile& row : state.listing.rows())
-      out.push_back(
-          {codepage::gbkToUtf8(row.name), codepage::gbkToUtf8(row.path), statusWord(row.status)});
-    return out;
+  /// The last batch begun (its rows, plan and outcomes); fails the test when there is none.
+  const Batch& batch() const {
+    EXPECT_TRUE(progress.batch) << "no batch was begun";
+    static const Batch none;
+    return progress.batch ? *progress.batch : none;
   }
-  /// The listed paths as UTF-8, for comparing with what a run made of them.
+  /// The outcome of row `i` of the last batch.
+  const RowOutcome& outcome(std::size_t i) const { return batch().run.rows.at(i); }
+  /// The search's listed paths as UTF-8, for comparing with what a run made of them.
   std::vector<std::string> listedPaths() const {
     std::vector<std::string> paths;
     for (const ListedFile& row : state.listing.rows())
@@ -90,11 +95,12 @@ struct SimClient {
     const nlohmann::json state = sim.state();
     for (const auto& folder : state["folders"]) now.insert(folder["path"].get<std::string>());
     int unknown = 0;
-    for (size_t i = 0; i < before.size(); ++i) {
-      const ListedFile& row = this->state.listing.row(i);
+    const Batch& b = batch();
+    for (size_t i = 0; i < before.size() && i < b.run.rows.size(); ++i) {
+      const RowOutcome& row = b.run.rows[i];
       const std::string& oldPath = before[i];
       const std::string newPath =
-          oldPath.substr(0, oldPath.rfind('/') + 1) + codepage::gbkToUtf8(row.newName);
+          oldPath.substr(0, oldPath.rfind('/') + 1) + codepage::gbkToUtf8(b.plan.rows[i].newName);
       switch (row.status) {
         case RowStatus::Success:
           EXPECT_TRUE(now.count(newPath)) << "reported renamed, not there: " << newPath;
@@ -108,8 +114,8 @@ struct SimClient {
         default:
           // Not renamed: the file is still where it was (its new name may be another file's).
           EXPECT_TRUE(now.count(oldPath) || oldPath.find('?') != std::string::npos)
-              << statusWord(row.status) << " but moved: " << oldPath << " errno "
-              << row.errorNumber.value_or(0) << " note " << static_cast<int>(row.note);
+              << wordOf(row.status) << " but moved: " << oldPath << " errno "
+              << row.errorNumber.value_or(0) << " note " << wordOf(row.note);
       }
     }
     return unknown;

@@ -46,9 +46,30 @@ TEST(ServiceAnswer, AStatusWordInsideANameIsNoStatus) {
 TEST(ServiceAnswer, AnythingButAWholeObjectWithErrnoIsNotParsed) {
   for (const char* body :
        {"", "garbage", "{\"errno\":0", "[1,2]", "{\"status\":\"success\"}", "{\"errno\":\"x\"}",
-        "{\"errno\":0}}", "<html>500</html>", "{\"errno\":0,\"list\":[{\"path\":\"\xff\"}]}"}) {
+        "{\"errno\":0}}", "<html>500</html>", "{\"errno\":\"\xff\",\"list\":[]}"}) {
     EXPECT_FALSE(readServiceAnswer(body).parsed) << body;
   }
+}
+
+TEST(ServiceAnswer, AnEntryThatCannotBeReadSpoilsOnlyItself) {
+  // Bytes that are not UTF-8, a number out of range, a member of the wrong kind: each such
+  // entry is counted and left out, the answer and its other entries are read.
+  const ServiceAnswer answer = readServiceAnswer(
+      "{\"errno\":0,\"has_more\":1,\"list\":[{\"path\":\"/a/\xff\",\"server_filename\":\"\xff\"},"
+      "{\"path\":\"/a/b\",\"server_filename\":\"b\",\"fs_id\":7},"
+      "{\"path\":\"/a/c\",\"server_filename\":\"c\",\"size\":1e999},"
+      "{\"path\":\"/a/d\",\"server_filename\":4},5,"
+      "{\"path\":\"/a/e\",\"server_filename\":\"e\",\"isdir\":1}]}");
+  EXPECT_TRUE(answer.parsed);
+  EXPECT_EQ(answer.hasMore, 1);
+  ASSERT_EQ(answer.files.size(), 2u);
+  EXPECT_EQ(answer.files[0].path, "/a/b");
+  EXPECT_EQ(answer.files[0].fsId, 7u);
+  EXPECT_EQ(answer.files[1].path, "/a/e");
+  EXPECT_TRUE(answer.files[1].isDir);
+  EXPECT_EQ(answer.malformed, 4u);
+  // A whole answer that is cut off is still no answer.
+  EXPECT_FALSE(readServiceAnswer("{\"errno\":0,\"list\":[{\"path\":\"/a/\xff\"},").parsed);
 }
 
 TEST(ServiceAnswer, SearchEntriesKeepIdFolderFlagAndExactness) {

@@ -99,6 +99,21 @@ std::vector<const FileEntry*> Account::search(std::string_view key, bool fuzzy) 
   return found;
 }
 
+std::optional<std::vector<const FileEntry*>> Account::list(const std::string& folder) const {
+  if (folder != "/") {
+    const auto it = entries_.find(folder);
+    if (it == entries_.end() || !it->second.isDir) return std::nullopt;
+  }
+  const std::string prefix = folder == "/" ? "/" : folder + "/";
+  std::vector<const FileEntry*> inside;
+  // Paths sort by their bytes, so one folder's children lie together, in order of name.
+  for (auto it = entries_.lower_bound(prefix);
+       it != entries_.end() && it->first.starts_with(prefix); ++it) {
+    if (it->first.find('/', prefix.size()) == std::string::npos) inside.push_back(&it->second);
+  }
+  return inside;
+}
+
 int Account::rename(const std::string& path, std::string_view newName) {
   const auto it = entries_.find(path);
   if (it == entries_.end()) return task_errno::kNotFound;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ class Account {
   /// Entries whose name holds the key, ignoring case; newest first, then by path. `fuzzy` also
   /// takes names that hold the key's characters in order, others between them.
   std::vector<const FileEntry*> search(std::string_view key, bool fuzzy = false) const;
+
+  /// The entries directly inside `folder` ("/" is the root), by name; none when there is no
+  /// such folder.
+  std::optional<std::vector<const FileEntry*>> list(const std::string& folder) const;
 
   /// Renames a file or folder (a folder's content moves with it). 0 or a task errno.
   int rename(const std::string& path, std::string_view newName);

@@ -14,6 +14,7 @@ namespace netdisk::sim {
 inline constexpr const char* kJsonType = "application/json; charset=utf-8";
 inline constexpr const char* kHtmlType = "text/html; charset=utf-8";
 inline constexpr int kErrnoSession = -6;
+inline constexpr int kErrnoNotFound = -9;
 inline constexpr int kErrnoParams = 2;
 inline constexpr int kErrnoTooFrequent = 31034;
 inline constexpr int kErrnoTooMany = 3;

@@ -1,4 +1,4 @@
-// The search interface.
+// The search interface and the folder listing.
 #include <algorithm>
 
 #include "json_answers.h"
@@ -41,6 +41,42 @@ void installSearchRoute(Simulator& sim, RecordingServer& server) {
                answer["list"] = std::move(list);
                answer["has_more"] = first + num < total ? 1 : 0;
                answer["request_id"] = requestId;
+               answerJson(res, answer);
+             }));
+  server.Get("/api/list", guarded(sim, false, [&sim](const Request& req, Response& res) {
+               const FormFields query = parseForm(rawQuery(req.target));
+               const std::uint64_t requestId = sim.nextRequestId();
+               std::lock_guard lock(sim.mutex);
+               int refusal = 0;
+               if (apiSession(sim, req, query, refusal) == nullptr) {
+                 return answerJson(res, errnoAnswer(refusal, requestId));
+               }
+               const std::string dir = fieldValue(query, "dir").value_or("");
+               long long page = 1;
+               long long num = 1000;
+               if (!parseWhole(fieldValue(query, "page"), page) || page < 1) page = 1;
+               if (!parseWhole(fieldValue(query, "num"), num) || num < 1) num = 1000;
+               num = std::min(num, 1000LL);
+               const auto inside =
+                   dir.empty() || dir[0] != '/' ? std::nullopt : sim.account.list(dir);
+               if (!inside) {
+                 RecordingServer::current().note = "dir '" + dir + "': no such folder";
+                 return answerJson(res, errnoAnswer(kErrnoNotFound, requestId));
+               }
+               nlohmann::ordered_json list = nlohmann::ordered_json::array();
+               const long long first = (page - 1) * num;
+               const long long total = static_cast<long long>(inside->size());
+               for (long long i = first; i < std::min(total, first + num); ++i)
+                 list.push_back(searchItem(*(*inside)[static_cast<size_t>(i)]));
+               RecordingServer::current().note = "dir '" + dir + "' page " + std::to_string(page) +
+                                                 ": " + std::to_string(list.size()) + " of " +
+                                                 std::to_string(total);
+               nlohmann::ordered_json answer;
+               answer["errno"] = 0;
+               answer["guid_info"] = "";
+               answer["list"] = std::move(list);
+               answer["request_id"] = requestId;
+               answer["guid"] = 0;
                answerJson(res, answer);
              }));
 }

@@ -3,13 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "batch/run_book.h"
 #include "journal/run_record.h"
 #include "ports/command_context.h"
+#include "run/batch.h"
 
-// Runs made from the journal of an earlier run: undo, retry of the failed rows, resume of an
-// interrupted run. Each fills the listing with the rows it works on, plans them like any batch
-// and runs them; undo and retry are journaled as runs of their own, resume appends to the run.
+// Runs made from the record of an earlier run: undo, retry of the failed rows, resume of an
+// interrupted run. Each builds its own listing of the rows it works on (the search's rows stay
+// as they are), plans them like any batch and runs them through the one pipeline; undo and
+// retry are recorded as runs of their own, resume appends to the run.
 namespace netdisk {
 
 /// The run called `id` in `folder`, or (empty id) the newest run, or with `interruptedOnly` the
@@ -31,10 +32,11 @@ struct ReplayResult {
 
 /// Renames every row of a rename run that succeeded back to its old name.
 ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run);
-/// Sends the rows of a run that failed again, with the same new names.
+/// Sends the rows of a run that failed again, with the same new names; rows whose outcome was
+/// never learnt are looked up first and sent only when they were not carried out.
 ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run);
-/// Continues an interrupted run: rows never sent are sent; a row whose outcome is unknown is
-/// looked for first and sent again only when the file still has its old name.
+/// Continues an interrupted run: asks about its last task, looks up the rows whose outcome
+/// never came and sends those not carried out, then the rows never sent.
 ReplayResult resumeRun(CommandContext& ctx, const RecordedRun& run);
 
 /// Why a replay was refused, for the user (GBK).

@@ -1,0 +1,103 @@
+#include "app/history_model.h"
+
+#include <QDateTime>
+
+#include "app/gbk_text.h"
+
+namespace netdisk {
+namespace {
+
+QString kindText(const std::string& kind) {
+  if (kind == "replace") return QStringLiteral("替换");
+  if (kind == "affix") return QStringLiteral("添加前后缀");
+  if (kind == "insert") return QStringLiteral("插入");
+  if (kind == "delete") return QStringLiteral("删除");
+  if (kind == "undo") return QStringLiteral("撤销");
+  if (kind == "retry") return QStringLiteral("重试失败项");
+  return QString::fromStdString(kind);
+}
+
+QString localTime(const std::string& iso) {
+  const QDateTime time = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
+  return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                        : QString::fromStdString(iso);
+}
+
+QString resultText(const RecordedRun& run) {
+  QString text = QStringLiteral("成功 %1，失败 %2")
+                     .arg(run.count(RowStatus::Success))
+                     .arg(run.count(RowStatus::Failed));
+  if (const std::size_t unknown = run.count(RowStatus::Unknown))
+    text += QStringLiteral("，未知 %1").arg(unknown);
+  return text + QStringLiteral("，跳过 %1").arg(run.count(RowStatus::Skipped));
+}
+
+}  // namespace
+
+QString describeRun(const RecordedRun& run) {
+  const RenameRequest& r = run.header.rename;
+  QString inputs;
+  if (run.header.kind == "replace") {
+    inputs = QStringLiteral("“%1”→“%2”").arg(fromGbk(r.search), fromGbk(r.replacement));
+  } else if (run.header.kind == "affix") {
+    inputs = QStringLiteral("前缀“%1” 后缀“%2”").arg(fromGbk(r.prefix), fromGbk(r.suffix));
+  } else if (run.header.kind == "insert") {
+    inputs =
+        QStringLiteral("在“%1”%2插入“%3”")
+            .arg(fromGbk(r.search),
+                 r.position == InsertPosition::Before ? QStringLiteral("前") : QStringLiteral("后"),
+                 fromGbk(r.insertText));
+  } else if (run.header.kind == "delete") {
+    inputs = QStringLiteral("“%1”").arg(fromGbk(run.header.keyword));
+  }
+  return inputs.isEmpty() ? kindText(run.header.kind) : kindText(run.header.kind) + u' ' + inputs;
+}
+
+void HistoryModel::setRuns(std::vector<RecordedRun> runs) {
+  beginResetModel();
+  m_runs = std::move(runs);
+  endResetModel();
+}
+
+const RecordedRun* HistoryModel::run(int row) const {
+  return row >= 0 && row < static_cast<int>(m_runs.size()) ? &m_runs[static_cast<size_t>(row)]
+                                                           : nullptr;
+}
+
+int HistoryModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_runs.size());
+}
+
+int HistoryModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant HistoryModel::data(const QModelIndex& index, int role) const {
+  const RecordedRun* shown = run(index.row());
+  if (!shown || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+  switch (index.column()) {
+    case TimeColumn:
+      return localTime(shown->header.started);
+    case RunColumn:
+      return describeRun(*shown);
+    case RowsColumn:
+      return QString::number(shown->rows.size());
+    case ResultColumn:
+      return resultText(*shown);
+    case StateColumn:
+      if (shown->damagedLines > 0) return QStringLiteral("记录损坏");
+      return shown->ended() ? QStringLiteral("已完成") : QStringLiteral("未完成");
+    default:
+      return {};
+  }
+}
+
+QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  static const char* const titles[ColumnCount] = {"时间", "操作", "文件数", "结果", "状态"};
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= ColumnCount)
+    return {};
+  return QString::fromUtf8(titles[section]);
+}
+
+}  // namespace netdisk

@@ -1,0 +1,115 @@
+#include "batch/batch_commands.h"
+
+#include "batch/pipeline.h"
+#include "session/login_command.h"
+#include "text/codepage.h"
+
+namespace netdisk {
+namespace {
+
+Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
+
+const Text& busyText(RenameMode mode) {
+  static const Text replacing = gbk("替换中……");
+  static const Text affixing = gbk("添加中……");
+  static const Text inserting = gbk("插入中……");
+  switch (mode) {
+    case RenameMode::Affix:
+      return affixing;
+    case RenameMode::Insert:
+      return inserting;
+    case RenameMode::Replace:
+      break;
+  }
+  return replacing;
+}
+
+RunHeader headerOf(const CommandContext& ctx, Operation operation, const char* kind) {
+  RunHeader header;
+  header.account = ctx.state.userName;
+  header.host = ctx.hosts.web;
+  header.operation = operation;
+  header.kind = kind;
+  header.keyword = ctx.state.listing.keyword();
+  return header;
+}
+
+// Runs the job over the search's rows; once anything was sent they follow the account.
+RunResult runOverListing(CommandContext& ctx, BatchJob job) {
+  RunResult result = runBatch(ctx, std::move(job));
+  if (result.batch && result.batch->run.end != RunEnd::NotStarted &&
+      result.batch->run.end != RunEnd::RecordFailed)
+    ctx.state.listing = listingAfter(*result.batch);
+  return result;
+}
+
+}  // namespace
+
+Question renameQuestion(const Plan& plan) {
+  return {renameSummary(plan) + gbk("。开始重命名吗？"), gbk("确认重命名"), Answer::Yes};
+}
+
+Question deleteQuestion(const Listing& listing, const Plan& plan) {
+  // Every row that goes is counted: those sent and those that go with a folder.
+  std::size_t files = 0, folders = 0;
+  for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+    if (plan.rows[i].check != Check::Ok) continue;
+    (listing.row(i).isDir ? folders : files) += 1;
+  }
+  std::string message = "确定删除 " + groupedNumber(files) + " 个文件";
+  if (folders > 0) {
+    message +=
+        "和 " + groupedNumber(folders) + " 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。";
+  } else {
+    message += "吗？";
+  }
+  return {gbk(message), gbk("删除文件"), Answer::No};
+}
+
+const char* kindOf(RenameMode mode) {
+  switch (mode) {
+    case RenameMode::Affix:
+      return "affix";
+    case RenameMode::Insert:
+      return "insert";
+    case RenameMode::Replace:
+      break;
+  }
+  return "replace";
+}
+
+RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
+                        const std::string& journalFolder) {
+  if (!ensureSession(ctx)) return {};
+  auto batch = std::make_shared<Batch>();
+  batch->listing = ctx.state.listing;
+  batch->plan = planRename(batch->listing, request);
+  BatchJob job;
+  job.question = renameQuestion(batch->plan);
+  job.batch = std::move(batch);
+  job.perTask = static_cast<std::size_t>(std::max(request.perTask, 1));
+  job.texts = {busyText(request.mode), gbk("已重命名结束："), gbk("没有需要重命名的文件"),
+               gbk("已取消重命名")};
+  job.journalFolder = journalFolder;
+  job.header = headerOf(ctx, Operation::Rename, kindOf(request.mode));
+  job.header.rename = request;
+  return runOverListing(ctx, std::move(job));
+}
+
+RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request,
+                        const std::string& journalFolder) {
+  if (!ensureSession(ctx)) return {};
+  auto batch = std::make_shared<Batch>();
+  batch->listing = ctx.state.listing;
+  batch->plan = planDelete(batch->listing, request);
+  BatchJob job;
+  job.question = deleteQuestion(batch->listing, batch->plan);
+  job.batch = std::move(batch);
+  job.texts = {gbk("删除中……"), gbk("删除结束："), gbk("没有可删除的文件"), gbk("已取消删除")};
+  job.journalFolder = journalFolder;
+  job.header = headerOf(ctx, Operation::Delete, "delete");
+  job.header.remove = request;
+  return runOverListing(ctx, std::move(job));
+}
+
+}  // namespace netdisk

@@ -1,0 +1,179 @@
+#include "batch/pipeline.h"
+
+#include <algorithm>
+
+#include "batch/operations.h"
+#include "batch/run_book.h"
+#include "batch/settle.h"
+#include "batch/task_verdicts.h"
+#include "journal/run_journal.h"
+#include "text/codepage.h"
+#include "web/service_errno.h"
+
+namespace netdisk {
+namespace {
+
+Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
+
+// Whether nothing of the group was sent (the run ended before its request).
+bool unsent(const TaskOutcome& outcome) {
+  return outcome.end == TaskEnd::LoginExpired || outcome.end == TaskEnd::Verification ||
+         outcome.end == TaskEnd::Stopped;
+}
+
+// Whether the task's outcome ends the run; the rows not sent are then skipped with why.
+std::optional<RunEnd> runEndAfter(RunBook& book, const TaskOutcome& outcome) {
+  if (outcome.end == TaskEnd::LoginExpired || outcome.halt == Halt::LoginExpired) {
+    book.skipRest(RowNote::LoginExpired, service_errno::kLoginExpired);
+    return RunEnd::LoginExpired;
+  }
+  if (outcome.end == TaskEnd::Verification || outcome.halt == Halt::Verification) {
+    book.skipRest(RowNote::Verification, service_errno::kVerification);
+    return RunEnd::Verification;
+  }
+  if (outcome.end == TaskEnd::Stopped) return RunEnd::Stopped;
+  return std::nullopt;
+}
+
+// Marks the rows of a task from its verdicts; rows it did not tell of are unknown for now and
+// go to `pending` to be looked up.
+void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOutcome& outcome,
+              std::vector<PendingRow>& pending) {
+  std::vector<std::string_view> paths;
+  for (const std::size_t row : group) paths.push_back(book.batch().listing.row(row).path);
+  const std::vector<RowVerdict> verdicts = verdictsOf(paths, outcome);
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const RowVerdict& v = verdicts[i];
+    switch (v.verdict) {
+      case Verdict::Success:
+        book.decide(group[i], {RowStatus::Success, std::nullopt, RowNote::None});
+        break;
+      case Verdict::Failed:
+        book.decide(group[i], {RowStatus::Failed, v.errorNumber, RowNote::Refused});
+        break;
+      case Verdict::Unknown:
+        book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
+        pending.push_back({group[i], v.taskEnded});
+        break;
+    }
+  }
+}
+
+// Sends the rows of `order` in tasks of at most `perTask`. A task refused as too large goes
+// again at half the size, which holds for the rest of the run; tasks are 1–3 s apart. Nothing
+// goes out once the record has failed.
+RunEnd sendInTasks(CommandContext& ctx, RunBook& book, const std::vector<std::size_t>& order,
+                   std::size_t perTask, const Text& busy, std::vector<PendingRow>& pending) {
+  const Batch& batch = book.batch();
+  perTask = std::clamp<std::size_t>(perTask, 1, mostPerTask(batch.plan.operation));
+  for (std::size_t next = 0; next < order.size();) {
+    if (ctx.pacer.stopRequested()) return RunEnd::Stopped;
+    const std::vector<std::size_t> group = nextGroup(batch, order, next, perTask);
+    book.sending(group);
+    if (book.recordFailed()) return RunEnd::RecordFailed;
+    const TaskOutcome outcome =
+        runTask(ctx, submissionOf(ctx, batch, group), policyOf(batch.plan.operation, group.size()),
+                busy, [&](std::uint64_t taskId) { book.taskKnown(taskId); });
+    if (outcome.end == TaskEnd::TooMany && group.size() > 1) {
+      perTask = (group.size() + 1) / 2;
+      continue;
+    }
+    if (!unsent(outcome)) markTask(book, group, outcome, pending);
+    next += group.size();
+    if (const std::optional<RunEnd> end = runEndAfter(book, outcome)) return *end;
+    if (book.recordFailed()) return RunEnd::RecordFailed;
+    if (next < order.size() && !ctx.pacer.pause(ctx.pacer.randomInRange(1000, 3000)))
+      return RunEnd::Stopped;
+  }
+  return RunEnd::Finished;
+}
+
+// Before a resumed or retried run sends anything: what became of the rows an earlier run sent
+// without learning their outcome. Its last task is asked about first (until it ends or its
+// bound passes); then the account is looked at. Rows carried out are successes, rows refused
+// fail, rows not carried out wait to be sent again, the rest stay unknown and are not sent.
+RunEnd settleBeforeSending(CommandContext& ctx, RunBook& book, const BatchJob& job) {
+  const Batch& batch = book.batch();
+  book.status(gbk("正在确认上次未确认的文件……"));
+  if (job.lastTask && !job.lastTask->rows.empty()) {
+    const LastTask& last = *job.lastTask;
+    const TaskOutcome outcome =
+        followTask(ctx, last.taskId, bodyOf(batch, last.rows),
+                   policyOf(batch.plan.operation, last.rows.size()), job.texts.busy);
+    if (const std::optional<RunEnd> end = runEndAfter(book, outcome)) return *end;
+    std::vector<std::string_view> paths;
+    for (const std::size_t row : last.rows) paths.push_back(batch.listing.row(row).path);
+    const std::vector<RowVerdict> verdicts = verdictsOf(paths, outcome);
+    for (std::size_t i = 0; i < last.rows.size(); ++i) {
+      if (verdicts[i].verdict == Verdict::Success)
+        book.decide(last.rows[i], {RowStatus::Success, std::nullopt, RowNote::None});
+      if (verdicts[i].verdict == Verdict::Failed)
+        book.decide(last.rows[i], {RowStatus::Failed, verdicts[i].errorNumber, RowNote::Refused});
+    }
+  }
+  std::vector<PendingRow> pending;
+  for (const std::size_t row : job.settleFirst)
+    if (batch.run.rows[row].status == RowStatus::Waiting) pending.push_back({row, true});
+  settleRows(ctx, book, pending, settleBound(), SettleUse::BeforeSending);
+  if (ctx.state.session != Session::Active) {
+    book.skipRest(RowNote::LoginExpired, service_errno::kLoginExpired);
+    return RunEnd::LoginExpired;
+  }
+  return ctx.pacer.stopRequested() ? RunEnd::Stopped : RunEnd::Finished;
+}
+
+}  // namespace
+
+RunResult runBatch(CommandContext& ctx, BatchJob job) {
+  Batch& batch = *job.batch;
+  const bool nothing = batch.plan.order.empty() && job.settleFirst.empty();
+  // A continued run with nothing left is still recorded: its rows' checks, and its end.
+  if ((nothing && !job.continues) || ctx.pacer.stopRequested()) {
+    // Never sent: every row is skipped, with its reason.
+    RunBook book(ctx, job.batch, nullptr);
+    RunResult result = book.finish(nothing ? RunEnd::NotStarted : RunEnd::Stopped, {});
+    result.end = batch.run.end = RunEnd::NotStarted;
+    book.status(nothing ? job.texts.nothingToDo : gbk("已停止，没有发送任何请求"));
+    return result;
+  }
+  if (!nothing && !job.question.message.empty() && ctx.prompts.ask(job.question) != Answer::Yes) {
+    ctx.progress.status(job.texts.cancelled);
+    return {};
+  }
+  std::string why;
+  std::unique_ptr<RunJournal> journal;
+  if (job.continues) {
+    journal = RunJournal::resume(*job.continues, job.recordedRows, why);
+  } else if (!job.journalFolder.empty()) {
+    journal = RunJournal::begin(job.journalFolder, job.header, batch, why);
+  }
+  if (!journal && (job.continues || !job.journalFolder.empty())) {
+    // No record, no run.
+    RunBook book(ctx, job.batch, nullptr);
+    RunResult result = book.finish(RunEnd::RecordFailed, {});
+    book.status(gbk("操作记录无法写入，没有发送任何请求：") + codepage::utf8ToGbk(why));
+    result.recordError = why;
+    return result;
+  }
+  RunBook book(ctx, job.batch, journal.get(), /*recordSkips=*/job.continues != nullptr);
+  book.status(nothing ? job.texts.nothingToDo : job.texts.busy);
+  RunEnd end = RunEnd::Finished;
+  if (!job.settleFirst.empty()) end = settleBeforeSending(ctx, book, job);
+  std::vector<PendingRow> pending;
+  if (end == RunEnd::Finished) {
+    std::vector<std::size_t> order;
+    for (const std::size_t row : batch.plan.order)
+      if (batch.run.rows[row].status == RowStatus::Waiting) order.push_back(row);
+    if (!order.empty() && !job.settleFirst.empty()) book.status(job.texts.busy);
+    end = sendInTasks(ctx, book, order, job.perTask, job.texts.busy, pending);
+  }
+  if (end == RunEnd::Finished && !pending.empty()) {
+    settleRows(ctx, book, pending, settleBound(), SettleUse::Run);
+    if (ctx.pacer.stopRequested()) end = RunEnd::Stopped;
+  }
+  RunResult result = book.finish(end, job.texts.finished);
+  result.recordError = book.recordError();
+  return result;
+}
+
+}  // namespace netdisk

@@ -1,0 +1,153 @@
+#include "batch/settle.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "batch/folder_lookup.h"
+#include "listing/row_texts.h"
+#include "text/codepage.h"
+
+namespace netdisk {
+namespace {
+
+// Rounds 1 s apart, doubling to 8 s: twenty rounds take about two minutes at the service's pace.
+constexpr int kFirstPauseMs = 1000;
+constexpr int kLongestPauseMs = 8000;
+
+enum class Finding { Done, NotDone, Unclear };
+
+std::string_view folderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+// Where a row is now: the renames of folders above it that the run carried out applied to its
+// path; none while one of them is not settled.
+std::optional<Text> currentPath(const Batch& batch, std::size_t row) {
+  Text path = batch.listing.row(row).path;
+  if (batch.plan.operation != Operation::Rename) return path;
+  for (std::string_view up = folderOf(batch.listing.row(row).path); !up.empty();
+       up = folderOf(up)) {
+    const std::size_t folder = batch.listing.find(up);
+    if (folder == Listing::npos || folder == row || !batch.listing.row(folder).isDir ||
+        batch.plan.rows[folder].check != Check::Ok)
+      continue;
+    const RowStatus status = batch.run.rows[folder].status;
+    if (status == RowStatus::Unknown || status == RowStatus::Waiting) return std::nullopt;
+    if (status != RowStatus::Success) continue;
+    const Text moved = batch.newPath(folder);
+    path = moved + path.substr(up.size());
+  }
+  return path;
+}
+
+// What the folder's content says of the row.
+Finding judge(const Batch& batch, std::size_t row, std::string_view name,
+              const FolderContent& content) {
+  const ListedFile& file = batch.listing.row(row);
+  const auto entry = [&](std::string_view n) -> const FolderEntry* {
+    const auto it = content.entries.find(Text(n));
+    return it == content.entries.end() ? nullptr : &it->second;
+  };
+  const auto isIt = [&](const FolderEntry* e) {
+    return e != nullptr && (file.fsId == 0 || e->fsId == file.fsId);
+  };
+  switch (batch.plan.operation) {
+    case Operation::Rename: {
+      if (content.missing) return Finding::Unclear;
+      const FolderEntry* atNew = entry(batch.plan.rows[row].newName);
+      const FolderEntry* atOld = entry(name);
+      if (file.fsId != 0) {
+        if (isIt(atNew)) return Finding::Done;
+        if (isIt(atOld)) return Finding::NotDone;
+        return Finding::Unclear;
+      }
+      if (atNew && !atOld) return Finding::Done;
+      if (atOld && !atNew) return Finding::NotDone;
+      return Finding::Unclear;
+    }
+    case Operation::Delete: {
+      if (content.missing) return Finding::Done;  // its folder is gone, and it with it
+      const FolderEntry* there = entry(name);
+      return there && (file.fsId == 0 || there->fsId == file.fsId) ? Finding::NotDone
+                                                                   : Finding::Done;
+    }
+    case Operation::Restore:
+      if (content.missing) return Finding::NotDone;
+      return isIt(entry(name)) ? Finding::Done : Finding::NotDone;
+  }
+  return Finding::Unclear;
+}
+
+Text confirmingText(std::size_t settled, std::size_t total) {
+  return codepage::utf8ToGbk("正在确认 " + groupedNumber(settled) + "/" + groupedNumber(total) +
+                             "……");
+}
+
+}  // namespace
+
+PollPolicy settleBound() { return {{kFirstPauseMs}, std::chrono::minutes(2)}; }
+
+int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pending,
+               const PollPolicy& bound, SettleUse use) {
+  const Batch& batch = book.batch();
+  const std::size_t total = pending.size();
+  std::size_t settled = 0;
+  int requests = 0;
+  const auto start = std::chrono::steady_clock::now();
+  int pauseMs = kFirstPauseMs;
+  for (int round = 1; !pending.empty(); ++round) {
+    if (ctx.pacer.stopRequested() || ctx.state.session != Session::Active) break;
+    // One listing per folder: the rows are grouped by where they are now.
+    std::map<Text, std::vector<std::size_t>> byFolder;  // folder -> positions in `pending`
+    std::vector<Text> names(pending.size());
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+      const std::optional<Text> path = currentPath(batch, pending[k].row);
+      if (!path) continue;  // a folder above it is not settled yet
+      const std::size_t slash = path->rfind('/');
+      names[k] = path->substr(slash + 1);
+      byFolder[path->substr(0, slash)].push_back(k);
+    }
+    std::vector<bool> done(pending.size(), false);
+    for (const auto& [folder, members] : byFolder) {
+      book.status(confirmingText(settled, total));
+      const FolderContent content = listFolder(ctx, folder, requests);
+      if (ctx.pacer.stopRequested() || ctx.state.session != Session::Active) break;
+      if (!content.complete && !content.missing) continue;
+      for (const std::size_t k : members) {
+        const PendingRow& p = pending[k];
+        switch (judge(batch, p.row, names[k], content)) {
+          case Finding::Done:
+            book.decide(p.row, {RowStatus::Success, std::nullopt, RowNote::Confirmed});
+            done[k] = true;
+            break;
+          case Finding::NotDone:
+            if (use == SettleUse::BeforeSending) {
+              done[k] = true;  // stays waiting: it is sent again
+            } else if (p.taskEnded) {
+              book.decide(p.row, {RowStatus::Failed, std::nullopt, RowNote::NotDone});
+              done[k] = true;
+            }
+            break;
+          case Finding::Unclear:
+            break;
+        }
+        settled += done[k] ? 1 : 0;
+      }
+    }
+    std::vector<PendingRow> left;
+    for (std::size_t k = 0; k < pending.size(); ++k)
+      if (!done[k]) left.push_back(pending[k]);
+    pending = std::move(left);
+    book.status(confirmingText(settled, total));
+    if (pending.empty() || boundReached(ctx, bound, start, round)) break;
+    if (!ctx.pacer.pause(pauseMs)) break;
+    pauseMs = std::min(pauseMs * 2, kLongestPauseMs);
+  }
+  for (const PendingRow& p : pending)
+    book.decide(p.row, {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
+  return requests;
+}
+
+}  // namespace netdisk

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+
+// The words a batch speaks of its rows and runs. Each enum has one word table (words.h) that
+// the journal, the command line and the windows share.
+namespace netdisk {
+
+/// What a batch does to its rows.
+enum class Operation { Rename, Delete, Restore };
+
+/// Where a row stands in a batch.
+enum class RowStatus { Waiting, Success, Failed, Unknown, Skipped };
+
+/// What the plan found for a row; only `Ok` rows are sent (or go with a folder that is sent).
+enum class Check {
+  Ok,
+  Unchanged,    // the new name equals the name: nothing to send
+  Excluded,     // the name holds the exclusion text
+  NotMatching,  // the name does not hold the keyword (the service's search is fuzzy)
+  InvalidName,  // the new name is one the service refuses
+  Duplicate,    // two rows of one folder would get the same name
+  Exists,       // the new name is taken in the folder
+  Unsendable,   // the row could name another file than the one shown
+  NotSelected,  // left out by the user's selection
+  Folder,       // a folder left out of a delete
+};
+
+/// Why a row ended as it did, beyond its check and its error number.
+enum class RowNote {
+  None,
+  Refused,       // failed: the service refused it (see the error number)
+  NoAnswer,      // unknown: no answer settled it, and no lookup could yet
+  Stopped,       // skipped: the run stopped before it was sent
+  LoginExpired,  // skipped: the login expired before it was sent
+  Verification,  // skipped: a security verification was asked for before it was sent
+  NotDone,       // failed: the task ended and a lookup found the row not carried out
+  Confirmed,     // success: no answer said so, a lookup of the account did
+  WithFolder,    // the row went (or stayed) with a folder that was sent in its place
+  NoRecord,      // skipped: the run's record could not be written, so it was not sent
+};
+
+/// How a run ended.
+enum class RunEnd {
+  Finished,      // every planned row was sent
+  Stopped,       // the user stopped it
+  LoginExpired,  // the login expired and no new one came
+  Verification,  // the service asked for a security verification
+  RecordFailed,  // the run's record could not be written: stopped before the next request
+  NotStarted,    // no session, nothing to do, not confirmed, or no record: nothing was sent
+};
+
+/// The outcome of one row of a run.
+struct RowOutcome {
+  RowStatus status = RowStatus::Waiting;
+  std::optional<int> errorNumber;
+  RowNote note = RowNote::None;
+};
+
+}  // namespace netdisk

@@ -1,0 +1,64 @@
+#include "listing/words.h"
+
+#include <array>
+#include <cstddef>
+
+namespace netdisk {
+namespace {
+
+// One table per enum, indexed by the value; the static_asserts keep each as long as its enum.
+constexpr std::array<std::string_view, 3> kOperations = {"rename", "delete", "restore"};
+constexpr std::array<std::string_view, 5> kStatuses = {"waiting", "success", "failed", "unknown",
+                                                       "skipped"};
+constexpr std::array<std::string_view, 10> kChecks = {
+    "ok",        "unchanged", "excluded",   "not-matching", "invalid-name",
+    "duplicate", "exists",    "unsendable", "not-selected", "folder"};
+constexpr std::array<std::string_view, 10> kNotes = {
+    "none",         "refused",  "no-answer", "stopped",     "login-expired",
+    "verification", "not-done", "confirmed", "with-folder", "no-record"};
+constexpr std::array<std::string_view, 6> kEnds = {"finished",     "stopped",       "login-expired",
+                                                   "verification", "record-failed", "not-started"};
+
+static_assert(static_cast<std::size_t>(Operation::Restore) + 1 == kOperations.size());
+static_assert(static_cast<std::size_t>(RowStatus::Skipped) + 1 == kStatuses.size());
+static_assert(static_cast<std::size_t>(Check::Folder) + 1 == kChecks.size());
+static_assert(static_cast<std::size_t>(RowNote::NoRecord) + 1 == kNotes.size());
+static_assert(static_cast<std::size_t>(RunEnd::NotStarted) + 1 == kEnds.size());
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> lookUp(const std::array<std::string_view, N>& table, std::string_view word) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (table[i] == word) return static_cast<Enum>(i);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view wordOf(Operation value) { return kOperations[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(RowStatus value) { return kStatuses[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(Check value) { return kChecks[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(RowNote value) { return kNotes[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(RunEnd value) { return kEnds[static_cast<std::size_t>(value)]; }
+
+template <>
+std::optional<Operation> fromWord(std::string_view word) {
+  return lookUp<Operation>(kOperations, word);
+}
+template <>
+std::optional<RowStatus> fromWord(std::string_view word) {
+  return lookUp<RowStatus>(kStatuses, word);
+}
+template <>
+std::optional<Check> fromWord(std::string_view word) {
+  return lookUp<Check>(kChecks, word);
+}
+template <>
+std::optional<RowNote> fromWord(std::string_view word) {
+  return lookUp<RowNote>(kNotes, word);
+}
+template <>
+std::optional<RunEnd> fromWord(std::string_view word) {
+  return lookUp<RunEnd>(kEnds, word);
+}
+
+}  // namespace netdisk

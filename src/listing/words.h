@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "listing/row_state.h"
+
+// The one word of each value of the batch's enums, as the journal, `--json` and the history
+// speak them, and back.
+namespace netdisk {
+
+std::string_view wordOf(Operation value);
+std::string_view wordOf(RowStatus value);
+std::string_view wordOf(Check value);
+std::string_view wordOf(RowNote value);
+std::string_view wordOf(RunEnd value);
+
+/// The value a word names; none for a word of no value (a damaged or newer record).
+template <typename Enum>
+std::optional<Enum> fromWord(std::string_view word);
+
+}  // namespace netdisk

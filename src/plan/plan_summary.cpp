@@ -1,0 +1,42 @@
+// The one-line summaries of a plan, as the preview and the confirmations give them.
+#include <string>
+
+#include "listing/row_texts.h"
+#include "plan/plan.h"
+#include "text/codepage.h"
+
+namespace netdisk {
+namespace {
+
+// "<verb> N 个", the rows carried by folders, then the skipped rows counted by check.
+Text summary(const Plan& plan, const char* verb, const char* carried) {
+  static const char* const shortNames[kCheckCount] = {"",           "不变",  "排除",   "不含关键字",
+                                                      "名称不合法", "重名",  "已存在", "无法发送",
+                                                      "未选中",     "文件夹"};
+  std::string text =
+      std::string(verb) + " " + groupedNumber(plan.order.size() + plan.carried) + " 个";
+  if (plan.carried > 0)
+    text += std::string("（") + carried + " " + groupedNumber(plan.carried) + "）";
+  if (plan.skipped > 0) {
+    text += "，跳过 " + groupedNumber(plan.skipped) + " 个（";
+    bool first = true;
+    for (size_t check = 1; check < kCheckCount; ++check) {
+      if (plan.byCheck[check] == 0) continue;
+      if (!first) text += "，";
+      text += std::string(shortNames[check]) + " " + groupedNumber(plan.byCheck[check]);
+      first = false;
+    }
+    text += "）";
+  }
+  return codepage::utf8ToGbk(text);
+}
+
+}  // namespace
+
+Text renameSummary(const Plan& plan) { return summary(plan, "将重命名", ""); }
+
+Text deleteSummary(const Plan& plan) { return summary(plan, "将删除", "随文件夹删除"); }
+
+Text restoreSummary(const Plan& plan) { return summary(plan, "将还原", ""); }
+
+}  // namespace netdisk

@@ -1,0 +1,54 @@
+// The folder listing: what a folder holds directly, by name, a page at a time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "support/sim_process.h"
+
+namespace netdisk::testing {
+namespace {
+
+std::string listTarget(const SimSession& s, const std::string& encodedDir, int page,
+                       int num = 1000) {
+  return "/api/list?order=name&desc=0&showempty=0&web=1&page=" + std::to_string(page) +
+         "&num=" + std::to_string(num) + "&dir=" + encodedDir + s.apiQuery();
+}
+
+TEST(SimList, AFolderListsWhatItHoldsDirectlyByNameInPages) {
+  std::vector<std::string> data = {"/d/sub/deep.txt", "/d2/other.txt", "/top.txt"};
+  for (int i = 0; i < 1500; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/d/f%04d.txt", 1499 - i);
+    data.push_back(name);
+  }
+  SimProcess sim = SimProcess::withFiles(data, {"--quiet"});
+  const SimSession s = sim.login();
+  const auto page1 = nlohmann::json::parse(sim.get(listTarget(s, "%2Fd", 1), s.cookie).body);
+  const auto page2 = nlohmann::json::parse(sim.get(listTarget(s, "%2Fd", 2), s.cookie).body);
+  EXPECT_EQ(page1["errno"], 0);
+  ASSERT_EQ(page1["list"].size(), 1000u);
+  ASSERT_EQ(page2["list"].size(), 501u);  // 1500 files and the folder "sub"
+  EXPECT_EQ(page1["list"][0]["path"], "/d/f0000.txt");
+  EXPECT_EQ(page1["list"][0]["server_filename"], "f0000.txt");
+  EXPECT_EQ(page2["list"][500]["path"], "/d/sub");
+  EXPECT_EQ(page2["list"][500]["isdir"], 1);
+  // The root, and an entry's fs_id as the search gives it.
+  const auto root = nlohmann::json::parse(sim.get(listTarget(s, "%2F", 1), s.cookie).body);
+  std::vector<std::string> paths;
+  for (const auto& item : root["list"]) paths.push_back(item["path"]);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/d", "/d2", "/top.txt"}));
+}
+
+TEST(SimList, NoSuchFolderIsErrnoMinus9AndASessionIsNeeded) {
+  SimProcess sim = SimProcess::withFiles({"/d/a.txt"}, {"--quiet"});
+  const SimSession s = sim.login();
+  for (const char* dir : {"%2Fnone", "%2Fd%2Fa.txt", "d", ""}) {
+    const auto answer = nlohmann::json::parse(sim.get(listTarget(s, dir, 1), s.cookie).body);
+    EXPECT_EQ(answer["errno"], -9) << dir;
+  }
+  const auto anonymous = nlohmann::json::parse(sim.get(listTarget(s, "%2Fd", 1), "").body);
+  EXPECT_EQ(anonymous["errno"], -6);
+}
+
+}  // namespace
+}  // namespace netdisk::testing
