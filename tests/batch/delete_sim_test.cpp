@@ -58,6 +58,28 @@ TEST(DeleteAgainstSim, FoldersStayUnlessIncludedAndThenGoWithTheirContent) {
             (std::set<std::string>{"/课程资料", "/学习/课程资料 2.pdf", "/学习/课程资料"}));
 }
 
+TEST(DeleteAgainstSim, EveryListedRowInsideADeletedFolderSaysItWentWithIt) {
+  // The service's search is fuzzy: it lists "周一报告.doc" for 周报, a name that does not hold
+  // the keyword. Its folder goes, and it with it: never "skipped".
+  SimBatch b({"/文档/周报/周一报告.doc", "/文档/周报/周报 1.doc", "/文档/周报 2.doc"},
+             {"--quiet", "--fuzzy"});
+  b.search("周报");
+  ASSERT_EQ(b.state.listing.size(), 4u);
+  const RunResult result = b.remove(/*includeFolders=*/true);
+  EXPECT_EQ(result.totals.succeeded, 4u);
+  EXPECT_EQ(result.totals.skipped, 0u);
+  EXPECT_TRUE(b.files().empty());
+  const Batch& batch = b.batch();
+  for (size_t i = 0; i < batch.listing.size(); ++i) {
+    const std::string path = codepage::gbkToUtf8(batch.listing.row(i).path);
+    EXPECT_EQ(b.outcome(i).status, RowStatus::Success) << path;
+    if (path.starts_with("/文档/周报/")) {
+      EXPECT_EQ(b.reason(i), "随文件夹删除") << path;
+    }
+  }
+  EXPECT_EQ(fileListOf(b.bodiesTo("/api/filemanager")[0]).size(), 2u);  // the folder, 周报 2
+}
+
 TEST(DeleteAgainstSim, ADeclinedOrEmptyDeleteSendsNothing) {
   SimBatch b({"/d/KW.txt"}, {"--quiet"});
   b.search("KW");

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "batch/replays.h"
+#include "journal/run_journal.h"
 #include "journal/run_reader.h"
 #include "sim_batch.h"
 
@@ -150,6 +151,73 @@ TEST(RecordedRunsAgainstSim, ResumeSendsOnlyWhatIsLeftAndNeverRenamesTwice) {
     EXPECT_TRUE(readRun(run->file)->ended());
     EXPECT_EQ(resumeRun(b.ctx, *readRun(run->file)).refusal, Refusal::Ended);
   }
+}
+
+TEST(RecordedRunsAgainstSim, AStopWhileSettlingLeavesRowsUnknownAndResumeAsksTheirTaskFirst) {
+  // Tasks stay pending for 12 queries and running for 12 more: polling gives up at its bound
+  // (20 queries at pace 0), the rows are looked up, and the user stops while they are.
+  SimBatch b(kwFiles(4), {"--quiet", "--task-steps", "12"});
+  const std::string folder = freshFolder("settling");
+  b.search("KW");
+  b.pacer.onPause = [&](int) {
+    const Text confirming = codepage::utf8ToGbk("正在确认");
+    if (!b.progress.statuses.empty() && b.progress.statuses.back().starts_with(confirming))
+      b.pacer.stop = true;
+  };
+  const RunResult stopped = renameCommand(b.ctx, replacing("KW", "X", 4), folder);
+  EXPECT_EQ(stopped.end, RunEnd::Stopped);
+  EXPECT_EQ(stopped.totals.unknown, 4u);  // sent: never "skipped"
+  EXPECT_EQ(stopped.totals.skipped, 0u);
+  EXPECT_EQ(b.requestsTo("/api/filemanager"), 1);
+  const std::optional<RecordedRun> run = findRun(folder, {}, /*interruptedOnly=*/true);
+  ASSERT_TRUE(run);
+  ASSERT_TRUE(run->lastTaskId);
+  for (const RecordedRow& row : run->rows) EXPECT_TRUE(row.outcomeUnknown());
+
+  // The resume asks the task, which ends with the next queries: nothing is sent again.
+  b.pacer.onPause = nullptr;
+  b.pacer.stop = false;
+  const ReplayResult resumed = resumeRun(b.ctx, *run);
+  EXPECT_EQ(resumed.run.end, RunEnd::Finished);
+  EXPECT_EQ(resumed.run.totals.succeeded, 4u);
+  EXPECT_EQ(b.requestsTo("/api/filemanager"), 1);
+  std::set<std::string> expected;
+  for (int i = 0; i < 4; ++i) expected.insert("/u/X " + std::to_string(i) + ".txt");
+  EXPECT_EQ(b.files(), expected);
+  EXPECT_TRUE(readRun(run->file)->ended());
+}
+
+TEST(RecordedRunsAgainstSim, RetryLooksUpRowsNeverSettledAndSendsOnlyThoseNotCarriedOut) {
+  SimBatch b({"/r/KW 1.txt", "/r/X 2.txt", "/r/KW 3.txt"}, {"--quiet"});
+  const std::string folder = freshFolder("retry-unknown");
+  // A run whose answers were lost: row 0 was not carried out, row 1 was (the account holds
+  // "X 2.txt"), row 2 failed.
+  b.list({"/r/KW 1.txt", "/r/KW 2.txt", "/r/KW 3.txt"}, "KW");
+  Batch recorded;
+  recorded.listing = b.state.listing;
+  recorded.plan = planRename(recorded.listing, replacing("KW", "X"));
+  std::string why;
+  RunHeader header;
+  header.kind = "replace";
+  header.rename.perTask = 100;
+  auto journal = RunJournal::begin(folder, header, recorded, why);
+  ASSERT_TRUE(journal) << why;
+  journal->sending({0, 1, 2});
+  journal->decided(0, {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
+  journal->decided(1, {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
+  journal->decided(2, {RowStatus::Failed, -7, RowNote::Refused});
+  journal->end(RunEnd::Finished);
+  journal.reset();
+
+  const ReplayResult retry = retryRun(b.ctx, folder, *findRun(folder, {}));
+  EXPECT_EQ(retry.refusal, Refusal::None);
+  EXPECT_EQ(retry.run.totals.succeeded, 3u);
+  const std::vector<std::string> bodies = b.bodiesTo("/api/filemanager");
+  ASSERT_EQ(bodies.size(), 1u);
+  std::set<std::string> sent;
+  for (const auto& item : fileListOf(bodies[0])) sent.insert(item["path"].get<std::string>());
+  EXPECT_EQ(sent, (std::set<std::string>{"/r/KW 1.txt", "/r/KW 3.txt"}));
+  EXPECT_EQ(b.files(), (std::set<std::string>{"/r/X 1.txt", "/r/X 2.txt", "/r/X 3.txt"}));
 }
 
 }  // namespace
