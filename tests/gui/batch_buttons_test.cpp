@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <memory>
 #include <set>
 
@@ -113,6 +114,39 @@ class BatchButtonsTest : public QObject {
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QCOMPARE(testing::filesOf(*m_sim), (std::set<std::string>{"/g/新报告.txt", "/g/新照片.jpg",
                                                               "/g/keep.txt", "/旧资料/a.txt"}));
+  }
+
+  // A task that never ends: its rows are looked up in the account, the count shown while they
+  // are, and they end "未知" (never "失败") with what is not known.
+  void rowsNoAnswerSettledAreLookedUpAndEndUnknown() {
+    m_sim = std::make_unique<SimProcess>(
+        SimProcess::withFiles({"/n/旧 1.txt", "/n/旧 2.txt"}, {"--quiet", "--task-never-ends"}));
+    ServiceHosts hosts;
+    hosts.web = hosts.staticContent = m_sim->baseUrl();
+    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app->pacer.setPaceScale(0.002);  // polling gives up after half a second
+    testing::logInDirectly(*m_app, *m_sim);
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    testing::listPaths(*m_app, {"/n/旧 1.txt", "/n/旧 2.txt"}, "旧");
+    edit("查找编辑框")->setText(QStringLiteral("旧"));
+    edit("替换编辑框")->setText(QStringLiteral("新"));
+    window().findChild<QSpinBox*>(QStringLiteral("每个任务文件数框"))->setValue(2);
+    QString seen;
+    testing::whenReady([&] { return status().startsWith(QStringLiteral("正在确认")); },
+                       [&] {
+                         seen = status();
+                         window().grab().save(
+                             testing::screenshotPath(QStringLiteral("main_window_confirming.png")));
+                       });
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
+    QCOMPARE(seen, QStringLiteral("正在确认 0/2……"));
+    QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("未知"));
+    QCOMPARE(cell(0, ResultModel::ReasonColumn),
+             QStringLiteral("未收到结果，尚未确认是否完成（继续时会先核对）"));
+    QCOMPARE(status(), QStringLiteral("已重命名结束：成功 0，失败 0，未知 2"));
+    QVERIFY(requestsTo(*m_sim, "/api/list") >= 20);
   }
 
   void deleteAsksWithTheCountsAndNoAsTheDefault() {
