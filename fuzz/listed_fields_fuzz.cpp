@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "awkward_paths.h"
-#include "plan/row_check.h"
+#include "listing/listed_file.h"
 #include "search/search_page.h"
 #include "text/codepage.h"
 
@@ -22,9 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (found.size() != 1) std::abort();
   const netdisk::ListedEntry& row = found[0];
   if (row.exact != exact) std::abort();
-  if (exact && (row.path != netdisk::codepage::utf8ToGbk(file.path) ||
-                row.name != netdisk::codepage::utf8ToGbk(file.name) ||
-                !netdisk::rowIsSendable(row.name, row.path)))
+  // An exact row is the file itself; its path is at most not canonical (a "." folder).
+  const netdisk::PathProblem problem = netdisk::pathProblemOf(row.name, row.path, row.exact);
+  if (exact &&
+      (row.path != netdisk::codepage::utf8ToGbk(file.path) ||
+       row.name != netdisk::codepage::utf8ToGbk(file.name) ||
+       (problem != netdisk::PathProblem::None && problem != netdisk::PathProblem::NotCanonical)))
     std::abort();
   return 0;
 }

@@ -7,10 +7,12 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "app/gbk_text.h"
 #include "app/history_window.h"
 #include "batch/batch_commands.h"
 #include "batch/replays.h"
 #include "journal/run_journal.h"
+#include "journal/run_reader.h"
 #include "search/search_command.h"
 #include "session/login_command.h"
 #include "text/codepage.h"
@@ -51,20 +53,23 @@ void DesktopApp::wireCommands() {
   });
   const auto rename = [this](RenameMode mode) {
     return [this, mode] {
-      renameCommand(context, window.renameRequest(mode), journalFolder);
-      noteLastRun();
+      afterRun(renameCommand(context, window.renameRequest(mode), journalFolder));
     };
   };
   window.setCommand(Command::Replace, rename(RenameMode::Replace));
   window.setCommand(Command::Affix, rename(RenameMode::Affix));
   window.setCommand(Command::Insert, rename(RenameMode::Insert));
   window.setCommand(Command::Delete, [this] {
-    deleteCommand(context, window.deleteRequest(), journalFolder);
-    noteLastRun();
+    afterRun(deleteCommand(context, window.deleteRequest(), journalFolder));
   });
   for (const Command command : {Command::Undo, Command::Retry, Command::Resume})
     window.setCommand(command, [this, command] { replay(command); });
   QObject::connect(&window, &MainWindow::historyRequested, &window, [this] { showHistory(); });
+  // After a login, once the command that asked for it has ended, an interrupted run of that
+  // account is offered.
+  login.setOnLogin([this] { m_resumeOffered = false; });
+  QObject::connect(&window, &MainWindow::commandFinished, &window,
+                   [this] { QTimer::singleShot(0, &window, [this] { offerResume(); }); });
   QObject::connect(&window, &MainWindow::logoutRequested, &window, [this] {
     login.logOut();
     window.sessionChanged();
@@ -76,8 +81,21 @@ void DesktopApp::noteLastRun() {
   const std::optional<RecordedRun> last = findRun(journalFolder, {});
   m_target = last ? last->header.id : std::string();
   window.offerRunActions(
-      last && last->header.operation == Operation::Rename && last->count(RowStatus::Success) > 0,
+      last && last->count(RowStatus::Success) + last->count(RowStatus::Unknown) > 0,
       last && last->count(RowStatus::Failed) + last->count(RowStatus::Unknown) > 0);
+}
+
+void DesktopApp::afterRun(const RunResult& result) {
+  if (result.end == RunEnd::RecordFailed) {
+    // No record, no run: the user learns why, and that nothing more was sent.
+    const bool sent = result.totals.succeeded + result.totals.failed + result.totals.unknown > 0;
+    prompts.tell(
+        codepage::utf8ToGbk(
+            "操作记录无法写入（" + journalFolder + "：" + result.recordError + "）。\n" +
+            (sent ? "操作已在下一个请求之前停止。" : "为了能撤销和继续，没有发送任何请求。")),
+        codepage::utf8ToGbk("操作记录"));
+  }
+  noteLastRun();
 }
 
 void DesktopApp::replay(Command command) {
@@ -88,10 +106,10 @@ void DesktopApp::replay(Command command) {
                               : command == Command::Retry ? retryRun(context, journalFolder, *run)
                                                           : resumeRun(context, *run);
   if (result.refusal != Refusal::None) {
-    prompts.tell(refusalText(result.refusal), codepage::utf8ToGbk("操作记录"));
-    window.status(refusalText(result.refusal));
+    prompts.tell(refusalText(result.refusal, *run), codepage::utf8ToGbk("操作记录"));
+    window.status(refusalText(result.refusal, *run));
   }
-  noteLastRun();
+  afterRun(result.run);
 }
 
 void DesktopApp::showHistory() {
@@ -111,22 +129,33 @@ void DesktopApp::showHistory() {
 }
 
 void DesktopApp::offerResume() {
-  const std::optional<RecordedRun> run = findRun(journalFolder, {}, /*interruptedOnly=*/true);
-  if (!run) return;
-  std::size_t planned = 0, done = 0;
-  for (const RecordedRow& row : run->rows) {
-    if (row.check != Check::Ok) continue;
-    ++planned;
-    const RowStatus status = row.shownOutcome().status;
-    done += status == RowStatus::Success || status == RowStatus::Failed;
+  if (state.session != Session::Active || m_resumeOffered) return;
+  m_resumeOffered = true;
+  // The newest interrupted run of the account logged in, with this service: never another's.
+  for (const RecordedRun& run : listRuns(journalFolder)) {
+    if (run.ended() || run.foreignId || run.header.account != state.userName) continue;
+    if (!run.header.host.empty() && run.header.host != hosts.web) continue;
+    std::size_t planned = 0;
+    for (const RecordedRow& row : run.rows) planned += row.check == Check::Ok ? 1 : 0;
+    const std::size_t succeeded = run.count(RowStatus::Success);
+    const std::size_t failed = run.count(RowStatus::Failed);
+    const std::size_t unknown = run.count(RowStatus::Unknown);
+    QString text = QStringLiteral("上次的批量操作未完成：%1").arg(describeRun(run));
+    if (!run.header.keyword.empty())
+      text += QStringLiteral("（查找“%1”）").arg(fromGbk(run.header.keyword));
+    text += QStringLiteral("，开始于 %1，已完成 %2/%3（成功 %4，失败 %5%6）。继续吗？")
+                .arg(localTime(run.header.started))
+                .arg(succeeded + failed)
+                .arg(planned)
+                .arg(succeeded)
+                .arg(failed)
+                .arg(unknown > 0 ? QStringLiteral("，未知 %1").arg(unknown) : QString());
+    const Question question{toGbk(text), codepage::utf8ToGbk("继续上次的操作"), Answer::Yes};
+    if (prompts.ask(question) != Answer::Yes) return;
+    m_target = run.header.id;
+    window.runCommand(Command::Resume);
+    return;
   }
-  const Question question{
-      codepage::utf8ToGbk("上次的批量操作未完成：已完成 " + std::to_string(done) + "/" +
-                          std::to_string(planned) + "，继续？"),
-      codepage::utf8ToGbk("继续上次的操作"), Answer::Yes};
-  if (prompts.ask(question) != Answer::Yes) return;
-  m_target = run->header.id;
-  window.runCommand(Command::Resume);
 }
 
 void prepareApplication() {

@@ -4,6 +4,7 @@
 #include "app/qt_ports.h"
 #include "ports/app_state.h"
 #include "ports/command_context.h"
+#include "run/batch.h"
 #include "web/cookie_store.h"
 #include "web/curl_http_client.h"
 #include "web/endpoints.h"
@@ -22,7 +23,8 @@ class DesktopApp {
   explicit DesktopApp(const ServiceHosts& hosts, std::string journalFolder = {});
   ~DesktopApp();
 
-  /// At start-up: when the last run was interrupted, offers to go on with it.
+  /// Once a login stands (once a session): offers to go on with the newest interrupted run of
+  /// that account and service, naming what it was and how far it got.
   void offerResume();
   /// The history window; its actions run as commands.
   void showHistory();
@@ -44,8 +46,12 @@ class DesktopApp {
   void replay(Command command);
   /// The newest run, offered for undo and retry in the main window.
   void noteLastRun();
+  /// After a run: says so in a box when its record could not be written; offers undo and retry.
+  void afterRun(const RunResult& result);
 
   std::string m_target;
+  // Whether the offer to resume was made since the last login (none yet: nothing to offer).
+  bool m_resumeOffered = true;
 };
 
 /// Settings every run of the program needs before the QApplication exists.

@@ -17,12 +17,6 @@ QString kindText(const std::string& kind) {
   return QString::fromStdString(kind);
 }
 
-QString localTime(const std::string& iso) {
-  const QDateTime time = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
-  return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                        : QString::fromStdString(iso);
-}
-
 QString resultText(const RecordedRun& run) {
   QString text = QStringLiteral("成功 %1，失败 %2")
                      .arg(run.count(RowStatus::Success))
@@ -33,6 +27,12 @@ QString resultText(const RecordedRun& run) {
 }
 
 }  // namespace
+
+QString localTime(const std::string& iso) {
+  const QDateTime time = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
+  return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                        : QString::fromStdString(iso);
+}
 
 QString describeRun(const RecordedRun& run) {
   const RenameRequest& r = run.header.rename;
@@ -85,15 +85,20 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     case ResultColumn:
       return resultText(*shown);
     case StateColumn:
-      if (shown->damagedLines > 0) return QStringLiteral("记录损坏");
+      if (shown->damaged()) return QStringLiteral("记录损坏");
       return shown->ended() ? QStringLiteral("已完成") : QStringLiteral("未完成");
+    case AccountColumn:
+      return shown->header.host.empty() ? fromGbk(shown->header.account)
+                                        : QStringLiteral("%1（%2）")
+                                              .arg(fromGbk(shown->header.account),
+                                                   QString::fromStdString(shown->header.host));
     default:
       return {};
   }
 }
 
 QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  static const char* const titles[ColumnCount] = {"时间", "操作", "文件数", "结果", "状态"};
+  static const char* const titles[ColumnCount] = {"时间", "操作", "文件数", "结果", "状态", "账号"};
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
       section >= ColumnCount)
     return {};

@@ -13,7 +13,15 @@ class HistoryModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { TimeColumn, RunColumn, RowsColumn, ResultColumn, StateColumn, ColumnCount };
+  enum Column {
+    TimeColumn,
+    RunColumn,
+    RowsColumn,
+    ResultColumn,
+    StateColumn,
+    AccountColumn,
+    ColumnCount
+  };
 
   using QAbstractTableModel::QAbstractTableModel;
 
@@ -34,5 +42,7 @@ class HistoryModel : public QAbstractTableModel {
 /// What a run did and with which inputs, in a few words (for the history and the offer to
 /// resume).
 QString describeRun(const RecordedRun& run);
+/// An ISO 8601 time as local time, "2026-12-13 20:01:05".
+QString localTime(const std::string& iso);
 
 }  // namespace netdisk

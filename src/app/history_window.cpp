@@ -55,7 +55,8 @@ HistoryWindow::HistoryWindow(std::string folder, QWidget* owner)
   m_retry = named(new QPushButton(QStringLiteral("重试失败项")), "重试记录按钮");
   m_resume = named(new QPushButton(QStringLiteral("继续")), "继续记录按钮");
   m_export = named(new QPushButton(QStringLiteral("导出 CSV")), "导出记录按钮");
-  m_undo->setToolTip(QStringLiteral("把这次改名成功的文件改回原来的名字（删除不能撤销）"));
+  m_undo->setToolTip(
+      QStringLiteral("撤销这次操作：改名的文件改回原来的名字，删除的文件从回收站还原"));
   m_retry->setToolTip(QStringLiteral("把这次失败的文件用同样的新名字再发送一次"));
   m_resume->setToolTip(QStringLiteral("继续这次未完成的操作；结果不明的文件先确认，不会改名两次"));
   for (QPushButton* button : {m_undo, m_retry, m_resume, m_export}) buttons->addWidget(button);
@@ -96,10 +97,11 @@ void HistoryWindow::selectRun(int row) { m_table->selectRow(row); }
 
 void HistoryWindow::updateButtons() {
   const RecordedRun* run = selectedRun();
-  m_undo->setEnabled(run && run->header.operation == Operation::Rename &&
-                     run->count(RowStatus::Success) > 0);
-  m_retry->setEnabled(run && run->count(RowStatus::Failed) + run->count(RowStatus::Unknown) > 0);
-  m_resume->setEnabled(run && !run->ended());
+  // A record that does not name its own file is never acted on.
+  const bool usable = run && !run->foreignId;
+  m_undo->setEnabled(usable && run->count(RowStatus::Success) + run->count(RowStatus::Unknown) > 0);
+  m_retry->setEnabled(usable && run->count(RowStatus::Failed) + run->count(RowStatus::Unknown) > 0);
+  m_resume->setEnabled(usable && !run->ended());
   m_export->setEnabled(run != nullptr);
 }
 

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTimer>
 #include <cstdio>
 #include <string>
 
@@ -63,7 +62,6 @@ int main(int argc, char** argv) {
 
   netdisk::DesktopApp program(hosts);
   program.window.show();
-  // Once the window is up: an interrupted run of the last session is offered first.
-  QTimer::singleShot(0, &program.window, [&program] { program.offerResume(); });
+  // An interrupted run is offered once the user has logged in: it belongs to an account.
   return app.exec();
 }

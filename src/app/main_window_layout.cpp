@@ -115,7 +115,8 @@ QWidget* MainWindow::buildLeftColumn() {
   // The run that just ended can be taken back or its failures sent again, here or later from
   // the history.
   m_buttons[int(Command::Undo)] = pushButton("撤销按钮", "撤销");
-  m_buttons[int(Command::Undo)]->setToolTip(QStringLiteral("把刚才改名成功的文件改回原来的名字"));
+  m_buttons[int(Command::Undo)]->setToolTip(
+      QStringLiteral("撤销刚才的操作：改名的文件改回原来的名字，删除的文件从回收站还原"));
   m_buttons[int(Command::Retry)] = pushButton("重试失败项按钮", "重试失败项");
   m_buttons[int(Command::Retry)]->setToolTip(
       QStringLiteral("把刚才失败的文件用同样的新名字再发送一次"));

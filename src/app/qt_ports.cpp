@@ -97,8 +97,9 @@ bool QtLoginFlow::showLogin(const Text& why) {
     ui::ownerMessageBox(fromGbk(why), ui::box::kInformationIcon, QStringLiteral("登录"),
                         m_mainWindow.data());
   }
-  if (m_seam) return m_seam(why);
-  return openWindow(m_loginUrl, /*closesOnLogin=*/true);
+  const bool loggedIn = m_seam ? m_seam(why) : openWindow(m_loginUrl, /*closesOnLogin=*/true);
+  if (loggedIn && m_onLogin) m_onLogin();
+  return loggedIn;
 }
 
 void QtLoginFlow::showVerification() {

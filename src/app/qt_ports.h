@@ -88,6 +88,8 @@ class QtLoginFlow : public LoginFlow {
 
   /// Tests: answers showLogin instead of the window (gives whether the user logged in).
   void setLoginSeam(std::function<bool(const Text& why)> seam) { m_seam = std::move(seam); }
+  /// Runs after every login the user made in the window (or the seam).
+  void setOnLogin(std::function<void()> onLogin) { m_onLogin = std::move(onLogin); }
 
  private:
   /// Shows the window at `url` until it closes; whether it closed on a login.
@@ -102,6 +104,7 @@ class QtLoginFlow : public LoginFlow {
   QString m_loginUrl;
   QString m_homeUrl;
   std::function<bool(const Text&)> m_seam;
+  std::function<void()> m_onLogin;
 };
 
 }  // namespace netdisk

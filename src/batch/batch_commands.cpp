@@ -63,7 +63,13 @@ Question deleteQuestion(const Listing& listing, const Plan& plan) {
   } else {
     message += "吗？";
   }
+  message += "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。";
   return {gbk(message), gbk("删除文件"), Answer::No};
+}
+
+Question restoreQuestion(const Plan& plan) {
+  return {restoreSummary(plan) + gbk("（从回收站还原到原来的位置）。开始吗？"), gbk("还原文件"),
+          Answer::Yes};
 }
 
 const char* kindOf(RenameMode mode) {

@@ -34,6 +34,11 @@ std::vector<std::size_t> nextGroup(const Batch& batch, const std::vector<std::si
 }
 
 std::string bodyOf(const Batch& batch, const std::vector<std::size_t>& group) {
+  if (batch.plan.operation == Operation::Restore) {
+    std::vector<std::uint64_t> fsIds;
+    for (const std::size_t row : group) fsIds.push_back(batch.listing.row(row).fsId);
+    return restoreBody(fsIds);
+  }
   if (batch.plan.operation == Operation::Rename) {
     std::vector<RenameItem> items;
     for (const std::size_t row : group)
@@ -47,6 +52,10 @@ std::string bodyOf(const Batch& batch, const std::vector<std::size_t>& group) {
 
 ServiceRequest submissionOf(CommandContext& ctx, const Batch& batch,
                             const std::vector<std::size_t>& group) {
+  if (batch.plan.operation == Operation::Restore) {
+    return {[&ctx] { return recycleRestoreUrl(ctx.hosts, ctx.state.appId, ctx.state.bdstoken); },
+            bodyOf(batch, group)};
+  }
   const std::string_view operation =
       batch.plan.operation == Operation::Rename ? "rename" : "delete";
   return {[&ctx, operation] {
@@ -56,9 +65,21 @@ ServiceRequest submissionOf(CommandContext& ctx, const Batch& batch,
 }
 
 PollPolicy policyOf(Operation operation, std::size_t files) {
-  return operation == Operation::Rename ? renamePolicy(files) : deletePolicy();
+  switch (operation) {
+    case Operation::Rename:
+      return renamePolicy(files);
+    case Operation::Delete:
+      break;
+    case Operation::Restore:
+      return {renamePolicy(files).pausesMs, deletePolicy().bound};
+  }
+  return deletePolicy();
 }
 
 std::size_t mostPerTask(Operation) { return 100; }
+
+Answers answersOf(Operation operation) {
+  return operation == Operation::Restore ? Answers::AtOnceOrAsTask : Answers::AsTask;
+}
 
 }  // namespace netdisk

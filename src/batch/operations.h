@@ -26,5 +26,7 @@ std::string bodyOf(const Batch& batch, const std::vector<std::size_t>& group);
 PollPolicy policyOf(Operation operation, std::size_t files);
 /// Most rows one request of the operation may carry.
 std::size_t mostPerTask(Operation operation);
+/// How the service answers a request of the operation.
+Answers answersOf(Operation operation);
 
 }  // namespace netdisk

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/operations.h"
+#include "batch/recycle_bin.h"
 #include "batch/run_book.h"
 #include "batch/settle.h"
 #include "batch/task_verdicts.h"
@@ -35,17 +36,34 @@ std::optional<RunEnd> runEndAfter(RunBook& book, const TaskOutcome& outcome) {
   return std::nullopt;
 }
 
+// The verdicts on the rows of a task.
+std::vector<RowVerdict> verdictsFor(const Batch& batch, const std::vector<std::size_t>& group,
+                                    const TaskOutcome& outcome) {
+  std::vector<std::string_view> paths;
+  std::vector<std::uint64_t> fsIds;
+  for (const std::size_t row : group) {
+    paths.push_back(batch.listing.row(row).path);
+    fsIds.push_back(batch.listing.row(row).fsId);
+  }
+  return verdictsOf(paths, outcome, fsIds);
+}
+
 // Marks the rows of a task from its verdicts; rows it did not tell of are unknown for now and
-// go to `pending` to be looked up.
+// go to `pending` to be looked up. A restore's every row is looked up: it counts once its file
+// is back where it was.
 void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOutcome& outcome,
               std::vector<PendingRow>& pending) {
-  std::vector<std::string_view> paths;
-  for (const std::size_t row : group) paths.push_back(book.batch().listing.row(row).path);
-  const std::vector<RowVerdict> verdicts = verdictsOf(paths, outcome);
+  const bool confirmEach = book.batch().plan.operation == Operation::Restore;
+  const std::vector<RowVerdict> verdicts = verdictsFor(book.batch(), group, outcome);
   for (std::size_t i = 0; i < group.size(); ++i) {
     const RowVerdict& v = verdicts[i];
     switch (v.verdict) {
       case Verdict::Success:
+        if (confirmEach) {
+          book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
+          pending.push_back({group[i], true});
+          break;
+        }
         book.decide(group[i], {RowStatus::Success, std::nullopt, RowNote::None});
         break;
       case Verdict::Failed:
@@ -71,9 +89,9 @@ RunEnd sendInTasks(CommandContext& ctx, RunBook& book, const std::vector<std::si
     const std::vector<std::size_t> group = nextGroup(batch, order, next, perTask);
     book.sending(group);
     if (book.recordFailed()) return RunEnd::RecordFailed;
-    const TaskOutcome outcome =
-        runTask(ctx, submissionOf(ctx, batch, group), policyOf(batch.plan.operation, group.size()),
-                busy, [&](std::uint64_t taskId) { book.taskKnown(taskId); });
+    const TaskOutcome outcome = runTask(
+        ctx, submissionOf(ctx, batch, group), policyOf(batch.plan.operation, group.size()), busy,
+        [&](std::uint64_t taskId) { book.taskKnown(taskId); }, answersOf(batch.plan.operation));
     if (outcome.end == TaskEnd::TooMany && group.size() > 1) {
       perTask = (group.size() + 1) / 2;
       continue;
@@ -101,11 +119,11 @@ RunEnd settleBeforeSending(CommandContext& ctx, RunBook& book, const BatchJob& j
         followTask(ctx, last.taskId, bodyOf(batch, last.rows),
                    policyOf(batch.plan.operation, last.rows.size()), job.texts.busy);
     if (const std::optional<RunEnd> end = runEndAfter(book, outcome)) return *end;
-    std::vector<std::string_view> paths;
-    for (const std::size_t row : last.rows) paths.push_back(batch.listing.row(row).path);
-    const std::vector<RowVerdict> verdicts = verdictsOf(paths, outcome);
+    const std::vector<RowVerdict> verdicts = verdictsFor(batch, last.rows, outcome);
+    // A restore's rows are confirmed by the lookup that follows, as in any run.
+    const bool confirmEach = batch.plan.operation == Operation::Restore;
     for (std::size_t i = 0; i < last.rows.size(); ++i) {
-      if (verdicts[i].verdict == Verdict::Success)
+      if (verdicts[i].verdict == Verdict::Success && !confirmEach)
         book.decide(last.rows[i], {RowStatus::Success, std::nullopt, RowNote::None});
       if (verdicts[i].verdict == Verdict::Failed)
         book.decide(last.rows[i], {RowStatus::Failed, verdicts[i].errorNumber, RowNote::Refused});
@@ -120,6 +138,20 @@ RunEnd settleBeforeSending(CommandContext& ctx, RunBook& book, const BatchJob& j
     return RunEnd::LoginExpired;
   }
   return ctx.pacer.stopRequested() ? RunEnd::Stopped : RunEnd::Finished;
+}
+
+// Before a restore: rows whose entry is no longer in the recycle bin fail, unsent. When the bin
+// cannot be read, every row is sent and the service answers for each.
+void checkRecycleBin(CommandContext& ctx, RunBook& book) {
+  const Batch& batch = book.batch();
+  book.status(gbk("正在查看回收站……"));
+  const std::optional<std::unordered_set<std::uint64_t>> ids = recycledIds(ctx);
+  if (!ids) return;
+  for (const std::size_t row : batch.plan.order) {
+    if (batch.run.rows[row].status == RowStatus::Waiting &&
+        !ids->count(batch.listing.row(row).fsId))
+      book.decide(row, {RowStatus::Failed, std::nullopt, RowNote::NotInBin});
+  }
 }
 
 }  // namespace
@@ -160,6 +192,8 @@ RunResult runBatch(CommandContext& ctx, BatchJob job) {
   RunEnd end = RunEnd::Finished;
   if (!job.settleFirst.empty()) end = settleBeforeSending(ctx, book, job);
   std::vector<PendingRow> pending;
+  if (end == RunEnd::Finished && batch.plan.operation == Operation::Restore)
+    checkRecycleBin(ctx, book);
   if (end == RunEnd::Finished) {
     std::vector<std::size_t> order;
     for (const std::size_t row : batch.plan.order)

@@ -37,61 +37,98 @@ std::vector<Text> currentPaths(const RecordedRun& run) {
   return paths;
 }
 
-// A replay's own rows: the recorded rows `rows`, at `paths`, with the names they get.
+// A replay's own rows: recorded rows at the paths they have now, with the names they get.
 struct ReplayRows {
   Listing listing;
   std::vector<Text> newNames;
   std::vector<std::size_t> recorded;  // listing row -> recorded row
+  std::vector<std::size_t> unknown;   // listing rows whose outcome was never learnt
 };
 
 void addRow(ReplayRows& replay, const RecordedRun& run, std::size_t index, const Text& path,
             const Text& newName) {
   const RecordedRow& row = run.rows[index];
+  if (path.empty()) return;  // its line was lost: nothing is known to act on
   ListedFile file;
   file.path = path;
   file.name = path.substr(path.rfind('/') + 1);
   file.fsId = row.fsId;
   file.isDir = row.isDir;
-  if (replay.listing.append(std::move(file))) {
-    replay.newNames.push_back(newName);
-    replay.recorded.push_back(index);
-  }
+  const std::size_t at = replay.listing.size();
+  if (!replay.listing.append(std::move(file))) return;
+  replay.newNames.push_back(newName);
+  replay.recorded.push_back(index);
+  if (row.outcomeUnknown()) replay.unknown.push_back(at);
 }
 
-RunHeader replayHeader(const CommandContext& ctx, const RecordedRun& run, const char* kind) {
+RunHeader replayHeader(const CommandContext& ctx, const RecordedRun& run, Operation operation,
+                       const char* kind) {
   RunHeader header = run.header;
   header.account = ctx.state.userName;
   header.host = ctx.hosts.web;
+  header.operation = operation;
   header.kind = kind;
   header.source = run.header.id;
   header.keyword.clear();
+  header.remove.includeFolders = true;  // a replay acts on the rows the run listed, folders too
   return header;
 }
 
-// The job of a replay over its rows: a rename of them to their new names, or a delete.
-BatchJob replayJob(const RecordedRun& run, ReplayRows rows) {
+// The job of a replay: the rows renamed to their new names, deleted, or restored.
+BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows) {
   BatchJob job;
   auto batch = std::make_shared<Batch>();
   batch->listing = std::move(rows.listing);
-  if (run.header.operation == Operation::Delete) {
-    batch->plan = planDelete(batch->listing, run.header.remove);
-    job.question = deleteQuestion(batch->listing, batch->plan);
-    job.texts = {gbk("删除中……"), gbk("删除结束："), gbk("没有需要处理的文件"), gbk("已取消删除")};
-  } else {
-    batch->plan = planNames(batch->listing, std::move(rows.newNames));
-    job.question = {renameSummary(batch->plan) + gbk("。开始吗？"), gbk("确认重命名"), Answer::Yes};
-    job.texts = {gbk("重命名中……"), gbk("已重命名结束："), gbk("没有需要处理的文件"),
-                 gbk("已取消重命名")};
+  switch (operation) {
+    case Operation::Delete:
+      batch->plan = planDelete(batch->listing, {true});
+      job.question = deleteQuestion(batch->listing, batch->plan);
+      job.texts = {gbk("删除中……"), gbk("删除结束："), gbk("没有需要处理的文件"),
+                   gbk("已取消删除")};
+      break;
+    case Operation::Restore:
+      batch->plan = planRestore(batch->listing);
+      job.question = restoreQuestion(batch->plan);
+      job.texts = {gbk("还原中……"), gbk("还原结束："), gbk("没有需要还原的文件"),
+                   gbk("已取消还原")};
+      break;
+    case Operation::Rename:
+      batch->plan = planNames(batch->listing, std::move(rows.newNames));
+      job.question = {renameSummary(batch->plan) + gbk("。开始吗？"), gbk("确认重命名"),
+                      Answer::Yes};
+      job.texts = {gbk("重命名中……"), gbk("已重命名结束："), gbk("没有需要处理的文件"),
+                   gbk("已取消重命名")};
+      break;
   }
+  // Rows whose outcome was never learnt are looked up before anything of them is sent.
+  for (const std::size_t row : rows.unknown)
+    if (batch->plan.rows[row].check == Check::Ok && batch->plan.rows[row].carrier == kNoRow)
+      job.settleFirst.push_back(row);
+  job.recordedRows = std::move(rows.recorded);
   job.batch = std::move(batch);
   job.perTask = static_cast<std::size_t>(std::max(run.header.rename.perTask, 1));
   return job;
 }
 
-ReplayResult runReplay(CommandContext& ctx, BatchJob job) {
-  if (job.batch->plan.order.empty() && job.settleFirst.empty())
-    return {Refusal::NothingToDo, runBatch(ctx, std::move(job))};
-  return {Refusal::None, runBatch(ctx, std::move(job))};
+// Whether the logged-in account may act on the run (the session stands).
+Refusal ownership(const CommandContext& ctx, const RecordedRun& run) {
+  if (run.foreignId) return Refusal::ForeignId;
+  if (!run.header.account.empty() && run.header.account != ctx.state.userName)
+    return Refusal::OtherAccount;
+  if (!run.header.host.empty() && run.header.host != ctx.hosts.web) return Refusal::OtherAccount;
+  return Refusal::None;
+}
+
+// Runs the job once the session stands and the run is the account's own.
+ReplayResult runReplay(CommandContext& ctx, const RecordedRun& run, BatchJob job) {
+  if (!ensureSession(ctx)) return {};
+  if (const Refusal refusal = ownership(ctx, run); refusal != Refusal::None) return {refusal, {}};
+  ReplayResult result;
+  result.damagedRecord = run.damagedLines > 0;
+  const bool nothing = job.batch->plan.order.empty() && job.settleFirst.empty();
+  result.run = runBatch(ctx, std::move(job));
+  if (nothing) result.refusal = Refusal::NothingToDo;
+  return result;
 }
 
 }  // namespace
@@ -107,85 +144,75 @@ std::optional<RecordedRun> findRun(const std::string& folder, const std::string&
 }
 
 ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run) {
-  if (run.header.operation == Operation::Delete) return {Refusal::DeleteRun, {}};
   const std::vector<Text> paths = currentPaths(run);
   ReplayRows rows;
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
-    if (run.rows[i].shownOutcome().status == RowStatus::Success)
-      addRow(rows, run, i, paths[i], run.rows[i].name);
+    const RecordedRow& row = run.rows[i];
+    const RowStatus status = row.shownOutcome().status;
+    if (status != RowStatus::Success && status != RowStatus::Unknown) continue;
+    addRow(rows, run, i, paths[i], row.name);
   }
-  if (rows.listing.empty()) return {Refusal::NothingToDo, {}};
-  if (!ensureSession(ctx)) return {};
-  BatchJob job = replayJob(run, std::move(rows));
+  if (rows.listing.empty() && run.damagedLines == 0) return {Refusal::NothingToDo, {}, false};
+  // A rename is undone by renaming back, a delete by restoring, a restore by deleting again.
+  const Operation undoing = run.header.operation == Operation::Rename   ? Operation::Rename
+                            : run.header.operation == Operation::Delete ? Operation::Restore
+                                                                        : Operation::Delete;
+  BatchJob job = replayJob(run, undoing, std::move(rows));
   job.journalFolder = folder;
-  job.header = replayHeader(ctx, run, "undo");
-  return runReplay(ctx, std::move(job));
+  job.header = replayHeader(ctx, run, undoing, "undo");
+  return runReplay(ctx, run, std::move(job));
 }
 
 ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run) {
   const std::vector<Text> paths = currentPaths(run);
   ReplayRows rows;
-  std::vector<std::size_t> unknown;
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
     const RecordedRow& row = run.rows[i];
     if (row.carried) continue;  // it goes with its folder again
     const RowStatus status = row.shownOutcome().status;
     if (status != RowStatus::Failed && status != RowStatus::Unknown) continue;
-    if (status == RowStatus::Unknown) unknown.push_back(rows.listing.size());
     addRow(rows, run, i, paths[i], row.newName);
   }
-  if (rows.listing.empty()) return {Refusal::NothingToDo, {}};
-  if (!ensureSession(ctx)) return {};
-  BatchJob job = replayJob(run, std::move(rows));
-  // Rows whose outcome was never learnt are sent again only once the account shows they were
-  // not carried out.
-  for (const std::size_t row : unknown)
-    if (job.batch->plan.rows[row].check == Check::Ok) job.settleFirst.push_back(row);
+  if (rows.listing.empty() && run.damagedLines == 0) return {Refusal::NothingToDo, {}, false};
+  BatchJob job = replayJob(run, run.header.operation, std::move(rows));
   job.journalFolder = folder;
-  job.header = replayHeader(ctx, run, "retry");
-  return runReplay(ctx, std::move(job));
+  job.header = replayHeader(ctx, run, run.header.operation, "retry");
+  return runReplay(ctx, run, std::move(job));
 }
 
 ReplayResult resumeRun(CommandContext& ctx, const RecordedRun& run) {
-  if (run.ended()) return {Refusal::Ended, {}};
+  if (run.ended()) return {Refusal::Ended, {}, false};
   const std::vector<Text> paths = currentPaths(run);
   ReplayRows rows;
-  std::vector<std::size_t> unknown;
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
     const RecordedRow& row = run.rows[i];
     if (row.carried || (!row.notSent() && !row.outcomeUnknown())) continue;
-    if (row.outcomeUnknown()) unknown.push_back(rows.listing.size());
     addRow(rows, run, i, paths[i], row.newName);
   }
-  const bool nothing = rows.listing.empty();
-  if (!nothing && !ensureSession(ctx)) return {};
-  const std::vector<std::size_t> recorded = rows.recorded;
-  BatchJob job = replayJob(run, std::move(rows));
-  job.recordedRows = recorded;
-  for (const std::size_t row : unknown)
-    if (job.batch->plan.rows[row].check == Check::Ok) job.settleFirst.push_back(row);
+  BatchJob job = replayJob(run, run.header.operation, std::move(rows));
   // The last task of the run is asked about before anything of it is sent again.
   if (run.lastTaskId) {
     LastTask last{*run.lastTaskId, {}};
     for (const std::size_t row : job.settleFirst)
-      if (run.rows[recorded[row]].taskId == run.lastTaskId) last.rows.push_back(row);
+      if (run.rows[job.recordedRows[row]].taskId == run.lastTaskId) last.rows.push_back(row);
     if (!last.rows.empty()) job.lastTask = std::move(last);
   }
   job.continues = &run;
   job.header = run.header;
-  ReplayResult result = runReplay(ctx, std::move(job));
-  if (nothing) result.refusal = Refusal::NothingToDo;
-  return result;
+  return runReplay(ctx, run, std::move(job));
 }
 
-Text refusalText(Refusal refusal) {
+Text refusalText(Refusal refusal, const RecordedRun& run) {
   switch (refusal) {
-    case Refusal::DeleteRun:
-      return gbk("删除不能撤销：删除的文件在网盘的回收站中，请在那里还原");
     case Refusal::NothingToDo:
       return gbk("没有需要处理的文件");
     case Refusal::Ended:
       return gbk("这次操作已经完成，无需继续");
+    case Refusal::OtherAccount:
+      return gbk("这次操作是账号“") + run.header.account +
+             gbk("”在 " + run.header.host + " 上做的，与当前登录不同：不能在这里处理");
+    case Refusal::ForeignId:
+      return gbk("这次操作的记录已损坏（记录的编号与文件名不符），不能使用");
     case Refusal::None:
       break;
   }

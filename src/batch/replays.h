@@ -10,7 +10,8 @@
 // Runs made from the record of an earlier run: undo, retry of the failed rows, resume of an
 // interrupted run. Each builds its own listing of the rows it works on (the search's rows stay
 // as they are), plans them like any batch and runs them through the one pipeline; undo and
-// retry are recorded as runs of their own, resume appends to the run.
+// retry are recorded as runs of their own, resume appends to the run. A run is only ever
+// acted on by the account and the service it was made with.
 namespace netdisk {
 
 /// The run called `id` in `folder`, or (empty id) the newest run, or with `interruptedOnly` the
@@ -20,17 +21,22 @@ std::optional<RecordedRun> findRun(const std::string& folder, const std::string&
 
 enum class Refusal {
   None,
-  DeleteRun,    // undo: deleted files are in the service's recycle bin, not renamed
-  NothingToDo,  // no row to undo, retry or resume
-  Ended,        // resume: the run has ended
+  NothingToDo,   // no row to undo, retry or resume
+  Ended,         // resume: the run has ended
+  OtherAccount,  // the run was made by another account, or with another service
+  ForeignId,     // the record's header does not name its own file: it is not used
 };
 
 struct ReplayResult {
   Refusal refusal = Refusal::None;
   RunResult run;
+  /// Lines of the record could not be read: rows they held may have been left alone.
+  bool damagedRecord = false;
 };
 
-/// Renames every row of a rename run that succeeded back to its old name.
+/// Takes back what a run did: renames its renamed rows back, restores its deleted rows from the
+/// recycle bin, deletes what a restore brought back. Rows whose outcome was never learnt are
+/// looked up first.
 ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run);
 /// Sends the rows of a run that failed again, with the same new names; rows whose outcome was
 /// never learnt are looked up first and sent only when they were not carried out.
@@ -39,7 +45,7 @@ ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const Reco
 /// never came and sends those not carried out, then the rows never sent.
 ReplayResult resumeRun(CommandContext& ctx, const RecordedRun& run);
 
-/// Why a replay was refused, for the user (GBK).
-Text refusalText(Refusal refusal);
+/// Why a replay of `run` was refused, for the user (GBK).
+Text refusalText(Refusal refusal, const RecordedRun& run);
 
 }  // namespace netdisk

@@ -83,7 +83,8 @@ TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::str
 }
 
 TaskOutcome runTask(CommandContext& ctx, const ServiceRequest& submission, const PollPolicy& policy,
-                    const Text& busyStatus, const std::function<void(std::uint64_t)>& onTaskId) {
+                    const Text& busyStatus, const std::function<void(std::uint64_t)>& onTaskId,
+                    Answers answers) {
   const CallResult call = callService(ctx, submission, {1, busyStatus});
   TaskOutcome outcome;
   outcome.errorNumber = call.answer.errorNumber;
@@ -93,16 +94,26 @@ TaskOutcome runTask(CommandContext& ctx, const ServiceRequest& submission, const
     if (outcome.end == TaskEnd::Verification) outcome.halt = Halt::Verification;
     return outcome;
   }
-  switch (call.answer.errorNumber) {
-    case service_errno::kOk:
-      break;
-    case service_errno::kTooMany:
-    case service_errno::kTooManyFiles:
-      outcome.end = TaskEnd::TooMany;
-      return outcome;
-    default:
-      outcome.end = TaskEnd::Refused;
-      return outcome;
+  const int errorNumber = call.answer.errorNumber;
+  if (errorNumber == service_errno::kTooMany || errorNumber == service_errno::kTooManyFiles) {
+    outcome.end = TaskEnd::TooMany;
+    return outcome;
+  }
+  // An answer without a task may be the end itself: carried out before it was given, or
+  // (errno 12) carried out but for the items it names.
+  const bool atOnce = answers == Answers::AtOnceOrAsTask && !call.answer.taskId;
+  if (atOnce && errorNumber == service_errno::kOk) {
+    outcome.end = TaskEnd::Success;
+    return outcome;
+  }
+  if (atOnce && errorNumber == service_errno::kPartlyDone) {
+    outcome.end = TaskEnd::Failed;
+    outcome.failed = call.answer.failed;
+    return outcome;
+  }
+  if (errorNumber != service_errno::kOk) {
+    outcome.end = TaskEnd::Refused;
+    return outcome;
   }
   if (!call.answer.taskId) return outcome;  // accepted without a task to follow: unknown
   if (onTaskId) onTaskId(*call.answer.taskId);

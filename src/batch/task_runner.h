@@ -50,11 +50,18 @@ PollPolicy renamePolicy(std::size_t files);
 /// 6 s between queries; 10 minutes.
 PollPolicy deletePolicy();
 
+/// How the service answers a submission.
+enum class Answers {
+  AsTask,          // with a task to follow (renames, deletes)
+  AtOnceOrAsTask,  // with its end (errno 0, or 12 naming the items that failed), or a task
+};
+
 /// Submits `submission` and follows the task it makes; `onTaskId` learns the task's id as soon
 /// as the submission's answer gives it. `busyStatus` (GBK) is shown again after a wait.
 TaskOutcome runTask(CommandContext& ctx, const ServiceRequest& submission, const PollPolicy& policy,
                     const Text& busyStatus,
-                    const std::function<void(std::uint64_t)>& onTaskId = nullptr);
+                    const std::function<void(std::uint64_t)>& onTaskId = nullptr,
+                    Answers answers = Answers::AsTask);
 /// Follows the task `taskId` until it ends or its bound; each query repeats the submission's
 /// `body`, as the service's own pages do.
 TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::string& body,

@@ -5,7 +5,8 @@
 namespace netdisk {
 
 std::vector<RowVerdict> verdictsOf(const std::vector<std::string_view>& paths,
-                                   const TaskOutcome& outcome) {
+                                   const TaskOutcome& outcome,
+                                   const std::vector<std::uint64_t>& fsIds) {
   std::vector<RowVerdict> verdicts(paths.size());
   switch (outcome.end) {
     case TaskEnd::Success:
@@ -28,11 +29,18 @@ std::vector<RowVerdict> verdictsOf(const std::vector<std::string_view>& paths,
   }
   // Every named item must be one of the task's rows; an answer that names others does not
   // speak of this task, and tells nothing.
-  for (const FailedItem& item : outcome.failed)
-    if (std::find(paths.begin(), paths.end(), item.from) == paths.end()) return verdicts;
+  const auto names = [&](const FailedItem& item, std::size_t row) {
+    if (item.fsId != 0 && row < fsIds.size()) return item.fsId == fsIds[row];
+    return !item.from.empty() && item.from == paths[row];
+  };
+  for (const FailedItem& item : outcome.failed) {
+    bool known = false;
+    for (std::size_t i = 0; i < paths.size() && !known; ++i) known = names(item, i);
+    if (!known) return verdicts;
+  }
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const auto item = std::find_if(outcome.failed.begin(), outcome.failed.end(),
-                                   [&](const FailedItem& f) { return f.from == paths[i]; });
+                                   [&](const FailedItem& f) { return names(f, i); });
     verdicts[i] = item == outcome.failed.end() ? RowVerdict{Verdict::Success, std::nullopt, true}
                                                : RowVerdict{Verdict::Failed, item->errorCode, true};
   }

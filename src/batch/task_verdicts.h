@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,10 @@ struct RowVerdict {
 /// names, or a one-item task ended failed with a task_errno other than 0. Everything else is
 /// unknown, above all a task still running at its bound and a failed answer with task_errno 0
 /// and no item.
+/// A failed item names its row by path, or (a restore) by fs_id: `fsIds` are the rows' ids
+/// (empty: none known).
 std::vector<RowVerdict> verdictsOf(const std::vector<std::string_view>& paths,
-                                   const TaskOutcome& outcome);
+                                   const TaskOutcome& outcome,
+                                   const std::vector<std::uint64_t>& fsIds = {});
 
 }  // namespace netdisk

@@ -125,12 +125,17 @@ std::string helpText() {
       "\n"
       "Journal: every batch run is recorded in $XDG_STATE_HOME/netdisk-batch/runs (by default\n"
       "~/.local/state/netdisk-batch/runs), one JSON Lines file per run, before each request\n"
-      "and after each outcome; history, undo, retry, resume and export read it.\n"
+      "and after each outcome; history, undo, retry, resume and export read it. A run whose\n"
+      "record cannot be written does not start, or stops before its next request. A run\n"
+      "belongs to the account and the service host it was made with: undo, retry and resume\n"
+      "refuse another's.\n"
       "\n"
       "Exit codes: 0 every selected row succeeded or was skipped by a check; 1 a row failed or\n"
       "is unknown, the service refused, a search page kept failing, or the command was\n"
       "stopped; 2 usage error (also: no --cookies given); 3 the login expired; 4 the service\n"
-      "asks for a security verification. undo exits 2 when it refuses (a delete run); resume\n"
+      "asks for a security verification; 5 the run's record could not be written (nothing\n"
+      "was sent, or the run stopped before its next request). undo, retry and resume exit 2\n"
+      "when they refuse (another account's run), 1 when the run's record is damaged; resume\n"
       "without RUN exits 0 when no run was interrupted.\n";
   return text;
 }

@@ -42,12 +42,38 @@ int replay(CliContext& cli, std::string_view command, bool interruptedOnly, Repl
   }
   if (const int code = cli.openSession(); code != kExitOk) return code;
   const ReplayResult result = run(*recorded);
-  if (result.refusal != Refusal::None) {
+  const auto say = [&] {
     cli.err << "netdisk-batch-cli: " << command << ": "
-            << CliContext::terminal(refusalText(result.refusal)) << "\n";
-    return result.refusal == Refusal::DeleteRun ? kExitUsage : kExitOk;
+            << CliContext::terminal(refusalText(result.refusal, *recorded)) << "\n";
+  };
+  switch (result.refusal) {
+    case Refusal::OtherAccount:
+    case Refusal::ForeignId:
+      say();  // nothing was sent
+      return kExitUsage;
+    case Refusal::Ended:
+    case Refusal::NothingToDo:
+      say();
+      if (result.run.batch) cli.progress.printRest();
+      return result.damagedRecord ? kExitFailed : kExitOk;
+    case Refusal::None:
+      break;
   }
-  return batchExitCode(cli, result.run);
+  int code = batchExitCode(cli, result.run);
+  if (result.damagedRecord) {
+    cli.err << "netdisk-batch-cli: " << command << ": the record of run " << recorded->header.id
+            << " is damaged (" << recorded->damagedLines
+            << " line(s) could not be read): rows those lines held may have been left as they "
+               "were\n";
+    if (code == kExitOk) code = kExitFailed;
+  }
+  return code;
+}
+
+// A run's state word in the history: ended, interrupted, or damaged.
+const char* stateWord(const RecordedRun& run) {
+  if (run.damaged()) return "damaged";
+  return run.ended() ? "ended" : "interrupted";
 }
 
 }  // namespace
@@ -61,18 +87,23 @@ int runHistory(CliContext& cli) {
     const std::string success = std::to_string(run.count(RowStatus::Success));
     const std::string failed = std::to_string(run.count(RowStatus::Failed));
     const std::string skipped = std::to_string(run.count(RowStatus::Skipped));
+    const std::string unknown = std::to_string(run.count(RowStatus::Unknown));
+    const std::string account = CliContext::terminal(run.header.account);
     if (args->has("--json")) {
       cli.out << "{\"id\":" << jsonString(run.header.id)
               << ",\"started\":" << jsonString(run.header.started)
+              << ",\"account\":" << jsonString(account)
+              << ",\"host\":" << jsonString(run.header.host)
               << ",\"operation\":" << jsonString(wordOf(run.header.operation))
               << ",\"kind\":" << jsonString(run.header.kind) << ",\"total\":" << total
               << ",\"success\":" << success << ",\"failed\":" << failed
-              << ",\"skipped\":" << skipped << ",\"ended\":" << (run.ended() ? "true" : "false")
-              << "}\n";
+              << ",\"unknown\":" << unknown << ",\"skipped\":" << skipped
+              << ",\"ended\":" << (run.ended() ? "true" : "false")
+              << ",\"damaged\":" << (run.damaged() ? "true" : "false") << "}\n";
     } else {
       cli.out << run.header.id << '\t' << run.header.started << '\t' << run.header.kind << '\t'
               << total << '\t' << success << '\t' << failed << '\t' << skipped << '\t'
-              << (run.ended() ? "ended" : "interrupted") << '\n';
+              << stateWord(run) << '\t' << account << '\t' << run.header.host << '\n';
     }
   }
   cli.out << std::flush;

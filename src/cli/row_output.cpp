@@ -33,17 +33,38 @@ std::string tabField(const Text& gbk) {
 
 std::string jsonText(const Text& gbk) { return jsonString(codepage::gbkToUtf8(gbk)); }
 
+// A row as one JSON line; `after` is where its file is once the batch is done (null: gone, or
+// not known), absent for a search row.
 std::string jsonLine(std::size_t index, const ListedFile& row, const Text* newName,
-                     const RowFacts& facts) {
+                     const RowFacts& facts, const std::optional<std::optional<Text>>& after) {
   const Text reason = reasonOf(facts);
   const RowOutcome& outcome = facts.outcome;
-  return "{\"row\":" + std::to_string(index) + ",\"name\":" + jsonText(row.name) +
-         ",\"path\":" + jsonText(row.path) +
-         ",\"newName\":" + (newName ? jsonText(*newName) : "null") + ",\"check\":\"" +
-         std::string(wordOf(facts.check)) + "\",\"status\":\"" +
-         std::string(wordOf(outcome.status)) +
-         "\",\"errno\":" + (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : "null") +
-         ",\"reason\":" + (reason.empty() ? "null" : jsonText(reason)) + "}";
+  std::string line =
+      "{\"row\":" + std::to_string(index) + ",\"name\":" + jsonText(row.name) +
+      ",\"path\":" + jsonText(row.path) +
+      ",\"newName\":" + (newName ? jsonText(*newName) : "null") + ",\"check\":\"" +
+      std::string(wordOf(facts.check)) + "\",\"status\":\"" + std::string(wordOf(outcome.status)) +
+      "\",\"errno\":" + (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : "null") +
+      ",\"reason\":" + (reason.empty() ? "null" : jsonText(reason));
+  if (after) line += ",\"after\":" + (*after ? jsonText(**after) : std::string("null"));
+  return line + "}";
+}
+
+// Where a batch row's file is after the run, as far as it is known.
+std::optional<Text> pathAfter(const Batch& batch, std::size_t index) {
+  const RowStatus status = batch.run.rows[index].status;
+  if (status == RowStatus::Unknown || status == RowStatus::Waiting) return std::nullopt;
+  const Text& path = batch.listing.row(index).path;
+  const bool done = status == RowStatus::Success;
+  switch (batch.plan.operation) {
+    case Operation::Rename:
+      return done ? batch.newPath(index) : path;
+    case Operation::Delete:
+      return done ? std::nullopt : std::optional<Text>(path);
+    case Operation::Restore:
+      return done ? std::optional<Text>(path) : std::nullopt;
+  }
+  return std::nullopt;
 }
 
 bool final(RowStatus status) {
@@ -69,7 +90,7 @@ void RowOutput::writeListed(std::size_t index, const ListedFile& row) {
     facts.check = Check::Unsendable;
     facts.pathProblem = row.problem;
   }
-  if (m_format == RowFormat::Json) return line(jsonLine(index, row, nullptr, facts));
+  if (m_format == RowFormat::Json) return line(jsonLine(index, row, nullptr, facts, std::nullopt));
   line(tabField(row.name) + '\t' + tabField(row.path) + '\t' +
        tabField(statusText(RowStatus::Waiting)) + '\t' + tabField(reasonOf(facts)));
 }
@@ -80,7 +101,8 @@ void RowOutput::writeBatch(std::size_t index, const Batch& batch) {
   const bool renaming = batch.plan.operation == Operation::Rename;
   const Text& newName = batch.plan.rows[index].newName;
   if (m_format == RowFormat::Json)
-    return line(jsonLine(index, row, renaming ? &newName : nullptr, facts));
+    return line(
+        jsonLine(index, row, renaming ? &newName : nullptr, facts, pathAfter(batch, index)));
   line(tabField(renaming ? newName : row.name) + '\t' + tabField(row.path) + '\t' +
        tabField(statusText(facts.outcome.status)) + '\t' + tabField(reasonOf(facts)));
 }

@@ -37,20 +37,26 @@ const std::vector<Subcommand>& subcommandTable() {
        &runDelete},
       {"history", "[--json]",
        "lists the recorded runs, newest first: id, start, kind, rows, successes, failures, "
-       "skipped rows, and whether the run ended or was interrupted",
+       "skipped rows, whether the run ended, was interrupted or its record is damaged, the "
+       "account and the service host",
        &runHistory},
       {"undo", "[RUN] [--json]",
-       "renames every file that a rename run (the newest without RUN) renamed back to its old "
-       "name, as a run of its own; refused for a delete run",
+       "takes back a run (the newest without RUN), as a run of its own: renamed files get their "
+       "old names back, deleted files are restored from the recycle bin; rows whose outcome was "
+       "never learnt are looked up first; refused for another account's run",
        &runUndo},
       {"retry", "[RUN] [--json]",
-       "sends the rows of a run that failed again, with the same new names", &runRetry},
+       "sends the rows of a run that failed again, with the same new names; rows whose outcome "
+       "was never learnt are looked up first and sent only when they were not carried out",
+       &runRetry},
       {"resume", "[RUN] [--json]",
-       "continues an interrupted run (the newest one without RUN): rows never sent are sent, a "
-       "row whose outcome is unknown is looked for first and sent only if the file still has "
-       "its old name",
+       "continues an interrupted run (the newest one without RUN): its last task is asked "
+       "about, rows whose outcome is unknown are looked up and sent only when they were not "
+       "carried out, rows never sent are sent",
        &runResume},
-      {"export", "[RUN]", "prints the rows of a run as CSV (UTF-8 with a byte order mark)",
+      {"export", "[RUN]",
+       "prints the rows of a run as CSV (UTF-8 with a byte order mark; a cell that would begin "
+       "with =, +, -, @, a tab or a CR begins with an apostrophe)",
        &runExport},
   };
   return table;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,12 @@ namespace {
 
 std::string text(const Text& gbk) { return jsonString(codepage::gbkToUtf8(gbk)); }
 std::string word(std::string_view w) { return jsonString(w); }
+
+// The space tests give journals (none: the disk's own).
+std::optional<std::size_t>& spaceLeft() {
+  static std::optional<std::size_t> left;
+  return left;
+}
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -77,8 +84,12 @@ std::string headerLine(const RunHeader& h) {
 std::string rowLine(std::size_t index, const Batch& batch) {
   const ListedFile& row = batch.listing.row(index);
   const PlannedRow& planned = batch.plan.rows[index];
-  return "{\"type\":\"row\",\"row\":" + std::to_string(index) + ",\"name\":" + text(row.name) +
-         ",\"path\":" + text(row.path) + ",\"newName\":" + text(planned.newName) +
+  // A path GBK could not hold is recorded as the service sent it.
+  const std::string path = row.sentPath.empty() ? codepage::gbkToUtf8(row.path) : row.sentPath;
+  const std::string name =
+      row.sentPath.empty() ? codepage::gbkToUtf8(row.name) : path.substr(path.rfind('/') + 1);
+  return "{\"type\":\"row\",\"row\":" + std::to_string(index) + ",\"name\":" + jsonString(name) +
+         ",\"path\":" + jsonString(path) + ",\"newName\":" + text(planned.newName) +
          ",\"dir\":" + (row.isDir ? "true" : "false") + ",\"fsId\":" + std::to_string(row.fsId) +
          ",\"check\":" + word(wordOf(planned.check)) +
          (planned.carrier != kNoRow ? ",\"carried\":true" : "") + "}";
@@ -187,9 +198,21 @@ void RunJournal::end(RunEnd how) {
   sync();
 }
 
+void limitJournalSpaceForTests(std::optional<std::size_t> bytes) { spaceLeft() = bytes; }
+
 void RunJournal::write(const std::string& line) {
   for (std::size_t done = 0; done < line.size() && !failed();) {
-    const ssize_t written = ::write(m_fd, line.data() + done, line.size() - done);
+    std::size_t size = line.size() - done;
+    if (std::optional<std::size_t>& left = spaceLeft()) {
+      if (*left == 0) {
+        errno = ENOSPC;
+        m_error = systemError(m_file);
+        return;
+      }
+      size = std::min(size, *left);
+      *left -= size;
+    }
+    const ssize_t written = ::write(m_fd, line.data() + done, size);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       m_error = written < 0 ? systemError(m_file) : m_file + ": nothing written";

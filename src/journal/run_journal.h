@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,9 @@ class RunJournal {
 
 /// The journal folder: $XDG_STATE_HOME/netdisk-batch/runs, else ~/.local/state/netdisk-batch/runs.
 std::string defaultJournalFolder();
+
+/// Tests: every journal's writes fail once `bytes` more bytes are written, as on a disk that
+/// fills up (the write that does not fit is cut); none lifts the limit.
+void limitJournalSpaceForTests(std::optional<std::size_t> bytes);
 
 }  // namespace netdisk

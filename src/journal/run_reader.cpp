@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "listing/words.h"
@@ -91,8 +92,10 @@ bool readLine(dom::object line, RecordedRun& run, bool& haveHeader,
     // A row line lost before this one leaves a row of which nothing is known.
     run.rows.resize(static_cast<std::size_t>(*index));
     RecordedRow row;
-    row.name = gbkText(line, "name");
-    row.path = gbkText(line, "path");
+    row.recordedName = plainText(line, "name");
+    row.recordedPath = plainText(line, "path");
+    row.name = codepage::utf8ToGbk(row.recordedName);
+    row.path = codepage::utf8ToGbk(row.recordedPath);
     row.newName = gbkText(line, "newName");
     row.isDir = flag(line, "dir");
     row.fsId = static_cast<std::uint64_t>(number(line, "fsId").value_or(0));
@@ -184,6 +187,12 @@ std::optional<RecordedRun> readRun(const std::string& file) {
       ++run.damagedLines;
   }
   if (!haveHeader) return std::nullopt;
+  // The run is known by its file's name; a header that says otherwise is not believed.
+  const std::string stem = std::filesystem::path(file).stem().string();
+  if (run.header.id != stem) {
+    run.foreignId = true;
+    run.header.id = stem;
+  }
   if (run.damagedLines > 0) {
     // A lost line may have been the one that said a row was sent: every planned row without an
     // outcome counts as sent, so that it is looked up before anything is sent again.

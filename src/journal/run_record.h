@@ -29,7 +29,10 @@ struct RunHeader {
 /// One row of a recorded run and how far it got.
 struct RecordedRow {
   Text name;
-  Text path;
+  Text path;  // empty for a row whose line was lost
+  /// Name and path as the record holds them (UTF-8): whole even where GBK lacks a character.
+  std::string recordedName;
+  std::string recordedPath;
   Text newName;
   bool isDir = false;
   std::uint64_t fsId = 0;
@@ -56,6 +59,9 @@ struct RecordedRun {
   std::string file;
   /// Lines that could not be read (cut by a crash or by hand); their rows are unknown.
   std::size_t damagedLines = 0;
+  /// The header's id did not match the file's name: the run is listed under its file's name and
+  /// is never acted on.
+  bool foreignId = false;
   /// The task of the last request, once its answer came.
   std::optional<std::uint64_t> lastTaskId;
 
@@ -63,6 +69,8 @@ struct RecordedRun {
   bool ended() const { return end == RunEnd::Finished; }
   /// Rows per shown status.
   std::size_t count(RowStatus status) const;
+  /// Some of the record could not be read.
+  bool damaged() const { return damagedLines > 0 || foreignId; }
 };
 
 }  // namespace netdisk

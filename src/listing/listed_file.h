@@ -24,6 +24,9 @@ struct ListedFile {
   bool isDir = false;
   bool selected = true;
   PathProblem problem = PathProblem::None;
+  /// The path as the service sent it (UTF-8) when GBK could not hold it whole; empty otherwise.
+  /// Shown and recorded, never sent.
+  std::string sentPath;
 };
 
 /// The problem of a name and path as listed, leaving out SharedId (that needs the listing).

@@ -38,6 +38,7 @@ enum class RowNote {
   Confirmed,     // success: no answer said so, a lookup of the account did
   WithFolder,    // the row went (or stayed) with a folder that was sent in its place
   NoRecord,      // skipped: the run's record could not be written, so it was not sent
+  NotInBin,      // failed: a restore found the entry gone from the recycle bin
 };
 
 /// How a run ended.

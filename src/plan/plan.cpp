@@ -198,6 +198,24 @@ size_t outermostSentFolder(const Listing& listing, const Plan& plan, std::string
   return holder;
 }
 
+// A delete or a restore sends a folder for what it holds: a listed row inside a folder that
+// goes is carried by it, whatever its own check. The rest of the Ok rows are the order.
+void carryInsideFolders(const Listing& listing, Plan& plan) {
+  bool anyFolder = false;
+  for (size_t i = 0; i < listing.size(); ++i)
+    anyFolder = anyFolder || (plan.rows[i].check == Check::Ok && listing.row(i).isDir);
+  for (size_t i = 0; anyFolder && i < listing.size(); ++i) {
+    const size_t carrier = outermostSentFolder(listing, plan, listing.row(i).path);
+    if (carrier != kNoRow) {
+      plan.rows[i].carrier = carrier;
+      plan.rows[i].check = Check::Ok;
+    }
+  }
+  for (size_t i = 0; i < listing.size(); ++i)
+    if (plan.rows[i].check == Check::Ok && plan.rows[i].carrier == kNoRow) plan.order.push_back(i);
+  count(listing, plan);
+}
+
 }  // namespace
 
 Plan planRename(const Listing& listing, const RenameRequest& request) {
@@ -226,27 +244,14 @@ Plan planDelete(const Listing& listing, const DeleteRequest& request) {
   Plan plan;
   plan.operation = Operation::Delete;
   plan.rows.resize(listing.size());
-  bool anyFolder = false;
   for (size_t i = 0; i < listing.size(); ++i) {
     const ListedFile& file = listing.row(i);
     PlannedRow& row = plan.rows[i];
     row.newName = file.name;
     row.check = commonCheck(file, listing.keyword());
     if (row.check == Check::Ok && file.isDir && !request.includeFolders) row.check = Check::Folder;
-    anyFolder = anyFolder || (row.check == Check::Ok && file.isDir);
   }
-  // A row inside a folder that goes is carried by it, whatever its own check: it goes too.
-  for (size_t i = 0; i < listing.size(); ++i) {
-    const size_t carrier =
-        anyFolder ? outermostSentFolder(listing, plan, listing.row(i).path) : kNoRow;
-    if (carrier != kNoRow) {
-      plan.rows[i].carrier = carrier;
-      plan.rows[i].check = Check::Ok;
-    }
-  }
-  for (size_t i = 0; i < listing.size(); ++i)
-    if (plan.rows[i].check == Check::Ok && plan.rows[i].carrier == kNoRow) plan.order.push_back(i);
-  count(listing, plan);
+  carryInsideFolders(listing, plan);
   return plan;
 }
 
@@ -261,9 +266,8 @@ Plan planRestore(const Listing& listing) {
     row.check = commonCheck(file, {});
     // The recycle bin restores by fs_id: a row without one cannot be sent.
     if (row.check == Check::Ok && file.fsId == 0) row.check = Check::Unsendable;
-    if (row.check == Check::Ok) plan.order.push_back(i);
   }
-  count(listing, plan);
+  carryInsideFolders(listing, plan);
   return plan;
 }
 

@@ -23,6 +23,7 @@ ListedFile rowOf(ListedEntry&& entry) {
   row.path = std::move(entry.path);
   row.fsId = entry.fsId;
   row.isDir = entry.isDir;
+  row.sentPath = std::move(entry.sentPath);
   return row;
 }
 

@@ -76,6 +76,32 @@ std::string listUrl(const ServiceHosts& hosts, std::string_view folder, int page
   return withSession(std::move(url), appId, bdstoken);
 }
 
+std::string recycleListUrl(const ServiceHosts& hosts, int page, std::string_view appId,
+                           std::string_view bdstoken) {
+  std::string url = hosts.web + "/api/recycle/list?order=time&desc=1&web=1&page=";
+  url.append(std::to_string(page))
+      .append("&num=")
+      .append(std::to_string(kRecyclePageSize))
+      .append(kSessionTail);
+  return withSession(std::move(url), appId, bdstoken);
+}
+
+std::string recycleRestoreUrl(const ServiceHosts& hosts, std::string_view appId,
+                              std::string_view bdstoken) {
+  std::string url = hosts.web + "/api/recycle/restore?async=1";
+  url.append(kSessionTail);
+  return withSession(std::move(url), appId, bdstoken);
+}
+
+std::string restoreBody(const std::vector<std::uint64_t>& fsIds) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < fsIds.size(); ++i) {
+    if (i > 0) list += ',';
+    list += std::to_string(fsIds[i]);
+  }
+  return "fidlist=" + encodeValue(list + "]");
+}
+
 Text jsonEscape(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   Text out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,17 @@ inline constexpr std::size_t kListPageSize = 1000;
 /// One page of the listing of `folder` (GBK, encoded here), by name.
 std::string listUrl(const ServiceHosts& hosts, std::string_view folder, int page,
                     std::string_view appId, std::string_view bdstoken);
+
+/// Entries a recycle-bin page asks for (and lists at most).
+inline constexpr std::size_t kRecyclePageSize = 100;
+/// One page of the recycle bin, newest deletion first.
+std::string recycleListUrl(const ServiceHosts& hosts, int page, std::string_view appId,
+                           std::string_view bdstoken);
+/// Restores entries of the recycle bin (the ids in the body); answered at once or as a task.
+std::string recycleRestoreUrl(const ServiceHosts& hosts, std::string_view appId,
+                              std::string_view bdstoken);
+/// The restore body: "fidlist=" and the ids as a JSON list, percent-encoded.
+std::string restoreBody(const std::vector<std::uint64_t>& fsIds);
 
 /// Escapes `"`, `\` and control bytes of a GBK text as a JSON string needs, stepping characters
 /// as code page 936 reads them: a trail byte is never taken for a backslash.

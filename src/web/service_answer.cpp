@@ -79,6 +79,7 @@ void readListItem(dom::object item, ServiceAnswer& answer) {
     ListedEntry entry;
     entry.name = gbkOf(*name, entry.exact);
     entry.path = gbkOf(*path, entry.exact);
+    if (!entry.exact) entry.sentPath = std::string(*path);
     entry.fsId = static_cast<std::uint64_t>(fsId.value_or(0));
     entry.isDir = isDir.value_or(0) != 0;
     answer.files.push_back(std::move(entry));
@@ -88,6 +89,7 @@ void readListItem(dom::object item, ServiceAnswer& answer) {
     failed.from = gbkOf(*from, exact);
     failed.to = gbkOf(to.value_or(""), exact);
     failed.errorCode = static_cast<int>(errorCode.value_or(0));
+    failed.fsId = static_cast<std::uint64_t>(fsId.value_or(0));
     answer.failed.push_back(std::move(failed));
   } else {
     ++answer.malformed;
@@ -107,6 +109,21 @@ bool readEnvelope(dom::object root, ServiceAnswer& answer) {
     answer.taskId = static_cast<std::uint64_t>(*taskId);
   if (const auto hasMore = memberInteger(root, "has_more"))
     answer.hasMore = static_cast<int>(*hasMore);
+  // An answer given at once names each item that failed in "info": its id and its errno.
+  dom::array info;
+  if (root["info"].get_array().get(info) == simdjson::SUCCESS) {
+    for (dom::element item : info) {
+      dom::object object;
+      if (item.get_object().get(object) != simdjson::SUCCESS) continue;
+      const auto fsId = memberInteger(object, "fs_id");
+      const auto errorNumber = memberInteger(object, "errno");
+      if (!fsId || !errorNumber || *errorNumber == 0) continue;
+      FailedItem failed;
+      failed.fsId = static_cast<std::uint64_t>(*fsId);
+      failed.errorCode = static_cast<int>(*errorNumber);
+      answer.failed.push_back(std::move(failed));
+    }
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct ListedEntry {
   /// Name and path came through the conversion to GBK unchanged; false when a character had to
   /// become "?" (or the answer held a NUL), so the entry could name another file.
   bool exact = true;
+  /// When not exact: the path as the service sent it (UTF-8), to show and record it whole.
+  std::string sentPath;
 };
 
 /// An item of a task that the service could not carry out (full paths, GBK).
@@ -29,6 +32,7 @@ struct FailedItem {
   Text from;
   Text to;
   int errorCode = 0;
+  std::uint64_t fsId = 0;  // a restore names the entry by its id (0: not named)
 };
 
 /// A service answer read as JSON: every field the program uses, by its name.
@@ -41,7 +45,8 @@ struct ServiceAnswer {
   std::optional<std::uint64_t> taskId;
   std::optional<int> hasMore;
   std::vector<ListedEntry> files;  // search: the entries of "list"
-  std::vector<FailedItem> failed;  // task query: the items of "list" that failed
+  std::vector<FailedItem> failed;  // task query: the items of "list" that failed; an answer
+                                   // given at once: the items of "info" with an errno
   std::size_t malformed = 0;       // entries of "list" that could not be read (left out)
 };
 

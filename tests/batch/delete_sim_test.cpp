@@ -25,7 +25,11 @@ TEST(DeleteAgainstSim, DeletesTheListedFilesInTasksOfAtMostAHundred) {
   EXPECT_EQ(fileListOf(bodies[1]).size(), 100u);
   EXPECT_EQ(fileListOf(bodies[2]).size(), 50u);
   ASSERT_EQ(b.prompts.questions.size(), 1u);
-  EXPECT_EQ(b.prompts.questions[0].message, codepage::utf8ToGbk("确定删除 250 个文件吗？"));
+  EXPECT_EQ(
+      b.prompts.questions[0].message,
+      codepage::utf8ToGbk(
+          "确定删除 250 "
+          "个文件吗？\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
   EXPECT_EQ(b.prompts.questions[0].defaultAnswer, Answer::No);
 }
 
@@ -50,7 +54,8 @@ TEST(DeleteAgainstSim, FoldersStayUnlessIncludedAndThenGoWithTheirContent) {
   ASSERT_EQ(all.prompts.questions.size(), 1u);
   EXPECT_EQ(all.prompts.questions[0].message,
             codepage::utf8ToGbk(
-                "确定删除 2 个文件和 2 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"));
+                "确定删除 2 个文件和 2 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"
+                "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
   const std::vector<std::string> bodies = all.bodiesTo("/api/filemanager");
   ASSERT_EQ(bodies.size(), 1u);
   const nlohmann::json sent = fileListOf(bodies[0]);

@@ -57,7 +57,7 @@ TEST(RecordedRunsAgainstSim, UndoPutsTheAccountBackAndUndoOfTheUndoRedoesIt) {
   EXPECT_EQ(b.files(), renamed);
 }
 
-TEST(RecordedRunsAgainstSim, UndoLeavesAFileRenamedSinceAloneAndRefusesADelete) {
+TEST(RecordedRunsAgainstSim, UndoLeavesAFileRenamedSinceAlone) {
   SimBatch b({"/u/KW a.txt", "/u/KW b.txt"}, {"--quiet"});
   const std::string folder = freshFolder("undo-since");
   b.search("KW");
@@ -69,12 +69,6 @@ TEST(RecordedRunsAgainstSim, UndoLeavesAFileRenamedSinceAloneAndRefusesADelete) 
   EXPECT_EQ(undo.run.totals.succeeded, 1u);
   EXPECT_EQ(undo.run.totals.failed, 1u);
   EXPECT_EQ(b.files(), (std::set<std::string>{"/u/KW a.txt", "/u/Y b.txt"}));
-
-  b.list({"/u/KW a.txt"}, "KW");
-  b.prompts.answers = {Answer::Yes};
-  deleteCommand(b.ctx, {false}, folder);
-  EXPECT_EQ(undoRun(b.ctx, folder, *findRun(folder, {})).refusal, Refusal::DeleteRun);
-  EXPECT_NE(refusalText(Refusal::DeleteRun).find(codepage::utf8ToGbk("回收站")), std::string::npos);
 }
 
 TEST(RecordedRunsAgainstSim, RetrySendsTheFailedRowsAgainOnceTheCauseHasGone) {
@@ -105,7 +99,8 @@ TEST(RecordedRunsAgainstSim, ARetriedDeleteAsksAsTheDeleteDidWithItsFolders) {
   EXPECT_EQ(retry.run.end, RunEnd::NotStarted);
   EXPECT_EQ(b.prompts.questions.back().message,
             codepage::utf8ToGbk(
-                "确定删除 1 个文件和 1 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"));
+                "确定删除 1 个文件和 1 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"
+                "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
   EXPECT_EQ(b.prompts.questions.back().defaultAnswer, Answer::No);
 }
 

@@ -230,9 +230,8 @@ TEST_F(BatchCli, HistoryUndoAndExportWorkFromTheJournal) {
 
   const CliRun csv = run({"export", runs[0]["id"].get<std::string>()});
   EXPECT_EQ(csv.code, 0);
-  EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBFname,new name,path,status,errno,reason\r\n", 0), 0u);
-  EXPECT_NE(csv.out.find("KW b.txt,X b.txt,/h/KW b.txt,failed,-8,同名文件已存在"),
-            std::string::npos)
+  EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBF文件名,新文件名,路径,状态,错误号,原因\r\n", 0), 0u);
+  EXPECT_NE(csv.out.find("KW b.txt,X b.txt,/h/KW b.txt,失败,-8,同名文件已存在"), std::string::npos)
       << csv.out;
 
   // Undo leaves a row alone that the run never renamed: only the one that was.
@@ -248,11 +247,15 @@ TEST_F(BatchCli, HistoryUndoAndExportWorkFromTheJournal) {
   EXPECT_NE(resume.err.find("no interrupted run"), std::string::npos) << resume.err;
   EXPECT_EQ(run({"undo", "no-such-run"}).code, 2);
 
-  // A delete cannot be undone by renaming.
+  // A delete is undone from the recycle bin; each row says where its file is afterwards.
   EXPECT_EQ(run({"delete", "KW", "--yes"}).code, 0);
-  const CliRun refused = run({"undo"});
-  EXPECT_EQ(refused.code, 2);
-  EXPECT_NE(refused.err.find("回收站"), std::string::npos) << refused.err;
+  EXPECT_EQ(files(), (std::set<std::string>{"/h/X b.txt"}));
+  const CliRun restored = run({"undo", "--json"});
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(files(), (std::set<std::string>{"/h/KW a.txt", "/h/KW b.txt", "/h/X b.txt"}));
+  std::set<std::string> after;
+  for (const auto& row : restored.jsonRows()) after.insert(row["after"].get<std::string>());
+  EXPECT_EQ(after, (std::set<std::string>{"/h/KW a.txt", "/h/KW b.txt"}));
 }
 
 }  // namespace

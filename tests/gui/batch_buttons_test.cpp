@@ -167,7 +167,11 @@ class BatchButtonsTest : public QObject {
     QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
     QCOMPARE(summaryWhileAsked, QStringLiteral("将删除 2 个，跳过 1 个（文件夹 1）"));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 0);
-    QCOMPARE(ui::shownBoxes().back().message, QStringLiteral("确定删除 2 个文件吗？"));
+    QCOMPARE(
+        ui::shownBoxes().back().message,
+        QStringLiteral(
+            "确定删除 2 "
+            "个文件吗？\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
     QCOMPARE(ui::shownBoxes().back().style & 0x100, 0x100);  // 否 is the default button
     QCOMPARE(status(), QStringLiteral("已取消删除"));
 
@@ -176,7 +180,8 @@ class BatchButtonsTest : public QObject {
     QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
     QCOMPARE(
         ui::shownBoxes().back().message,
-        QStringLiteral("确定删除 2 个文件和 1 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"));
+        QStringLiteral("确定删除 2 个文件和 1 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"
+                       "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 1);
     QCOMPARE(testing::filesOf(*m_sim), (std::set<std::string>{"/g/keep.txt"}));
     for (int row = 0; row < 3; ++row)

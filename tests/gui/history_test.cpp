@@ -52,8 +52,9 @@ class HistoryTest : public QObject {
     QDir(m_runs.path()).removeRecursively();
   }
 
-  // A run that did not end is offered at start-up; the resume sends what it had left.
-  void anInterruptedRunIsOfferedAtStartUp() {
+  // A run that did not end belongs to an account: it is offered after that account's login
+  // (another account's run is not), naming what it was; the resume sends what it had left.
+  void anInterruptedRunIsOfferedAfterItsAccountsLogin() {
     testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
     Batch batch;
     batch.listing = m_app->state.listing;
@@ -61,24 +62,41 @@ class HistoryTest : public QObject {
                            {codepage::utf8ToGbk("新 1.txt"), codepage::utf8ToGbk("新 2.txt")});
     RunHeader header;
     header.kind = "replace";
+    header.account = "demo";
+    header.host = m_sim->baseUrl();
+    header.keyword = codepage::utf8ToGbk("旧");
+    header.rename.search = codepage::utf8ToGbk("旧");
+    header.rename.replacement = codepage::utf8ToGbk("新");
+    RunHeader someoneElse = header;
+    someoneElse.account = "other";
     {
       std::string why;
-      auto journal = RunJournal::begin(m_app->journalFolder, header, batch, why);
-      QVERIFY(journal);
-    }                                       // the program ended here, before anything was sent
-    ui::setNextAnswer(ui::BoxAnswer::Yes);  // 继续？
-    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the plan's summary
-    m_app->offerResume();
-    QVERIFY(ui::shownBoxes().size() >= 1);
-    QCOMPARE(ui::shownBoxes()[0].message,
-             QStringLiteral("上次的批量操作未完成：已完成 0/2，继续？"));
-    QCOMPARE(testing::filesOf(*m_sim),
-             (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
-    QVERIFY(listRuns(m_app->journalFolder)[0].ended());
-    // Nothing is left to offer.
-    ui::clearShownBoxes();
+      QVERIFY(RunJournal::begin(m_app->journalFolder, header, batch, why));
+      // Newer, and another account's: never offered to demo.
+      QVERIFY(RunJournal::begin(m_app->journalFolder, someoneElse, batch, why));
+    }  // the program ended here, before anything was sent
+    // Before a login nothing is offered: the runs belong to accounts.
+    m_app->state.session = Session::None;
     m_app->offerResume();
     QVERIFY(ui::shownBoxes().empty());
+
+    m_app->login.setLoginSeam([](const Text&) { return true; });
+    ui::setNextAnswer(ui::BoxAnswer::Yes);  // 继续吗？
+    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the plan's summary
+    QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
+    QTRY_VERIFY(ui::shownBoxes().size() >= 2);
+    const QString offer = ui::shownBoxes()[0].message;
+    QVERIFY2(offer.startsWith(
+                 QStringLiteral("上次的批量操作未完成：替换 “旧”→“新”（查找“旧”），开始于 ")),
+             qPrintable(offer));
+    QVERIFY2(offer.endsWith(QStringLiteral("，已完成 0/2（成功 0，失败 0）。继续吗？")),
+             qPrintable(offer));
+    QTRY_COMPARE(testing::filesOf(*m_sim),
+                 (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
+    QTRY_VERIFY(listRuns(m_app->journalFolder)[1].ended());
+    // The other account's run is still there, never offered.
+    QCOMPARE(ui::shownBoxes().size(), size_t(2));
+    QVERIFY(!listRuns(m_app->journalFolder)[0].ended());
   }
 
   // After a run the main window offers its undo; the history window too, and exports it.
@@ -125,7 +143,7 @@ class HistoryTest : public QObject {
                  (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
     QFile csv(exported);
     QVERIFY(csv.open(QIODevice::ReadOnly));
-    QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBFname,new name,path,status,errno,reason"));
+    QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF文件名,新文件名,路径,状态,错误号,原因"));
     HistoryWindow::setExportFileSeam(nullptr);
   }
 };

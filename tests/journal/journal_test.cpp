@@ -207,7 +207,7 @@ TEST(Journal, RunsAreListedNewestFirstAndOnlyJournalFilesCount) {
   EXPECT_TRUE(listRuns(folder + "/none").empty());
 }
 
-TEST(Journal, ExportIsCsvWithAByteOrderMark) {
+TEST(Journal, ExportIsCsvInTheProgramsLanguageWithAByteOrderMark) {
   const std::string folder = freshFolder("export");
   std::string why;
   auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
@@ -215,12 +215,41 @@ TEST(Journal, ExportIsCsvWithAByteOrderMark) {
   journal->decided(0, outcome(RowStatus::Success));
   journal->decided(1, outcome(RowStatus::Failed, -8, RowNote::Refused));
   const std::string csv = exportCsv(*readRun(journal->file()));
-  EXPECT_EQ(csv,
-            "\xEF\xBB\xBFname,new name,path,status,errno,reason\r\n"
-            "报告1.txt,报告1.txt_new,/a/报告1.txt,success,,\r\n"
-            "报告2.txt,报告2.txt_new,/a/报告2.txt,failed,-8,同名文件已存在\r\n"
-            "\"x,\"\"y\"\".txt\",\"x,\"\"y\"\".txt\",\"/a/"
-            "x,\"\"y\"\".txt\",skipped,,名称不含查找内容\r\n");
+  EXPECT_EQ(
+      csv,
+      "\xEF\xBB\xBF文件名,新文件名,路径,状态,错误号,原因\r\n"
+      "报告1.txt,报告1.txt_new,/a/报告1.txt,成功,,\r\n"
+      "报告2.txt,报告2.txt_new,/a/报告2.txt,失败,-8,同名文件已存在\r\n"
+      "\"x,\"\"y\"\".txt\",\"x,\"\"y\"\".txt\",\"/a/x,\"\"y\"\".txt\",跳过,,名称不含查找内容\r\n");
+}
+
+TEST(Journal, ExportNeverHandsASpreadsheetAFormulaAndKeepsNamesWhole) {
+  // Names come from whoever can put files in the account: a cell that would begin with a
+  // formula's sign gets an apostrophe. A name GBK lacks is exported as the service sent it.
+  Batch batch;
+  for (const char* name : {"=HYPERLINK(1).txt", "+1.txt", "-2.txt", "@x.txt", "\tt.txt"}) {
+    ListedFile row;
+    row.name = name;
+    row.path = std::string("/a/") + name;
+    batch.listing.append(row);
+  }
+  ListedFile emoji;
+  emoji.name = codepage::utf8ToGbk("smile😀.png");
+  emoji.path = "/a/" + emoji.name;
+  emoji.sentPath = "/a/smile😀.png";
+  batch.listing.append(emoji, /*exact=*/false);
+  batch.plan = planDelete(batch.listing, {});
+  const std::string folder = freshFolder("export-guard");
+  std::string why;
+  RunHeader header;
+  header.operation = Operation::Delete;
+  auto journal = RunJournal::begin(folder, header, batch, why);
+  ASSERT_TRUE(journal);
+  const std::string csv = exportCsv(*readRun(journal->file()));
+  for (const char* cell : {"'=HYPERLINK(1).txt,,/a/=HYPERLINK(1).txt", "'+1.txt,,/a/+1.txt",
+                           "'-2.txt,,/a/-2.txt", "'@x.txt,,/a/@x.txt", "'\tt.txt,,/a/\tt.txt",
+                           "smile😀.png,,/a/smile😀.png,跳过,,名称含无法表示的字符"})
+    EXPECT_NE(csv.find(cell), std::string::npos) << cell << "\n" << csv;
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(Listing, OneFileListedAtTwoPathsMarksBoth) {
 }
 
 TEST(Words, EachValueHasOneWordThatReadsBack) {
-  for (int i = 0; i <= static_cast<int>(RowNote::NoRecord); ++i)
+  for (int i = 0; i <= static_cast<int>(RowNote::NotInBin); ++i)
     EXPECT_EQ(fromWord<RowNote>(wordOf(static_cast<RowNote>(i))), static_cast<RowNote>(i));
   for (int i = 0; i <= static_cast<int>(Check::Folder); ++i)
     EXPECT_EQ(fromWord<Check>(wordOf(static_cast<Check>(i))), static_cast<Check>(i));
@@ -120,7 +120,7 @@ TEST(RowTexts, AReasonNeverSpeaksOfAnotherStatus) {
   const std::string unknownWords = "未收到结果";
   const std::string notDoneWords = "确认未完成";
   for (int s = 0; s <= static_cast<int>(RowStatus::Skipped); ++s) {
-    for (int n = 0; n <= static_cast<int>(RowNote::NoRecord); ++n) {
+    for (int n = 0; n <= static_cast<int>(RowNote::NotInBin); ++n) {
       const auto status = static_cast<RowStatus>(s);
       const std::string text =
           codepage::gbkToUtf8(reasonOf({Check::Ok, {}, {}, false, {status, {}, RowNote(n)}}));

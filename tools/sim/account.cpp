@@ -69,7 +69,10 @@ void Account::load(const std::vector<std::string>& paths) {
   start_ = entries_;
 }
 
-void Account::restoreStart() { entries_ = start_; }
+void Account::restoreStart() {
+  entries_ = start_;
+  recycle_.clear();
+}
 
 const FileEntry* Account::find(const std::string& path) const {
   const auto it = entries_.find(path);
@@ -143,12 +146,47 @@ int Account::rename(const std::string& path, std::string_view newName) {
 bool Account::remove(const std::string& path) {
   const auto it = entries_.find(path);
   if (it == entries_.end()) return false;
+  Recycled bin;
+  bin.entry = it->second;
+  bin.deletedAt = ++deletions_;
   const std::string prefix = path + "/";
   auto end = entries_.lower_bound(prefix);
-  while (end != entries_.end() && end->first.starts_with(prefix)) ++end;
+  while (end != entries_.end() && end->first.starts_with(prefix)) {
+    bin.inside.push_back(end->second);
+    ++end;
+  }
   entries_.erase(entries_.lower_bound(prefix), end);
   entries_.erase(path);
+  recycle_[bin.entry.fsId] = std::move(bin);
   return true;
+}
+
+std::vector<const Recycled*> Account::recycled() const {
+  std::vector<const Recycled*> bin;
+  for (const auto& [id, item] : recycle_) bin.push_back(&item);
+  std::sort(bin.begin(), bin.end(),
+            [](const Recycled* a, const Recycled* b) { return a->deletedAt > b->deletedAt; });
+  return bin;
+}
+
+std::string Account::recycledPath(std::uint64_t fsId) const {
+  const auto it = recycle_.find(fsId);
+  return it == recycle_.end() ? std::string() : it->second.entry.path;
+}
+
+int Account::restore(std::uint64_t fsId) {
+  const auto it = recycle_.find(fsId);
+  if (it == recycle_.end()) return task_errno::kNotFound;
+  const Recycled& bin = it->second;
+  if (entries_.count(bin.entry.path) != 0) return task_errno::kExists;
+  // The folders above it come back as they were, or anew.
+  for (std::string up = parentPath(bin.entry.path); !up.empty() && up != "/"; up = parentPath(up)) {
+    if (entries_.count(up) == 0) addEntry(up, true, bin.entry.mtime);
+  }
+  entries_.emplace(bin.entry.path, bin.entry);
+  for (const FileEntry& inside : bin.inside) entries_.emplace(inside.path, inside);
+  recycle_.erase(it);
+  return 0;
 }
 
 nlohmann::ordered_json Account::stateJson() const {
@@ -158,7 +196,12 @@ nlohmann::ordered_json Account::stateJson() const {
     nlohmann::ordered_json item = {{"path", path}, {"name", baseName(path)}, {"fs_id", e.fsId}};
     (e.isDir ? folders : files).push_back(std::move(item));
   }
-  return {{"files", std::move(files)}, {"folders", std::move(folders)}};
+  nlohmann::ordered_json recycle = nlohmann::ordered_json::array();
+  for (const Recycled* item : recycled())
+    recycle.push_back({{"path", item->entry.path}, {"fs_id", item->entry.fsId}});
+  return {{"files", std::move(files)},
+          {"folders", std::move(folders)},
+          {"recycle", std::move(recycle)}};
 }
 
 size_t Account::fileCount() const {

@@ -24,7 +24,15 @@ struct FileEntry {
   std::u32string foldedName;  // the name lower-cased, for searching
 };
 
-/// The files of the one simulated account. Not thread-safe: the simulator's mutex guards it.
+/// A deleted file or folder in the recycle bin, with what a folder held.
+struct Recycled {
+  FileEntry entry;
+  std::vector<FileEntry> inside;
+  std::int64_t deletedAt = 0;  // order of deletion: larger is newer
+};
+
+/// The files of the one simulated account and its recycle bin. Not thread-safe: the
+/// simulator's mutex guards it.
 class Account {
  public:
   /// Replaces the content with these paths (UTF-8; one ending in '/' is an empty folder).
@@ -47,10 +55,19 @@ class Account {
   /// Renames a file or folder (a folder's content moves with it). 0 or a task errno.
   int rename(const std::string& path, std::string_view newName);
 
-  /// Removes an entry and everything under it; false when it does not exist.
+  /// Moves an entry and everything under it to the recycle bin; false when it does not exist.
   bool remove(const std::string& path);
 
-  /// {"files":[{"path","name","fs_id"}...],"folders":[...]} ordered by path.
+  /// The recycle bin, newest deletion first.
+  std::vector<const Recycled*> recycled() const;
+  /// Puts a recycled entry (and what it held) back at its path, making missing folders above
+  /// it: 0, or -9 when it is not in the recycle bin, -8 when its path is taken.
+  int restore(std::uint64_t fsId);
+  /// The path a recycled entry had; empty when it is not in the recycle bin.
+  std::string recycledPath(std::uint64_t fsId) const;
+
+  /// {"files":[{"path","name","fs_id"}...],"folders":[...],"recycle":[{"path","fs_id"}...]},
+  /// the account ordered by path, the recycle bin newest deletion first.
   nlohmann::ordered_json stateJson() const;
 
   size_t fileCount() const;
@@ -60,7 +77,9 @@ class Account {
 
   std::map<std::string, FileEntry> entries_;
   std::map<std::string, FileEntry> start_;
+  std::map<std::uint64_t, Recycled> recycle_;  // fs_id -> entry
   std::uint64_t nextFsId_ = 0;
+  std::int64_t deletions_ = 0;
 };
 
 }  // namespace netdisk::sim

@@ -57,6 +57,8 @@ Tasks:
                           has not ended is refused with errno 111
   --failed-after-end      a task query answers "failed" once the task's first final answer
                           has been given
+  --restore-at-once       a restore from the recycle bin is carried out at once and answered
+                          with its end (errno 0, or 12 with each failed item), not as a task
 Refusals:
   --token-expires-after N a bdstoken serves N API requests, then they are refused with errno
                           112 until the home page is loaded again (which gives a new one)
@@ -111,6 +113,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.verifyDeletes = true;
     } else if (a == "--failed-after-end") {
       o.failedAfterEnd = true;
+    } else if (a == "--restore-at-once") {
+      o.restoreAtOnce = true;
     } else if (a == "--fuzzy") {
       o.fuzzy = true;
     } else if (a == "--shared") {

@@ -32,6 +32,7 @@ struct Options {
   bool verifyDeletes = false;       // delete submissions are refused with errno 132
   std::vector<std::string> shared;  // paths that cannot be renamed (-22)
   bool failedAfterEnd = false;      // queries of an ended task answer "failed" after the first
+  bool restoreAtOnce = false;       // a restore from the recycle bin answers its end, no task
   bool fuzzy = false;               // search also lists names holding the key's characters in order
   std::string appId = "250528";
   std::vector<std::pair<std::string, std::string>> accounts{{"demo", "demo"}};

@@ -18,6 +18,7 @@ inline constexpr int kErrnoNotFound = -9;
 inline constexpr int kErrnoParams = 2;
 inline constexpr int kErrnoTooFrequent = 31034;
 inline constexpr int kErrnoTooMany = 3;
+inline constexpr int kErrnoPartlyDone = 12;
 inline constexpr int kErrnoBusy = 111;
 inline constexpr int kErrnoPageExpired = 112;
 inline constexpr int kErrnoVerify = 132;
@@ -43,6 +44,7 @@ bool parseWhole(const std::optional<std::string>& text, long long& out);
 void installPageRoutes(Simulator& sim, RecordingServer& server);
 void installSearchRoute(Simulator& sim, RecordingServer& server);
 void installTaskRoutes(Simulator& sim, RecordingServer& server);
+void installRecycleRoutes(Simulator& sim, RecordingServer& server);
 void installTestRoutes(Simulator& sim, RecordingServer& server);
 
 }  // namespace netdisk::sim

@@ -25,6 +25,7 @@ void installRoutes(Simulator& sim, RecordingServer& server) {
   installPageRoutes(sim, server);
   installSearchRoute(sim, server);
   installTaskRoutes(sim, server);
+  installRecycleRoutes(sim, server);
   installTestRoutes(sim, server);
   // Tasks whose time is over end at the next request of any kind, as if in the background.
   server.set_pre_routing_handler([&sim](const Request&, Response&) {

@@ -112,8 +112,12 @@ void installTaskRoutes(Simulator& sim, RecordingServer& server) {
       answer["task_errno"] = task.taskErrno;
       // The service names the items that failed; the others were carried out.
       nlohmann::ordered_json failed = nlohmann::ordered_json::array();
-      for (const FailedItem& item : task.failed)
-        failed.push_back({{"from", item.from}, {"to", item.to}, {"error_code", item.errorCode}});
+      for (const FailedItem& item : task.failed) {
+        nlohmann::ordered_json entry = {
+            {"from", item.from}, {"to", item.to}, {"error_code", item.errorCode}};
+        if (item.fsId != 0) entry["fs_id"] = item.fsId;
+        failed.push_back(std::move(entry));
+      }
       answer["list"] = std::move(failed);
     }
     RecordingServer::current().note =

@@ -100,12 +100,25 @@ TaskAnswer TaskBook::answerOf(const Task& task) {
   return answer;
 }
 
+std::vector<FailedItem> restoreItems(const nlohmann::json& fsIds, Account& account) {
+  std::vector<FailedItem> failed;
+  for (const auto& item : fsIds) {
+    const std::uint64_t id = item.get<std::uint64_t>();
+    const std::string path = account.recycledPath(id);
+    if (const int err = account.restore(id); err != 0) failed.push_back({path, "", err, id});
+  }
+  return failed;
+}
+
 void TaskBook::finish(Task& task, Account& account, const Options& options) {
   const auto failItem = [&](std::string from, std::string to, int error) {
     if (task.taskErrno == 0) task.taskErrno = error;
     task.failed.push_back({std::move(from), std::move(to), error});
   };
-  if (task.kind == TaskKind::Rename) {
+  if (task.kind == TaskKind::Restore) {
+    task.failed = restoreItems(task.list, account);
+    if (!task.failed.empty()) task.taskErrno = task.failed.front().errorCode;
+  } else if (task.kind == TaskKind::Rename) {
     for (const auto& item : task.list) {
       const std::string path = item["path"].get<std::string>();
       const std::string newName = item["newname"].get<std::string>();

@@ -14,13 +14,14 @@
 
 namespace netdisk::sim {
 
-enum class TaskKind { Rename, Delete };
+enum class TaskKind { Rename, Delete, Restore };
 
 /// An item of a task that could not be carried out.
 struct FailedItem {
   std::string from;  // the item's path
-  std::string to;    // its new path (rename), "" (delete)
+  std::string to;    // its new path (rename), "" (delete, restore)
   int errorCode = 0;
+  std::uint64_t fsId = 0;  // restore: the recycled entry's id
 };
 
 /// What a task query reports.
@@ -33,9 +34,13 @@ struct TaskAnswer {
   size_t total = 0;  // items of the task
 };
 
-/// The file-manager tasks. A stage ends after its --task-steps queries and its time (the step
-/// time, longer for a task of many items); a task changes the account when it ends, each item
-/// on its own: a failed item does not stop the others. With a step time, a task also ends by
+/// Carries out a restore of these fs_ids from the recycle bin, each on its own; gives the items
+/// that failed (-9 not in the recycle bin, -8 the path is taken).
+std::vector<FailedItem> restoreItems(const nlohmann::json& fsIds, Account& account);
+
+/// The file-manager and recycle-bin tasks. A stage ends after its --task-steps queries and its time
+/// (the step time, longer for a task of many items); a task changes the account when it ends, each
+/// item on its own: a failed item does not stop the others. With a step time, a task also ends by
 /// itself two steps after its submission, queried or not. Not thread-safe: the simulator's
 /// mutex guards it.
 class TaskBook {
