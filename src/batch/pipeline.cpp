@@ -61,7 +61,7 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
       case Verdict::Success:
         if (confirmEach) {
           book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
-          pending.push_back({group[i], true});
+          pending.push_back({group[i], true, true});
           break;
         }
         book.decide(group[i], {RowStatus::Success, std::nullopt, RowNote::None});

@@ -16,14 +16,18 @@ Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
 Text parentOf(const Text& path) { return path.substr(0, path.rfind('/')); }
 
 // Where each recorded row stands now: the renames the run carried out, applied to every path
-// (a folder's rename moves what is inside it).
-std::vector<Text> currentPaths(const RecordedRun& run) {
+// (a folder's rename moves what is inside it). A rename whose outcome was never learnt counts as
+// carried out when `unknownDone` (an undo looks for the file there first), else as not.
+std::vector<Text> currentPaths(const RecordedRun& run, bool unknownDone) {
   std::vector<Text> paths;
   for (const RecordedRow& row : run.rows) paths.push_back(row.path);
   if (run.header.operation != Operation::Rename) return paths;
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
     const RecordedRow& row = run.rows[i];
-    if (row.shownOutcome().status != RowStatus::Success || row.path.empty()) continue;
+    const RowStatus status = row.shownOutcome().status;
+    const bool moved =
+        status == RowStatus::Success || (unknownDone && status == RowStatus::Unknown);
+    if (!moved || row.path.empty()) continue;
     const Text from = paths[i];
     const Text to = parentOf(from) + "/" + row.newName;
     for (Text& path : paths) {
@@ -106,7 +110,9 @@ BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows)
       job.settleFirst.push_back(row);
   job.recordedRows = std::move(rows.recorded);
   job.batch = std::move(batch);
-  job.perTask = static_cast<std::size_t>(std::max(run.header.rename.perTask, 1));
+  // A rename goes as many files a task as the run did; the other operations 100 a task.
+  if (operation == Operation::Rename)
+    job.perTask = static_cast<std::size_t>(std::max(run.header.rename.perTask, 1));
   return job;
 }
 
@@ -119,10 +125,15 @@ Refusal ownership(const CommandContext& ctx, const RecordedRun& run) {
   return Refusal::None;
 }
 
-// Runs the job once the session stands and the run is the account's own.
+// Why the replay of `run` cannot go on: no session (NotStarted), or not the account's own run.
+std::optional<ReplayResult> refusedFor(CommandContext& ctx, const RecordedRun& run) {
+  if (!ensureSession(ctx)) return ReplayResult{};
+  if (const Refusal refusal = ownership(ctx, run); refusal != Refusal::None)
+    return ReplayResult{refusal, {}, false};
+  return std::nullopt;
+}
+
 ReplayResult runReplay(CommandContext& ctx, const RecordedRun& run, BatchJob job) {
-  if (!ensureSession(ctx)) return {};
-  if (const Refusal refusal = ownership(ctx, run); refusal != Refusal::None) return {refusal, {}};
   ReplayResult result;
   result.damagedRecord = run.damagedLines > 0;
   const bool nothing = job.batch->plan.order.empty() && job.settleFirst.empty();
@@ -144,7 +155,8 @@ std::optional<RecordedRun> findRun(const std::string& folder, const std::string&
 }
 
 ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run) {
-  const std::vector<Text> paths = currentPaths(run);
+  if (std::optional<ReplayResult> refused = refusedFor(ctx, run)) return *refused;
+  const std::vector<Text> paths = currentPaths(run, /*unknownDone=*/true);
   ReplayRows rows;
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
     const RecordedRow& row = run.rows[i];
@@ -164,7 +176,8 @@ ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const Recor
 }
 
 ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run) {
-  const std::vector<Text> paths = currentPaths(run);
+  if (std::optional<ReplayResult> refused = refusedFor(ctx, run)) return *refused;
+  const std::vector<Text> paths = currentPaths(run, /*unknownDone=*/false);
   ReplayRows rows;
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
     const RecordedRow& row = run.rows[i];
@@ -182,7 +195,8 @@ ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const Reco
 
 ReplayResult resumeRun(CommandContext& ctx, const RecordedRun& run) {
   if (run.ended()) return {Refusal::Ended, {}, false};
-  const std::vector<Text> paths = currentPaths(run);
+  if (std::optional<ReplayResult> refused = refusedFor(ctx, run)) return *refused;
+  const std::vector<Text> paths = currentPaths(run, /*unknownDone=*/false);
   ReplayRows rows;
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
     const RecordedRow& row = run.rows[i];

@@ -119,7 +119,8 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
         const PendingRow& p = pending[k];
         switch (judge(batch, p.row, names[k], content)) {
           case Finding::Done:
-            book.decide(p.row, {RowStatus::Success, std::nullopt, RowNote::Confirmed});
+            book.decide(p.row, {RowStatus::Success, std::nullopt,
+                                p.saidDone ? RowNote::None : RowNote::Confirmed});
             done[k] = true;
             break;
           case Finding::NotDone:

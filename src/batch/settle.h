@@ -14,6 +14,8 @@ namespace netdisk {
 struct PendingRow {
   std::size_t row = 0;
   bool taskEnded = false;
+  /// The service said it was carried out (a restore is looked up even so): no note is needed.
+  bool saidDone = false;
 };
 
 /// How a lookup's findings are used: in a run, a row found not carried out is failed once its

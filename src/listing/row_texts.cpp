@@ -141,8 +141,9 @@ Text reasonOf(const RowFacts& row) {
     }
     case RowStatus::Failed: {
       Text reason = outcome.note == RowNote::NotDone ? gbk("任务已结束，核对网盘后确认未完成")
-                    : outcome.errorNumber            ? errnoReason(*outcome.errorNumber)
-                                                     : gbk("网盘未完成");
+                    : outcome.note == RowNote::NotInBin ? gbk("回收站中已没有此文件")
+                    : outcome.errorNumber               ? errnoReason(*outcome.errorNumber)
+                                                        : gbk("网盘未完成");
       return row.carried ? gbk("文件夹：") + reason : reason;
     }
     case RowStatus::Unknown: {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "batch/replays.h"
@@ -213,6 +215,168 @@ TEST(RecordedRunsAgainstSim, RetryLooksUpRowsNeverSettledAndSendsOnlyThoseNotCar
   for (const auto& item : fileListOf(bodies[0])) sent.insert(item["path"].get<std::string>());
   EXPECT_EQ(sent, (std::set<std::string>{"/r/KW 1.txt", "/r/KW 3.txt"}));
   EXPECT_EQ(b.files(), (std::set<std::string>{"/r/X 1.txt", "/r/X 2.txt", "/r/X 3.txt"}));
+}
+
+// Renames a file in the account directly, as the service's own pages would.
+void renameInAccount(SimBatch& b, const std::string& path, const std::string& newName) {
+  const SimSession s = b.sim.login();
+  const nlohmann::json task = nlohmann::json::parse(
+      b.sim
+          .post(
+              "/api/filemanager?opera=rename&async=2" + s.apiQuery(),
+              "filelist=" + nlohmann::json::array({{{"path", path}, {"newname", newName}}}).dump(),
+              s.cookie)
+          .body);
+  for (int i = 0; i < 5; ++i)
+    b.sim.post("/share/taskquery?taskid=" + std::to_string(task["taskid"].get<std::uint64_t>()) +
+                   s.apiQuery(),
+               "", s.cookie);
+}
+
+TEST(RecordedRunsAgainstSim, UndoOfADeleteRestoresEachEntryFromTheRecycleBin) {
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "restored at once" : "restored as a task");
+    std::vector<std::string> start = {"/r/KW dir/inner.txt", "/r/KW dir/KW deep.txt",
+                                      "/r/other.txt", "/r/else.txt"};
+    for (int i = 0; i < 20; ++i) start.push_back("/r/KW " + std::to_string(i) + ".txt");
+    std::vector<std::string> args = {"--quiet"};
+    if (atOnce) args.push_back("--restore-at-once");
+    SimBatch b(start, args);
+    const std::string folder = freshFolder("undo-delete");
+    b.search("KW");
+    ASSERT_EQ(b.state.listing.size(), 22u);  // 20 files, the folder, the file in it
+    b.prompts.answers = {Answer::Yes};
+    ASSERT_EQ(deleteCommand(b.ctx, {true}, folder).totals.succeeded, 22u);
+    // The confirmation said where they go.
+    EXPECT_NE(b.prompts.questions.back().message.find(codepage::utf8ToGbk("回收站")),
+              std::string::npos);
+    // Meanwhile another file takes the name of one of them.
+    renameInAccount(b, "/r/other.txt", "KW 5.txt");
+    const int listsBefore = b.requestsTo("/api/list");
+
+    const ReplayResult undo = undoRun(b.ctx, folder, *findRun(folder, {}));
+    EXPECT_EQ(undo.refusal, Refusal::None);
+    EXPECT_EQ(undo.run.totals.succeeded, 21u);
+    EXPECT_EQ(undo.run.totals.failed, 1u);
+    std::set<std::string> expected(start.begin(), start.end());
+    expected.erase("/r/other.txt");
+    EXPECT_EQ(b.files(), expected);  // KW 5.txt is the other file, which kept the name
+    const Batch& restore = b.batch();
+    for (size_t i = 0; i < restore.listing.size(); ++i) {
+      if (codepage::gbkToUtf8(restore.listing.row(i).path) == "/r/KW 5.txt") {
+        EXPECT_EQ(b.outcome(i).status, RowStatus::Failed);
+        EXPECT_EQ(b.reason(i), "同名文件已存在");
+      }
+    }
+    // Restored by id, and each row confirmed by a lookup of its folder.
+    EXPECT_EQ(b.requestsTo("/api/recycle/restore"), 1);
+    EXPECT_GE(b.requestsTo("/api/recycle/list"), 1);
+    EXPECT_GE(b.requestsTo("/api/list") - listsBefore, 1);
+    EXPECT_EQ(listRuns(folder)[0].header.kind, "undo");
+    EXPECT_EQ(listRuns(folder)[0].header.operation, Operation::Restore);
+  }
+}
+
+TEST(RecordedRunsAgainstSim, AnEntryGoneFromTheRecycleBinFailsWithItsReason) {
+  SimBatch b({"/g/KW 1.txt", "/g/KW 2.txt"}, {"--quiet"});
+  const std::string folder = freshFolder("undo-purged");
+  b.search("KW");
+  b.prompts.answers = {Answer::Yes};
+  ASSERT_EQ(deleteCommand(b.ctx, {false}, folder).totals.succeeded, 2u);
+  b.sim.post("/__purge", "");
+  const ReplayResult undo = undoRun(b.ctx, folder, *findRun(folder, {}));
+  EXPECT_EQ(undo.run.totals.failed, 2u);
+  EXPECT_EQ(b.reason(0), "回收站中已没有此文件");
+  EXPECT_EQ(b.requestsTo("/api/recycle/restore"), 0);
+  EXPECT_TRUE(b.files().empty());
+}
+
+TEST(RecordedRunsAgainstSim, NoRecordNoRun) {
+  SimBatch b(kwFiles(3), {"--quiet"});
+  b.search("KW");
+  // The state folder cannot be made: a file stands where a folder should be.
+  const std::string blocked = freshFolder("blocked");
+  std::filesystem::create_directories(std::filesystem::path(blocked).parent_path());
+  std::ofstream(blocked) << "a file";
+  const RunResult result = renameCommand(b.ctx, replacing("KW", "X"), blocked + "/runs");
+  EXPECT_EQ(result.end, RunEnd::RecordFailed);
+  EXPECT_NE(result.recordError.find(blocked), std::string::npos) << result.recordError;
+  EXPECT_EQ(b.requestsTo("/api/filemanager"), 0);
+  EXPECT_EQ(result.totals.skipped, 3u);
+  EXPECT_EQ(b.reason(0), "操作记录无法写入，未发送");
+  EXPECT_EQ(b.files().count("/u/KW 0.txt"), 1u);
+}
+
+TEST(RecordedRunsAgainstSim, ARecordThatFillsTheDiskStopsTheRunAndUndoStillTakesItAllBack) {
+  SimBatch b(kwFiles(40), {"--quiet"});
+  const std::string folder = freshFolder("full");
+  b.search("KW");
+  // The disk fills up in the middle of the run (the header and the plan's rows fit).
+  limitJournalSpaceForTests(9000);
+  const RunResult result = renameCommand(b.ctx, replacing("KW", "X"), folder);
+  limitJournalSpaceForTests(std::nullopt);
+  EXPECT_EQ(result.end, RunEnd::RecordFailed);
+  EXPECT_NE(result.recordError.find("No space left on device"), std::string::npos)
+      << result.recordError;
+  // It stopped before its next request: some were renamed, the rest never sent.
+  EXPECT_GT(result.totals.succeeded + result.totals.unknown, 0u);
+  EXPECT_GT(result.totals.skipped, 0u);
+  EXPECT_LT(b.requestsTo("/api/filemanager"), 40);
+  // Every rename that happened is in the record (a request is recorded before it is sent):
+  // undo takes them all back.
+  const ReplayResult undo = undoRun(b.ctx, folder, *findRun(folder, {}));
+  EXPECT_EQ(undo.refusal, Refusal::None);
+  const std::vector<std::string> start = kwFiles(40);
+  EXPECT_EQ(b.files(), std::set<std::string>(start.begin(), start.end()));
+}
+
+TEST(RecordedRunsAgainstSim, ALineCutByHandIsLookedUpAndTheRunIsMarkedDamaged) {
+  SimBatch b(kwFiles(3), {"--quiet"});
+  const std::string folder = freshFolder("damaged");
+  b.search("KW");
+  ASSERT_EQ(renameCommand(b.ctx, replacing("KW", "X"), folder).totals.succeeded, 3u);
+  // The line that said row 1 succeeded is cut.
+  const std::string file = findRun(folder, {})->file;
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t done = text.find("{\"type\":\"done\",\"row\":1");
+  ASSERT_NE(done, std::string::npos);
+  text.erase(done + 10, text.find('\n', done) - done - 10);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  const RecordedRun run = *findRun(folder, {});
+  EXPECT_TRUE(run.damaged());
+  EXPECT_EQ(run.count(RowStatus::Unknown), 1u);
+  const ReplayResult undo = undoRun(b.ctx, folder, run);
+  EXPECT_TRUE(undo.damagedRecord);
+  EXPECT_EQ(undo.run.totals.succeeded, 3u);  // row 1 was looked up, found renamed, and undone
+  const std::vector<std::string> start = kwFiles(3);
+  EXPECT_EQ(b.files(), std::set<std::string>(start.begin(), start.end()));
+}
+
+TEST(RecordedRunsAgainstSim, ARunIsOnlyEverActedOnByItsOwnAccountAndService) {
+  SimBatch b(kwFiles(2), {"--quiet", "--account", "bob:pw"});
+  const std::string folder = freshFolder("owner");
+  b.state.userName = "demo";
+  b.search("KW");
+  ASSERT_EQ(renameCommand(b.ctx, replacing("KW", "X"), folder).totals.succeeded, 2u);
+  b.state.userName = "bob";  // the next login is another account's
+  const size_t requestsBefore = b.sim.requests().size();
+  const RecordedRun run = *findRun(folder, {});
+  for (const auto& replay :
+       {std::function<ReplayResult()>([&] { return undoRun(b.ctx, folder, run); }),
+        std::function<ReplayResult()>([&] { return retryRun(b.ctx, folder, run); })}) {
+    const ReplayResult refused = replay();
+    EXPECT_EQ(refused.refusal, Refusal::OtherAccount);
+  }
+  EXPECT_EQ(b.sim.requests().size(), requestsBefore);
+  // A record whose header names another file is never used.
+  std::filesystem::copy_file(run.file, folder + "/forged.jsonl");
+  const std::optional<RecordedRun> forged = findRun(folder, "forged");
+  ASSERT_TRUE(forged);
+  EXPECT_TRUE(forged->foreignId);
+  b.state.userName = run.header.account;
+  EXPECT_EQ(undoRun(b.ctx, folder, *forged).refusal, Refusal::ForeignId);
+  EXPECT_EQ(b.sim.requests().size(), requestsBefore);
 }
 
 }  // namespace

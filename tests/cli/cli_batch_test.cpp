@@ -258,5 +258,60 @@ TEST_F(BatchCli, HistoryUndoAndExportWorkFromTheJournal) {
   EXPECT_EQ(after, (std::set<std::string>{"/h/KW a.txt", "/h/KW b.txt"}));
 }
 
+TEST_F(BatchCli, WithoutARecordNothingIsSentAndTheExitCodeIsFive) {
+  start({"/c/KW 1.txt"});
+  // The state folder cannot be made: a file stands where a folder should be.
+  const std::string blocked = sim->tempDir() + "/blocked";
+  std::ofstream(blocked) << "a file";
+  setenv("XDG_STATE_HOME", blocked.c_str(), 1);
+  const CliRun r = run({"replace", "KW", "--with", "X", "--json"});
+  EXPECT_EQ(r.code, 5) << r.err;
+  EXPECT_NE(r.err.find("the run's record could not be written in " + blocked), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("nothing was sent"), std::string::npos) << r.err;
+  EXPECT_EQ(fileManagerRequests(), 0);
+  ASSERT_EQ(r.jsonRows().size(), 1u);
+  EXPECT_EQ(r.jsonRows()[0]["status"], "skipped");
+  EXPECT_EQ(files(), std::set<std::string>{"/c/KW 1.txt"});
+}
+
+TEST_F(BatchCli, ARunBelongsToItsAccountAndAForeignOrDamagedRecordIsSaidSo) {
+  start({"/o/KW 1.txt", "/o/KW 2.txt"}, {"--account", "bob:pw"});
+  const std::string demo = cookieFile;
+  const std::string bob = testing::cookieFileFor(*sim, "bob", "pw");
+  EXPECT_EQ(run({"replace", "KW", "--with", "X"}).code, 0);
+  const CliRun history = run({"history", "--json"});
+  const std::vector<nlohmann::json> runs = history.jsonRows();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]["account"], "demo");
+  EXPECT_EQ(runs[0]["host"], sim->baseUrl());
+  EXPECT_EQ(runs[0]["damaged"], false);
+
+  // Bob may not undo demo's run: nothing is sent.
+  const int sentBefore = fileManagerRequests();
+  cookieFile = bob;
+  for (const char* command : {"undo", "retry", "resume"}) {
+    const CliRun refused = run({command, runs[0]["id"].get<std::string>()});
+    EXPECT_EQ(refused.code, command == std::string("resume") ? 0 : 2) << command << refused.err;
+  }
+  const CliRun undo = run({"undo"});
+  EXPECT_EQ(undo.code, 2) << undo.err;
+  EXPECT_NE(undo.err.find("“demo”"), std::string::npos) << undo.err;
+  EXPECT_EQ(fileManagerRequests(), sentBefore);
+  EXPECT_EQ(files(), (std::set<std::string>{"/o/X 1.txt", "/o/X 2.txt"}));
+
+  // A line cut by hand: the run is marked damaged, and its undo exits 1 after doing what it can.
+  cookieFile = demo;
+  const std::string journal = std::string(std::getenv("XDG_STATE_HOME")) + "/netdisk-batch/runs/" +
+                              runs[0]["id"].get<std::string>() + ".jsonl";
+  std::ofstream(journal, std::ios::app) << "{\"type\":\"do";
+  EXPECT_EQ(run({"history", "--json"}).jsonRows()[0]["damaged"], true);
+  EXPECT_NE(run({"history"}).out.find("\tdamaged\t"), std::string::npos);
+  const CliRun damaged = run({"undo"});
+  EXPECT_EQ(damaged.code, 1) << damaged.err;
+  EXPECT_NE(damaged.err.find("is damaged"), std::string::npos) << damaged.err;
+  EXPECT_EQ(files(), (std::set<std::string>{"/o/KW 1.txt", "/o/KW 2.txt"}));
+}
+
 }  // namespace
 }  // namespace netdisk

@@ -2,12 +2,14 @@
 // run through the buttons, the delete's confirmation answered through the message-box seam.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <memory>
 #include <set>
 
@@ -147,6 +149,34 @@ class BatchButtonsTest : public QObject {
              QStringLiteral("未收到结果，尚未确认是否完成（继续时会先核对）"));
     QCOMPARE(status(), QStringLiteral("已重命名结束：成功 0，失败 0，未知 2"));
     QVERIFY(requestsTo(*m_sim, "/api/list") >= 20);
+  }
+
+  // No record, no run: the window says why in a box, and nothing is sent.
+  void aRunWhoseRecordCannotBeWrittenDoesNotStart() {
+    QTemporaryDir state;
+    const QString blocked = state.path() + QStringLiteral("/blocked");
+    QFile file(blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    ServiceHosts hosts;
+    hosts.web = hosts.staticContent = m_sim->baseUrl();
+    m_app = std::make_unique<DesktopApp>(hosts, blocked.toStdString() + "/runs");
+    m_app->pacer.setPaceScale(0);
+    testing::logInDirectly(*m_app, *m_sim);
+    window().show();
+    testing::listPaths(*m_app, {"/g/旧报告.txt"}, "旧");
+    edit("查找编辑框")->setText(QStringLiteral("旧"));
+    edit("替换编辑框")->setText(QStringLiteral("新"));
+    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the plan's summary
+    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the note that it could not start
+    QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
+    QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 0);
+    const QString note = ui::shownBoxes().back().message;
+    QVERIFY2(note.startsWith(QStringLiteral("操作记录无法写入（") + blocked), qPrintable(note));
+    QVERIFY2(note.endsWith(QStringLiteral("为了能撤销和继续，没有发送任何请求。")),
+             qPrintable(note));
+    QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("跳过"));
+    QCOMPARE(cell(0, ResultModel::ReasonColumn), QStringLiteral("操作记录无法写入，未发送"));
   }
 
   void deleteAsksWithTheCountsAndNoAsTheDefault() {

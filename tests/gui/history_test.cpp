@@ -1,6 +1,7 @@
 // The record of the runs in the desktop program: the offer to resume at start-up, undo and
 // retry from the main window and from the history window, export.
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,6 +146,71 @@ class HistoryTest : public QObject {
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF文件名,新文件名,路径,状态,错误号,原因"));
     HistoryWindow::setExportFileSeam(nullptr);
+  }
+
+  // A delete of files and a folder is taken back from 操作记录: every entry comes back from the
+  // recycle bin; one whose name another file took meanwhile fails, saying so.
+  void undoOfADeleteFromTheHistory() {
+    m_sim = std::make_unique<SimProcess>(SimProcess::withFiles(
+        {"/d/旧 1.txt", "/d/旧 2.txt", "/d/旧 3.txt", "/d/旧夹/a.txt", "/d/旧夹/b.txt", "/d/x.txt"},
+        {"--quiet"}));
+    ServiceHosts hosts;
+    hosts.web = hosts.staticContent = m_sim->baseUrl();
+    m_app = std::make_unique<DesktopApp>(hosts, m_runs.path().toStdString() + "/runs");
+    m_app->pacer.setPaceScale(0);
+    testing::logInDirectly(*m_app, *m_sim);
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    // Searched for real: a restore needs each entry's id.
+    window().findChild<QLineEdit*>(QStringLiteral("查找编辑框"))->setText(QStringLiteral("旧"));
+    QTest::mouseClick(window().button(Command::Search), Qt::LeftButton);
+    QCOMPARE(m_app->state.listing.size(), size_t(4));  // 3 files and the folder
+    window().findChild<QCheckBox*>(QStringLiteral("包括文件夹复选框"))->setChecked(true);
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
+    QVERIFY(ui::shownBoxes().back().message.contains(QStringLiteral("回收站")));
+    QCOMPARE(testing::filesOf(*m_sim), std::set<std::string>{"/d/x.txt"});
+    QVERIFY(button("撤销按钮")->isVisible());  // a delete can be taken back too
+    // Another file takes the name of one of them.
+    const testing::SimSession s = m_sim->login();
+    const auto task = nlohmann::json::parse(
+        m_sim
+            ->post("/api/filemanager?opera=rename&async=2" + s.apiQuery(),
+                   "filelist=%5B%7B%22path%22%3A%22%2Fd%2Fx.txt%22%2C%22newname%22%3A%22%E6%97%A7"
+                   "%202.txt%22%7D%5D",
+                   s.cookie)
+            .body);
+    for (int i = 0; i < 5; ++i)
+      m_sim->post("/share/taskquery?taskid=" + std::to_string(task["taskid"].get<std::uint64_t>()) +
+                      s.apiQuery(),
+                  "", s.cookie);
+
+    testing::whenReady([&] { return window().findChild<HistoryWindow*>() != nullptr; },
+                       [&] {
+                         auto* history = window().findChild<HistoryWindow*>();
+                         ui::setNextAnswer(ui::BoxAnswer::Yes);
+                         QTest::mouseClick(
+                             history->findChild<QPushButton*>(QStringLiteral("撤销记录按钮")),
+                             Qt::LeftButton);
+                       });
+    QTest::mouseClick(button("操作记录按钮"), Qt::LeftButton);
+    QTRY_COMPARE(testing::filesOf(*m_sim),
+                 (std::set<std::string>{"/d/旧 1.txt", "/d/旧 2.txt", "/d/旧 3.txt",
+                                        "/d/旧夹/a.txt", "/d/旧夹/b.txt"}));
+    QTRY_VERIFY(testing::shownBatch(*m_app) &&
+                testing::shownBatch(*m_app)->run.end == RunEnd::Finished);
+    bool sawTaken = false;
+    for (int row = 0; row < window().resultModel().rowCount(); ++row) {
+      if (testing::cellText(*m_app, row, ResultModel::PathColumn) != QStringLiteral("/d/旧 2.txt"))
+        continue;
+      sawTaken = true;
+      QCOMPARE(testing::cellText(*m_app, row, ResultModel::StatusColumn), QStringLiteral("失败"));
+      QCOMPARE(testing::cellText(*m_app, row, ResultModel::ReasonColumn),
+               QStringLiteral("同名文件已存在"));
+    }
+    QVERIFY(sawTaken);
+    QVERIFY(window().grab().save(
+        testing::screenshotPath(QStringLiteral("main_window_delete_undone.png"))));
   }
 };
 

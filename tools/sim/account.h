@@ -63,6 +63,8 @@ class Account {
   /// Puts a recycled entry (and what it held) back at its path, making missing folders above
   /// it: 0, or -9 when it is not in the recycle bin, -8 when its path is taken.
   int restore(std::uint64_t fsId);
+  /// Empties the recycle bin.
+  void purge() { recycle_.clear(); }
   /// The path a recycled entry had; empty when it is not in the recycle bin.
   std::string recycledPath(std::uint64_t fsId) const;
 

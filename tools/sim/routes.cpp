@@ -14,6 +14,12 @@ void installTestRoutes(Simulator& sim, RecordingServer& server) {
   server.Get("/__requests", [&sim](const Request&, Response& res) {
     res.set_content(plainJson(sim.requests.toJson()), kJsonType);
   });
+  // The recycle bin emptied, as the service does with entries older than ten days.
+  server.Post("/__purge", [&sim](const Request&, Response& res) {
+    std::lock_guard lock(sim.mutex);
+    sim.account.purge();
+    res.set_content(plainJson({{"ok", true}}), kJsonType);
+  });
   server.Post("/__reset", [&sim](const Request& req, Response& res) {
     const FormFields query = parseForm(rawQuery(req.target));
     sim.reset(fieldValue(query, "keep_sessions") == "1", RecordingServer::currentArrival());
