@@ -62,9 +62,7 @@ std::vector<std::string> numberedFiles(int count) {
 }
 
 RenameRequest prefixing(int perTask) {
-  RenameRequest request;
-  request.mode = RenameMode::Affix;
-  request.prefix = "n_";
+  RenameRequest request = affixRequest("n_", "");
   request.perTask = perTask;
   return request;
 }

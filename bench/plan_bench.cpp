@@ -25,11 +25,8 @@ Listing listingOf(int rows) {
   return listing;
 }
 
-void BM_PlanRename(benchmark::State& state) {
-  Listing listing = listingOf(static_cast<int>(state.range(0)));
-  RenameRequest request;
-  request.search = codepage::utf8ToGbk("文档");
-  request.replacement = codepage::utf8ToGbk("报告");
+void planBench(benchmark::State& state, const RenameRequest& request) {
+  const Listing listing = listingOf(static_cast<int>(state.range(0)));
   size_t toSend = 0;
   for (auto _ : state) {
     toSend = planRename(listing, request).order.size();
@@ -37,7 +34,35 @@ void BM_PlanRename(benchmark::State& state) {
   }
   state.counters["rows_to_send"] = static_cast<double>(toSend);
 }
+
+// The described replace: one rule.
+void BM_PlanRename(benchmark::State& state) {
+  planBench(state, replaceRequest(codepage::utf8ToGbk("文档"), codepage::utf8ToGbk("报告")));
+}
 BENCHMARK(BM_PlanRename)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A chain of four rules, one a regular expression with a group and a counter: the preview the
+// window recomputes on every keystroke in the rules panel (a frame is 16 ms).
+void BM_PlanFourRuleChain(benchmark::State& state) {
+  RenameRequest request;
+  Rule regex;
+  regex.kind = RuleKind::Regex;
+  regex.find = "^file_(\\d+) ";
+  regex.with = codepage::utf8ToGbk("S01E${start=1,padding=5} $1 ");
+  Rule replace;
+  replace.kind = RuleKind::Replace;
+  replace.find = codepage::utf8ToGbk("文档");
+  replace.with = codepage::utf8ToGbk("报告");
+  Rule title;
+  title.kind = RuleKind::Case;
+  title.letterCase = LetterCase::Title;
+  Rule affix;
+  affix.kind = RuleKind::Affix;
+  affix.suffix = "_v2";
+  request.rules = {regex, replace, title, affix};
+  planBench(state, request);
+}
+BENCHMARK(BM_PlanFourRuleChain)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // A run of `rows` rows, one task each: the plan's lines, then a line before each request and
 // one after each outcome, synced before every request as the run does it.
@@ -45,7 +70,7 @@ void BM_JournalPerRow(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   Batch batch;
   batch.listing = listingOf(rows);
-  batch.plan = planRename(batch.listing, {});
+  batch.plan = planRename(batch.listing, replaceRequest("x", "y"));
   const std::string folder = std::filesystem::temp_directory_path() / "netdisk-journal-bench";
   std::filesystem::remove_all(folder);
   double bytes = 0;

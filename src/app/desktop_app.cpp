@@ -51,14 +51,15 @@ void DesktopApp::wireCommands() {
     window.refreshPreview();
     window.status(searchEndText(result, state.listing.size()));
   });
-  const auto rename = [this](RenameMode mode) {
-    return [this, mode] {
-      afterRun(renameCommand(context, window.renameRequest(mode), journalFolder));
+  const auto rename = [this](Function function) {
+    return [this, function] {
+      afterRun(renameCommand(context, window.renameRequest(function), journalFolder));
     };
   };
-  window.setCommand(Command::Replace, rename(RenameMode::Replace));
-  window.setCommand(Command::Affix, rename(RenameMode::Affix));
-  window.setCommand(Command::Insert, rename(RenameMode::Insert));
+  window.setCommand(Command::Replace, rename(Function::Replace));
+  window.setCommand(Command::Affix, rename(Function::Affix));
+  window.setCommand(Command::Insert, rename(Function::Insert));
+  window.setCommand(Command::Rules, rename(Function::Rules));
   window.setCommand(Command::Delete, [this] {
     afterRun(deleteCommand(context, window.deleteRequest(), journalFolder));
   });

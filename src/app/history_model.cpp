@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "app/gbk_text.h"
+#include "app/rule_texts.h"
 
 namespace netdisk {
 namespace {
@@ -14,6 +15,7 @@ QString kindText(const std::string& kind) {
   if (kind == "delete") return QStringLiteral("删除");
   if (kind == "undo") return QStringLiteral("撤销");
   if (kind == "retry") return QStringLiteral("重试失败项");
+  if (kind == "rules") return QStringLiteral("规则改名");
   return QString::fromStdString(kind);
 }
 
@@ -35,22 +37,29 @@ QString localTime(const std::string& iso) {
 }
 
 QString describeRun(const RecordedRun& run) {
-  const RenameRequest& r = run.header.rename;
+  const RunHeader& h = run.header;
   QString inputs;
-  if (run.header.kind == "replace") {
-    inputs = QStringLiteral("“%1”→“%2”").arg(fromGbk(r.search), fromGbk(r.replacement));
-  } else if (run.header.kind == "affix") {
-    inputs = QStringLiteral("前缀“%1” 后缀“%2”").arg(fromGbk(r.prefix), fromGbk(r.suffix));
-  } else if (run.header.kind == "insert") {
-    inputs =
-        QStringLiteral("在“%1”%2插入“%3”")
-            .arg(fromGbk(r.search),
-                 r.position == InsertPosition::Before ? QStringLiteral("前") : QStringLiteral("后"),
-                 fromGbk(r.insertText));
-  } else if (run.header.kind == "delete") {
-    inputs = QStringLiteral("“%1”").arg(fromGbk(run.header.keyword));
+  const std::vector<Rule>& rules = h.rename.rules;
+  const Rule* only = rules.size() == 1 ? &rules.front() : nullptr;
+  if (h.kind == "replace" && only) {
+    inputs = QStringLiteral("“%1”→“%2”").arg(fromGbk(only->find), fromGbk(only->with));
+  } else if (h.kind == "affix" && only) {
+    inputs = QStringLiteral("前缀“%1” 后缀“%2”").arg(fromGbk(only->prefix), fromGbk(only->suffix));
+  } else if (h.kind == "insert" && only) {
+    inputs = QStringLiteral("在“%1”%2插入“%3”")
+                 .arg(fromGbk(only->anchor),
+                      only->position == InsertPosition::Before ? QStringLiteral("前")
+                                                               : QStringLiteral("后"),
+                      fromGbk(only->text));
+  } else if (h.kind == "rules") {
+    inputs = explainRules(rules);
+  } else if (h.kind == "delete") {
+    inputs = QStringLiteral("“%1”").arg(fromGbk(h.keyword));
   }
-  return inputs.isEmpty() ? kindText(run.header.kind) : kindText(run.header.kind) + u' ' + inputs;
+  const QString filter =
+      explainFilter(h.operation == Operation::Rename ? h.rename.filter : h.remove.filter);
+  if (!filter.isEmpty()) inputs += QStringLiteral("（%1）").arg(filter);
+  return inputs.isEmpty() ? kindText(h.kind) : kindText(h.kind) + u' ' + inputs;
 }
 
 void HistoryModel::setRuns(std::vector<RecordedRun> runs) {

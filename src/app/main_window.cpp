@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -18,6 +19,7 @@
 #include "app/qt_ports.h"
 #include "app/result_list.h"
 #include "app/result_model.h"
+#include "app/rules_panel.h"
 #include "listing/row_texts.h"
 #include "plan/plan.h"
 #include "ports/app_state.h"
@@ -63,17 +65,20 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
   }
   offerRunActions(false, false);
   // The preview follows the function whose inputs were edited last.
-  const auto previewOn = [this](QLineEdit* box, RenameMode mode) {
-    connect(box, &QLineEdit::textEdited, this, [this, mode] { previewAs(mode); });
+  const auto previewOn = [this](QLineEdit* box, Function function) {
+    connect(box, &QLineEdit::textEdited, this, [this, function] { previewAs(function); });
   };
-  previewOn(m_replacement, RenameMode::Replace);
-  previewOn(m_prefix, RenameMode::Affix);
-  previewOn(m_suffix, RenameMode::Affix);
-  previewOn(m_insertText, RenameMode::Insert);
-  previewOn(m_exclusion, RenameMode::Insert);
+  previewOn(m_replacement, Function::Replace);
+  previewOn(m_prefix, Function::Affix);
+  previewOn(m_suffix, Function::Affix);
+  previewOn(m_insertText, Function::Insert);
+  previewOn(m_exclusion, Function::Insert);
+  connect(m_rules, &RulesPanel::rulesEdited, this, [this] { previewAs(Function::Rules); });
+  connect(m_only, &QComboBox::currentIndexChanged, this, [this] { refreshPreview(); });
+  connect(m_extensions, &QLineEdit::textEdited, this, [this] { refreshPreview(); });
   connect(m_keyword, &QLineEdit::textEdited, this, [this] { refreshPreview(); });
   connect(m_insertPosition, &QComboBox::currentIndexChanged, this,
-          [this] { previewAs(RenameMode::Insert); });
+          [this] { previewAs(Function::Insert); });
   connect(m_model, &ResultModel::selectionEdited, this, [this] { refreshPreview(); });
 }
 
@@ -140,25 +145,49 @@ SearchRequest MainWindow::searchRequest() const {
   return {toGbk(m_keyword->text()), m_pages->value()};
 }
 
-RenameRequest MainWindow::renameRequest(RenameMode mode) const {
+Filter MainWindow::filter() const {
+  Filter filter;
+  filter.only = static_cast<Filter::Kinds>(m_only->currentIndex());
+  const QStringList extensions = m_extensions->text().split(
+      QRegularExpression(QStringLiteral("[,，\\s]+")), Qt::SkipEmptyParts);
+  for (QString extension : extensions) {
+    if (extension.startsWith(u'.')) extension.remove(0, 1);
+    if (!extension.isEmpty()) filter.extensions.push_back(toGbk(extension));
+  }
+  return filter;
+}
+
+RenameRequest MainWindow::renameRequest(Function function) const {
+  const Text keyword = toGbk(m_keyword->text());
   RenameRequest request;
-  request.mode = mode;
-  request.search = toGbk(m_keyword->text());
-  request.replacement = toGbk(m_replacement->text());
-  request.prefix = toGbk(m_prefix->text());
-  request.suffix = toGbk(m_suffix->text());
-  request.insertText = toGbk(m_insertText->text());
-  request.exclusion = toGbk(m_exclusion->text());
-  request.position =
-      m_insertPosition->currentIndex() == 0 ? InsertPosition::Before : InsertPosition::After;
+  switch (function) {
+    case Function::Replace:
+      request = replaceRequest(keyword, toGbk(m_replacement->text()));
+      break;
+    case Function::Affix:
+      request = affixRequest(toGbk(m_prefix->text()), toGbk(m_suffix->text()));
+      break;
+    case Function::Insert:
+      request = insertRequest(
+          keyword, toGbk(m_insertText->text()), toGbk(m_exclusion->text()),
+          m_insertPosition->currentIndex() == 0 ? InsertPosition::Before : InsertPosition::After);
+      break;
+    case Function::Rules:
+      request.rules = m_rules->rules();
+      break;
+  }
+  request.filter = filter();
+  request.counterOrder = m_results->shownOrder();
   request.perTask = m_perTask->value();
   return request;
 }
 
-DeleteRequest MainWindow::deleteRequest() const { return {m_includeFolders->isChecked()}; }
+DeleteRequest MainWindow::deleteRequest() const {
+  return {m_includeFolders->isChecked(), filter()};
+}
 
-void MainWindow::previewAs(RenameMode mode) {
-  m_previewMode = mode;
+void MainWindow::previewAs(Function function) {
+  m_previewFunction = function;
   refreshPreview();
 }
 
@@ -170,7 +199,7 @@ void MainWindow::refreshPreview() {
     return;
   }
   auto plan =
-      std::make_shared<const Plan>(planRename(m_state.listing, renameRequest(m_previewMode)));
+      std::make_shared<const Plan>(planRename(m_state.listing, renameRequest(m_previewFunction)));
   m_summary->setText(fromGbk(renameSummary(*plan)));
   m_model->showSearchRows(std::move(plan));
 }

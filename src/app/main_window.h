@@ -24,12 +24,16 @@ struct AppState;
 struct Batch;
 class QtPacer;
 class ResultList;
+class RulesPanel;
 class ResultModel;
 
-/// The commands a window runs (Resume has no button of its own: the history and the offer at
-/// start-up run it).
-enum class Command { Login, Search, Replace, Affix, Insert, Delete, Undo, Retry, Resume };
-inline constexpr int kCommandCount = 9;
+/// The commands a window runs (Resume has no button of its own: the history and the offer
+/// after a login run it).
+enum class Command { Login, Search, Replace, Affix, Insert, Delete, Undo, Retry, Resume, Rules };
+inline constexpr int kCommandCount = 10;
+
+/// The window's rename functions: the three described ones, and the chain of rules.
+enum class Function { Replace, Affix, Insert, Rules };
 
 /// The main window: every input, the command buttons, the counters and the result list. It
 /// shows the listing the core owns, hands the inputs to the commands as requests captured at
@@ -60,10 +64,11 @@ class MainWindow : public QWidget, public Progress {
   void offerRunActions(bool canUndo, bool canRetry);
   ResultList& resultList() const { return *m_results; }
   ResultModel& resultModel() const { return *m_model; }
+  RulesPanel& rulesPanel() const { return *m_rules; }
 
   /// The inputs as they are now, for the command about to run.
   SearchRequest searchRequest() const;
-  RenameRequest renameRequest(RenameMode mode) const;
+  RenameRequest renameRequest(Function function) const;
   DeleteRequest deleteRequest() const;
   /// Recomputes the plan of the function last edited and shows it over the search's rows (not
   /// during a run); a batch's outcomes shown until then give way to it.
@@ -95,7 +100,8 @@ class MainWindow : public QWidget, public Progress {
   QWidget* buildMiddleColumn();
   QWidget* buildListColumn();
   void setBusy(bool busy);
-  void previewAs(RenameMode mode);
+  void previewAs(Function function);
+  Filter filter() const;
 
   AppState& m_state;
   QtPacer* m_pacer = nullptr;
@@ -117,12 +123,15 @@ class MainWindow : public QWidget, public Progress {
   QLineEdit* m_insertText = nullptr;
   QLineEdit* m_exclusion = nullptr;
   QComboBox* m_insertPosition = nullptr;
+  QComboBox* m_only = nullptr;
+  QLineEdit* m_extensions = nullptr;
+  RulesPanel* m_rules = nullptr;
   QSpinBox* m_pages = nullptr;
   QSpinBox* m_perTask = nullptr;
   QCheckBox* m_includeFolders = nullptr;
   QLabel* m_summary = nullptr;
   QProgressBar* m_progress = nullptr;
-  RenameMode m_previewMode = RenameMode::Replace;
+  Function m_previewFunction = Function::Replace;
   bool m_busy = false;
   bool m_closeConfirmed = false;  // the user chose to close while a command ran
   QElapsedTimer m_runClock;

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -16,6 +18,7 @@
 #include "app/qt_ports.h"
 #include "app/result_list.h"
 #include "app/result_model.h"
+#include "app/rules_panel.h"
 
 namespace netdisk {
 namespace {
@@ -197,17 +200,42 @@ QWidget* MainWindow::buildMiddleColumn() {
   grid->addWidget(m_includeFolders, row++, 0, 1, 2);
   m_buttons[int(Command::Delete)] = pushButton("按钮删除", "功能四：删除查找到的文件");
   grid->addWidget(m_buttons[int(Command::Delete)], row++, 0, 1, 2);
+
+  // 功能五: a chain of rules, below the four described functions.
+  m_rules = new RulesPanel;
+  m_buttons[int(Command::Rules)] = m_rules->runButton();
+  grid->addWidget(m_rules, row++, 0, 1, 2);
   grid->setRowStretch(row, 1);
-  commands->setFixedWidth(270);
 
   connect(m_keyword, &QLineEdit::returnPressed, this, [this] { runCommand(Command::Search); });
-  return commands;
+  // The functions scroll when the window is lower than they are tall.
+  auto* scroll = named(new QScrollArea, "功能滚动区");
+  scroll->setWidget(commands);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFixedWidth(270 + scroll->verticalScrollBar()->sizeHint().width());
+  return scroll;
 }
 
 QWidget* MainWindow::buildListColumn() {
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
+
+  // What the batches act on: files or folders only, some extensions.
+  auto* kinds = new QHBoxLayout;
+  kinds->addWidget(label("标签处理范围", "处理："));
+  m_only = named(new QComboBox, "筛选类型框");
+  m_only->addItems(
+      {QStringLiteral("文件和文件夹"), QStringLiteral("只文件"), QStringLiteral("只文件夹")});
+  m_only->setToolTip(QStringLiteral("批量操作只处理文件、只处理文件夹，或都处理"));
+  kinds->addWidget(m_only);
+  m_extensions = edit("扩展名筛选框", "只处理这些扩展名的文件（用逗号隔开，不分大小写）");
+  m_extensions->setPlaceholderText(QStringLiteral("扩展名，如 mkv,mp4（空：全部）"));
+  m_extensions->setClearButtonEnabled(true);
+  kinds->addWidget(m_extensions, 1);
+  layout->addLayout(kinds);
 
   auto* tools = new QHBoxLayout;
   QLineEdit* filter = edit("筛选编辑框", "只显示文件名或路径含有这段文字的行");

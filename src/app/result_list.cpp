@@ -22,6 +22,22 @@ constexpr ColumnLook kShownOrder[] = {{ResultModel::NameColumn, 150},
 
 }  // namespace
 
+std::vector<std::size_t> ResultList::shownOrder() const {
+  const auto rows = static_cast<std::size_t>(m_model.rowCount());
+  std::vector<std::size_t> order;
+  order.reserve(rows);
+  std::vector<bool> placed(rows, false);
+  for (int shown = 0; shown < m_proxy.rowCount(); ++shown) {
+    const int row = m_proxy.mapToSource(m_proxy.index(shown, 0)).row();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows) continue;
+    order.push_back(static_cast<std::size_t>(row));
+    placed[static_cast<std::size_t>(row)] = true;
+  }
+  for (std::size_t row = 0; row < rows; ++row)
+    if (!placed[row]) order.push_back(row);
+  return order;
+}
+
 void ShownRows::setText(const QString& text) {
   m_text = text;
   invalidateFilter();

@@ -3,6 +3,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <cstddef>
+#include <vector>
 
 namespace netdisk {
 
@@ -43,6 +44,9 @@ class ResultList : public QTableView {
 
   /// A run begins or ends: the list follows the run until the user scrolls it.
   void setFollowing(bool following);
+  /// Every row of the listing in the order shown: the rows the filter text hides follow, in
+  /// list order. A counter counts in this order.
+  std::vector<std::size_t> shownOrder() const;
   /// Scrolls listing row `row` into view when following (a row that does not exist leaves the
   /// list as it is).
   void followRow(std::size_t row);

@@ -9,19 +9,13 @@ namespace {
 
 Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
 
-const Text& busyText(RenameMode mode) {
-  static const Text replacing = gbk("替换中……");
-  static const Text affixing = gbk("添加中……");
-  static const Text inserting = gbk("插入中……");
-  switch (mode) {
-    case RenameMode::Affix:
-      return affixing;
-    case RenameMode::Insert:
-      return inserting;
-    case RenameMode::Replace:
-      break;
-  }
-  return replacing;
+// What the status says while a rename runs: the described function's word, or the rules'.
+Text busyText(const RenameRequest& request) {
+  const std::string kind = kindOf(request);
+  return gbk(kind == "replace"  ? "替换中……"
+             : kind == "affix"  ? "添加中……"
+             : kind == "insert" ? "插入中……"
+                                : "按规则重命名中……");
 }
 
 RunHeader headerOf(const CommandContext& ctx, Operation operation, const char* kind) {
@@ -72,18 +66,6 @@ Question restoreQuestion(const Plan& plan) {
           Answer::Yes};
 }
 
-const char* kindOf(RenameMode mode) {
-  switch (mode) {
-    case RenameMode::Affix:
-      return "affix";
-    case RenameMode::Insert:
-      return "insert";
-    case RenameMode::Replace:
-      break;
-  }
-  return "replace";
-}
-
 RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
                         const std::string& journalFolder) {
   if (!ensureSession(ctx)) return {};
@@ -94,10 +76,10 @@ RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
   job.question = renameQuestion(batch->plan);
   job.batch = std::move(batch);
   job.perTask = static_cast<std::size_t>(std::max(request.perTask, 1));
-  job.texts = {busyText(request.mode), gbk("已重命名结束："), gbk("没有需要重命名的文件"),
+  job.texts = {busyText(request), gbk("已重命名结束："), gbk("没有需要重命名的文件"),
                gbk("已取消重命名")};
   job.journalFolder = journalFolder;
-  job.header = headerOf(ctx, Operation::Rename, kindOf(request.mode));
+  job.header = headerOf(ctx, Operation::Rename, kindOf(request).c_str());
   job.header.rename = request;
   return runOverListing(ctx, std::move(job));
 }

@@ -28,7 +28,4 @@ RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
 RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request,
                         const std::string& journalFolder = {});
 
-/// The journal's name of a rename's rule: replace, affix, insert.
-const char* kindOf(RenameMode mode);
-
 }  // namespace netdisk

@@ -85,7 +85,7 @@ BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows)
   batch->listing = std::move(rows.listing);
   switch (operation) {
     case Operation::Delete:
-      batch->plan = planDelete(batch->listing, {true});
+      batch->plan = planDelete(batch->listing, DeleteRequest{true, {}});
       job.question = deleteQuestion(batch->listing, batch->plan);
       job.texts = {gbk("删除中……"), gbk("删除结束："), gbk("没有需要处理的文件"),
                    gbk("已取消删除")};

@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
+#include <sstream>
 #include <unordered_set>
 
 #include "batch/batch_commands.h"
 #include "batch/run_book.h"
 #include "cli/command_args.h"
+#include "cli/rule_options.h"
 #include "cli/search_subcommand.h"
 #include "text/codepage.h"
 
@@ -16,40 +17,24 @@ namespace {
 
 // The options every batch subcommand takes, and those of its own.
 ArgsShape batchShape(std::set<std::string> values, std::set<std::string> flags) {
-  values.insert({"--pages", "--paths-from", "--per-task"});
+  values.insert({"--pages", "--paths-from", "--per-task", "--only", "--ext"});
   flags.insert({"--json", "--dry-run"});
   return {std::move(values), std::move(flags)};
 }
 
 // A --paths-from file is read whole: at most this many bytes.
-constexpr std::uintmax_t kMostPathsBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMostPathsBytes = 16 * 1024 * 1024;
 
 // Leaves selected only the rows whose paths are lines of the file (UTF-8), and counts on the
 // error stream the lines that name no listed row; false (a usage error printed) when the file
 // is not a readable regular file of at most 16 MiB.
 bool selectFromFile(CliContext& cli, std::string_view command, const std::string& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    usageError(cli, command, "--paths-from: '" + file + "' is not a regular file");
-    return false;
-  }
-  if (static_cast<std::uintmax_t>(info.st_size) > kMostPathsBytes) {
-    usageError(cli, command, "--paths-from: '" + file + "' is larger than 16 MiB");
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    usageError(cli, command, "--paths-from: cannot read '" + file + "'");
-    return false;
-  }
+  const std::optional<std::string> text =
+      readOptionFile(cli, command, "--paths-from", file, kMostPathsBytes);
+  if (!text) return false;
   std::unordered_set<Text> paths;
-  std::uintmax_t bytes = 0;
+  std::istringstream in(*text);
   for (std::string line; std::getline(in, line);) {
-    bytes += line.size() + 1;
-    if (bytes > kMostPathsBytes + 1) {
-      usageError(cli, command, "--paths-from: '" + file + "' is larger than 16 MiB");
-      return false;
-    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) paths.insert(codepage::utf8ToGbk(line));
   }
@@ -97,12 +82,15 @@ int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) 
 
 int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
            RenameRequest request) {
-  request.search = *args.word;
   const auto perTask =
       wholeNumber(cli, command, "--per-task", args.value("--per-task", "1"), 1, 100);
   if (!perTask) return kExitUsage;
   request.perTask = *perTask;
+  const std::optional<Filter> filter = filterOption(cli, command, args);
+  if (!filter) return kExitUsage;
+  request.filter = *filter;
   if (const int code = prepare(cli, command, args); code != kExitOk) return code;
+  reportUnlistedMappings(cli, request.rules);
   if (args.has("--dry-run")) return printPlan(cli, planRename(cli.command.state.listing, request));
   return batchExitCode(cli, renameCommand(cli.command, request, cli.journalFolder));
 }
@@ -142,10 +130,7 @@ int runReplace(CliContext& cli) {
   const auto args = parseCommandArgs(cli, "replace", batchShape({"--with"}, {}));
   if (!args) return kExitUsage;
   if (!args->values.count("--with")) return usageError(cli, "replace", "--with is required");
-  RenameRequest request;
-  request.mode = RenameMode::Replace;
-  request.replacement = args->value("--with");
-  return rename(cli, "replace", *args, request);
+  return rename(cli, "replace", *args, replaceRequest(*args->word, args->value("--with")));
 }
 
 int runAffix(CliContext& cli) {
@@ -153,11 +138,8 @@ int runAffix(CliContext& cli) {
   if (!args) return kExitUsage;
   if (!args->values.count("--prefix") && !args->values.count("--suffix"))
     return usageError(cli, "affix", "give --prefix, --suffix or both");
-  RenameRequest request;
-  request.mode = RenameMode::Affix;
-  request.prefix = args->value("--prefix");
-  request.suffix = args->value("--suffix");
-  return rename(cli, "affix", *args, request);
+  return rename(cli, "affix", *args,
+                affixRequest(args->value("--prefix"), args->value("--suffix")));
 }
 
 int runInsert(CliContext& cli) {
@@ -167,12 +149,23 @@ int runInsert(CliContext& cli) {
   if (!args->values.count("--text")) return usageError(cli, "insert", "--text is required");
   if (args->has("--before") == args->has("--after"))
     return usageError(cli, "insert", "give exactly one of --before and --after");
+  return rename(
+      cli, "insert", *args,
+      insertRequest(*args->word, args->value("--text"), args->value("--exclude"),
+                    args->has("--before") ? InsertPosition::Before : InsertPosition::After));
+}
+
+int runRename(CliContext& cli) {
+  const auto args =
+      parseCommandArgs(cli, "rename",
+                       batchShape({"--regex", "--to", "--scope", "--case", "--rules", "--mapping"},
+                                  {"--ignore-case"}));
+  if (!args) return kExitUsage;
+  std::optional<std::vector<Rule>> rules = renameRules(cli, *args);
+  if (!rules) return kExitUsage;
   RenameRequest request;
-  request.mode = RenameMode::Insert;
-  request.insertText = args->value("--text");
-  request.exclusion = args->value("--exclude");
-  request.position = args->has("--before") ? InsertPosition::Before : InsertPosition::After;
-  return rename(cli, "insert", *args, request);
+  request.rules = std::move(*rules);
+  return rename(cli, "rename", *args, std::move(request));
 }
 
 int runDelete(CliContext& cli) {
@@ -182,7 +175,9 @@ int runDelete(CliContext& cli) {
     return usageError(cli, "delete", "--per-task applies to renames; deletes go 100 a task");
   if (!args->has("--yes") && !args->has("--dry-run"))
     return usageError(cli, "delete", "refusing to delete without --yes (nothing was sent)");
-  const DeleteRequest request{args->has("--include-folders")};
+  const std::optional<Filter> filter = filterOption(cli, "delete", *args);
+  if (!filter) return kExitUsage;
+  const DeleteRequest request{args->has("--include-folders"), *filter};
   if (const int code = prepare(cli, "delete", *args); code != kExitOk) return code;
   if (args->has("--dry-run")) return printPlan(cli, planDelete(cli.command.state.listing, request));
   cli.prompts.setAnswer(Answer::Yes);

@@ -11,6 +11,9 @@ int runReplace(CliContext& cli);
 int runAffix(CliContext& cli);
 /// `insert KEYWORD --text I (--before|--after) [--exclude X] [batch options]`
 int runInsert(CliContext& cli);
+/// `rename KEYWORD (--regex P --to T [--ignore-case] [--scope S] | --case C | --rules FILE |
+/// --mapping FILE)... [batch options]`
+int runRename(CliContext& cli);
 /// `delete KEYWORD --yes [--include-folders] [batch options]`
 int runDelete(CliContext& cli);
 

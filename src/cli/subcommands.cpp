@@ -31,6 +31,15 @@ const std::vector<Subcommand>& subcommandTable() {
        "lists the files of KEYWORD, then inserts I before or after each KEYWORD in their names "
        "(the occurrence kept as the name has it); names holding X (exact case) are left alone",
        &runInsert},
+      {"rename", "KEYWORD RULES [BATCH OPTIONS]",
+       "lists the files of KEYWORD, then renames each by a chain of rules, applied in this "
+       "order: --mapping FILE (a CSV of path, new name; a first line not beginning with / is a "
+       "header), --rules FILE (a JSON list of rule objects), --regex PATTERN --to TEMPLATE "
+       "(every match; $1..$99, ${name}, $$; --ignore-case; --scope name|stem|extension), "
+       "--case lower|upper|title (the name without its extension). A counter "
+       "${start=S,increment=I,padding=P} (each part optional) may stand in any text a rule puts "
+       "into names; it counts the renamed rows in list order",
+       &runRename},
       {"delete", "KEYWORD --yes [--include-folders] [BATCH OPTIONS]",
        "lists the files of KEYWORD, then deletes them in tasks of at most 100 (refused without "
        "--yes); folders only with --include-folders, each with everything inside it",

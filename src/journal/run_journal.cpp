@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "listing/words.h"
+#include "plan/rule_file.h"
 #include "text/codepage.h"
 #include "web/json_text.h"
 
@@ -66,19 +67,27 @@ std::pair<std::string, std::string> idAndTime() {
   return {id, started};
 }
 
+// A filter as JSON: {"only":"all|files|folders","extensions":[...]}.
+std::string filterJson(const Filter& filter) {
+  std::string json = std::string("{\"only\":\"") +
+                     (filter.only == Filter::Kinds::Files     ? "files"
+                      : filter.only == Filter::Kinds::Folders ? "folders"
+                                                              : "all") +
+                     "\",\"extensions\":[";
+  for (std::size_t i = 0; i < filter.extensions.size(); ++i)
+    json += (i > 0 ? "," : "") + text(filter.extensions[i]);
+  return json + "]}";
+}
+
 std::string headerLine(const RunHeader& h) {
-  const RenameRequest& r = h.rename;
-  return "{\"type\":\"run\",\"version\":2,\"id\":" + jsonString(h.id) +
+  const Filter& filter = h.operation == Operation::Rename ? h.rename.filter : h.remove.filter;
+  return "{\"type\":\"run\",\"version\":3,\"id\":" + jsonString(h.id) +
          ",\"started\":" + jsonString(h.started) + ",\"account\":" + text(h.account) +
          ",\"host\":" + jsonString(h.host) + ",\"operation\":" + word(wordOf(h.operation)) +
          ",\"kind\":" + jsonString(h.kind) + ",\"keyword\":" + text(h.keyword) +
-         ",\"source\":" + jsonString(h.source) + ",\"inputs\":{\"search\":" + text(r.search) +
-         ",\"replacement\":" + text(r.replacement) + ",\"prefix\":" + text(r.prefix) +
-         ",\"suffix\":" + text(r.suffix) + ",\"insertText\":" + text(r.insertText) +
-         ",\"exclusion\":" + text(r.exclusion) + ",\"position\":\"" +
-         (r.position == InsertPosition::Before ? "before" : "after") +
-         "\",\"perTask\":" + std::to_string(r.perTask) +
-         ",\"includeFolders\":" + (h.remove.includeFolders ? "true" : "false") + "}}";
+         ",\"source\":" + jsonString(h.source) + ",\"rules\":" + rulesJson(h.rename.rules) +
+         ",\"filter\":" + filterJson(filter) + ",\"perTask\":" + std::to_string(h.rename.perTask) +
+         ",\"includeFolders\":" + (h.remove.includeFolders ? "true" : "false") + "}";
 }
 
 std::string rowLine(std::size_t index, const Batch& batch) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "listing/words.h"
+#include "plan/rule_file.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -46,6 +47,43 @@ std::optional<Enum> enumOf(dom::object object, std::string_view key) {
   return fromWord<Enum>(plainText(object, key));
 }
 
+// The rename of a journal written before the rules were recorded: its kind's one rule, from
+// the inputs of the window's boxes.
+void readOldInputs(dom::object inputs, RunHeader& h) {
+  const Text search = gbkText(inputs, "search");
+  const InsertPosition position =
+      plainText(inputs, "position") == "after" ? InsertPosition::After : InsertPosition::Before;
+  if (h.kind == "affix") {
+    h.rename = affixRequest(gbkText(inputs, "prefix"), gbkText(inputs, "suffix"));
+  } else if (h.kind == "insert") {
+    h.rename = insertRequest(search, gbkText(inputs, "insertText"), gbkText(inputs, "exclusion"),
+                             position);
+  } else {
+    h.rename = replaceRequest(search, gbkText(inputs, "replacement"));
+  }
+  h.rename.perTask = static_cast<int>(number(inputs, "perTask").value_or(1));
+  h.remove.includeFolders = flag(inputs, "includeFolders");
+}
+
+Filter readFilter(dom::object line) {
+  Filter filter;
+  dom::object object;
+  if (line["filter"].get_object().get(object) != simdjson::SUCCESS) return filter;
+  const std::string only = plainText(object, "only");
+  filter.only = only == "files"     ? Filter::Kinds::Files
+                : only == "folders" ? Filter::Kinds::Folders
+                                    : Filter::Kinds::All;
+  dom::array extensions;
+  if (object["extensions"].get_array().get(extensions) == simdjson::SUCCESS) {
+    for (dom::element e : extensions) {
+      std::string_view text;
+      if (e.get_string().get(text) == simdjson::SUCCESS)
+        filter.extensions.push_back(codepage::utf8ToGbk(text));
+    }
+  }
+  return filter;
+}
+
 void readHeader(dom::object line, RunHeader& h) {
   h.id = plainText(line, "id");
   h.started = plainText(line, "started");
@@ -56,18 +94,16 @@ void readHeader(dom::object line, RunHeader& h) {
   h.keyword = gbkText(line, "keyword");
   h.source = plainText(line, "source");
   dom::object inputs;
-  if (line["inputs"].get_object().get(inputs) != simdjson::SUCCESS) return;
-  RenameRequest& r = h.rename;
-  r.search = gbkText(inputs, "search");
-  r.replacement = gbkText(inputs, "replacement");
-  r.prefix = gbkText(inputs, "prefix");
-  r.suffix = gbkText(inputs, "suffix");
-  r.insertText = gbkText(inputs, "insertText");
-  r.exclusion = gbkText(inputs, "exclusion");
-  r.position =
-      plainText(inputs, "position") == "after" ? InsertPosition::After : InsertPosition::Before;
-  r.perTask = static_cast<int>(number(inputs, "perTask").value_or(1));
-  h.remove.includeFolders = flag(inputs, "includeFolders");
+  if (line["inputs"].get_object().get(inputs) == simdjson::SUCCESS) return readOldInputs(inputs, h);
+  dom::element rules;
+  if (line["rules"].get(rules) == simdjson::SUCCESS) {
+    std::string error;
+    if (std::optional<std::vector<Rule>> read = readRules(simdjson::minify(rules), error))
+      h.rename.rules = std::move(*read);
+  }
+  h.rename.filter = h.remove.filter = readFilter(line);
+  h.rename.perTask = static_cast<int>(number(line, "perTask").value_or(100));
+  h.remove.includeFolders = flag(line, "includeFolders");
 }
 
 // Applies one line to the run; false for a line that is not one of the journal's or that does

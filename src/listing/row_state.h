@@ -24,6 +24,7 @@ enum class Check {
   Unsendable,   // the row could name another file than the one shown
   NotSelected,  // left out by the user's selection
   Folder,       // a folder left out of a delete
+  Filtered,     // left out by the batch's filter (files or folders only, extensions)
 };
 
 /// Why a row ended as it did, beyond its check and its error number.

@@ -55,6 +55,8 @@ Text checkReason(Check check) {
       return gbk("未选中");
     case Check::Folder:
       return gbk("文件夹（未选“包括文件夹”）");
+    case Check::Filtered:
+      return gbk("不符合筛选条件");
   }
   return {};
 }

@@ -10,9 +10,9 @@ namespace {
 constexpr std::array<std::string_view, 3> kOperations = {"rename", "delete", "restore"};
 constexpr std::array<std::string_view, 5> kStatuses = {"waiting", "success", "failed", "unknown",
                                                        "skipped"};
-constexpr std::array<std::string_view, 10> kChecks = {
-    "ok",        "unchanged", "excluded",   "not-matching", "invalid-name",
-    "duplicate", "exists",    "unsendable", "not-selected", "folder"};
+constexpr std::array<std::string_view, 11> kChecks = {
+    "ok",     "unchanged",  "excluded",     "not-matching", "invalid-name", "duplicate",
+    "exists", "unsendable", "not-selected", "folder",       "filtered"};
 constexpr std::array<std::string_view, 11> kNotes = {
     "none",     "refused",   "no-answer",   "stopped",   "login-expired",     "verification",
     "not-done", "confirmed", "with-folder", "no-record", "not-in-recycle-bin"};
@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 6> kEnds = {"finished",     "stopped",   
 
 static_assert(static_cast<std::size_t>(Operation::Restore) + 1 == kOperations.size());
 static_assert(static_cast<std::size_t>(RowStatus::Skipped) + 1 == kStatuses.size());
-static_assert(static_cast<std::size_t>(Check::Folder) + 1 == kChecks.size());
+static_assert(static_cast<std::size_t>(Check::Filtered) + 1 == kChecks.size());
 static_assert(static_cast<std::size_t>(RowNote::NotInBin) + 1 == kNotes.size());
 static_assert(static_cast<std::size_t>(RunEnd::NotStarted) + 1 == kEnds.size());
 

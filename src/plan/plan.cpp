@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "plan/rename_rules.h"
+#include "plan/rule_chain.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -59,10 +59,22 @@ void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t
   }
 }
 
+// The same ASCII letters, any case.
+bool sameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 0x20) : a[i];
+    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 0x20) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
 // The checks every batch makes before its own, in their order of precedence; Ok when none holds.
-Check commonCheck(const ListedFile& row, const Text& keyword) {
+Check commonCheck(const ListedFile& row, const Text& keyword, const Filter& filter) {
   if (row.problem != PathProblem::None) return Check::Unsendable;
   if (!row.selected) return Check::NotSelected;
+  if (!passesFilter(row, filter)) return Check::Filtered;
   if (!keyword.empty() && findText(row.name, keyword, std::nullopt, /*ignoreCase=*/true) == -1)
     return Check::NotMatching;
   return Check::Ok;
@@ -156,8 +168,9 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
   for (size_t i = 0; i < listing.size(); ++i) {
     const ListedFile& file = listing.row(i);
     PlannedRow& row = plan.rows[i];
-    row.check = commonCheck(file, listing.keyword());
-    if (row.check == Check::NotMatching) row.newName = file.name;
+    // A row whose name does not hold the keyword, or that the filter leaves out, keeps its
+    // name; a row left out for itself still shows what it would become.
+    if (row.check == Check::NotMatching || row.check == Check::Filtered) row.newName = file.name;
     if (row.check != Check::Ok) continue;
     if (!excluded.empty() && excluded[i]) {
       row.check = Check::Excluded;
@@ -218,12 +231,57 @@ void carryInsideFolders(const Listing& listing, Plan& plan) {
 
 }  // namespace
 
+bool passesFilter(const ListedFile& row, const Filter& filter) {
+  if (filter.only == Filter::Kinds::Files && row.isDir) return false;
+  if (filter.only == Filter::Kinds::Folders && !row.isDir) return false;
+  if (filter.extensions.empty()) return true;
+  if (row.isDir) return false;  // a folder has no extension
+  const size_t dot = row.name.rfind('.');
+  if (dot == Text::npos || dot == 0 || dot + 1 == row.name.size()) return false;
+  const std::string_view extension = std::string_view(row.name).substr(dot + 1);
+  for (const Text& wanted : filter.extensions)
+    if (sameFolded(extension, wanted)) return true;
+  return false;
+}
+
 Plan planRename(const Listing& listing, const RenameRequest& request) {
   Plan plan;
   plan.rows.resize(listing.size());
+  for (size_t i = 0; i < listing.size(); ++i)
+    plan.rows[i].check = commonCheck(listing.row(i), listing.keyword(), request.filter);
+  RuleError error;
+  const std::optional<RuleChain> chain = RuleChain::make(request.rules, error);
+  if (!chain) {
+    // Rules that cannot be used rename nothing.
+    plan.ruleError = "rule " + std::to_string(error.rule + 1) + ": " + error.message;
+    for (size_t i = 0; i < listing.size(); ++i) {
+      plan.rows[i].newName = listing.row(i).name;
+      if (plan.rows[i].check == Check::Ok) plan.rows[i].check = Check::Unchanged;
+    }
+    count(listing, plan);
+    return plan;
+  }
+  // The counter counts the rows the common checks let through, in the counter's order; a row
+  // left out shows the number the next one gets.
+  std::vector<size_t> countedAt(listing.size(), 0);
+  if (chain->counts()) {
+    size_t counted = 0;
+    const auto visit = [&](size_t i) {
+      if (i >= listing.size()) return;
+      countedAt[i] = counted;
+      if (plan.rows[i].check == Check::Ok) ++counted;
+    };
+    if (request.counterOrder.size() == listing.size()) {
+      for (const size_t i : request.counterOrder) visit(i);
+    } else {
+      for (size_t i = 0; i < listing.size(); ++i) visit(i);
+    }
+  }
   std::vector<bool> excluded(listing.size(), false);
   for (size_t i = 0; i < listing.size(); ++i) {
-    NewName next = newNameFor(listing.row(i).name, request);
+    const Check check = plan.rows[i].check;
+    if (check == Check::NotMatching || check == Check::Filtered) continue;
+    ChainResult next = chain->apply(listing.row(i).name, listing.row(i).path, countedAt[i]);
     plan.rows[i].newName = std::move(next.name);
     excluded[i] = next.excluded;
   }
@@ -234,8 +292,10 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
 Plan planNames(const Listing& listing, std::vector<Text> newNames) {
   Plan plan;
   plan.rows.resize(listing.size());
-  for (size_t i = 0; i < listing.size() && i < newNames.size(); ++i)
-    plan.rows[i].newName = std::move(newNames[i]);
+  for (size_t i = 0; i < listing.size(); ++i) {
+    plan.rows[i].check = commonCheck(listing.row(i), listing.keyword(), {});
+    if (i < newNames.size()) plan.rows[i].newName = std::move(newNames[i]);
+  }
   checkRenames(listing, plan, {});
   return plan;
 }
@@ -248,7 +308,7 @@ Plan planDelete(const Listing& listing, const DeleteRequest& request) {
     const ListedFile& file = listing.row(i);
     PlannedRow& row = plan.rows[i];
     row.newName = file.name;
-    row.check = commonCheck(file, listing.keyword());
+    row.check = commonCheck(file, listing.keyword(), request.filter);
     if (row.check == Check::Ok && file.isDir && !request.includeFolders) row.check = Check::Folder;
   }
   carryInsideFolders(listing, plan);
@@ -263,7 +323,7 @@ Plan planRestore(const Listing& listing) {
     const ListedFile& file = listing.row(i);
     PlannedRow& row = plan.rows[i];
     row.newName = file.name;
-    row.check = commonCheck(file, {});
+    row.check = commonCheck(file, {}, {});
     // The recycle bin restores by fs_id: a row without one cannot be sent.
     if (row.check == Check::Ok && file.fsId == 0) row.check = Check::Unsendable;
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "listing/listing.h"
@@ -14,7 +15,7 @@
 // it, the run sends exactly it.
 namespace netdisk {
 
-inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(Check::Folder) + 1;
+inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(Check::Filtered) + 1;
 inline constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
 /// What the plan does with one listed row.
@@ -38,10 +39,16 @@ struct Plan {
   std::array<std::size_t, kCheckCount> byCheck{};  // rows per check
   std::size_t carried = 0;                         // rows that go with a folder
   std::size_t folders = 0;                         // rows of `order` that are folders
+  /// Why the rename's rules cannot be used (UTF-8, naming the rule); nothing is sent then.
+  std::string ruleError;
 };
 
-/// The plan of a rename: each row's new name by the request's rule, and the checks.
+/// The plan of a rename: each row's new name by the request's chain of rules, and the checks.
+/// The counter counts the rows the chain renames (those the common checks let through), in
+/// the request's counter order.
 Plan planRename(const Listing& listing, const RenameRequest& request);
+/// Whether the filter lets the row through.
+bool passesFilter(const ListedFile& row, const Filter& filter);
 /// The plan of a rename whose new names are given, one per row (an undo, a retry, a resumed
 /// run): the same checks and order as any rename.
 Plan planNames(const Listing& listing, std::vector<Text> newNames);

@@ -10,9 +10,9 @@ namespace {
 
 // "<verb> N 个", the rows carried by folders, then the skipped rows counted by check.
 Text summary(const Plan& plan, const char* verb, const char* carried) {
-  static const char* const shortNames[kCheckCount] = {"",           "不变",  "排除",   "不含关键字",
-                                                      "名称不合法", "重名",  "已存在", "无法发送",
-                                                      "未选中",     "文件夹"};
+  static const char* const shortNames[kCheckCount] = {
+      "",       "不变",     "排除",   "不含关键字", "名称不合法", "重名",
+      "已存在", "无法发送", "未选中", "文件夹",     "已筛除"};
   std::string text =
       std::string(verb) + " " + groupedNumber(plan.order.size() + plan.carried) + " 个";
   if (plan.carried > 0)
@@ -33,7 +33,11 @@ Text summary(const Plan& plan, const char* verb, const char* carried) {
 
 }  // namespace
 
-Text renameSummary(const Plan& plan) { return summary(plan, "将重命名", ""); }
+Text renameSummary(const Plan& plan) {
+  if (!plan.ruleError.empty())
+    return codepage::utf8ToGbk("规则有误，不会重命名：" + plan.ruleError);
+  return summary(plan, "将重命名", "");
+}
 
 Text deleteSummary(const Plan& plan) { return summary(plan, "将删除", "随文件夹删除"); }
 

@@ -35,17 +35,4 @@ NewName insertRule(std::string_view name, std::string_view search, std::string_v
   return {std::move(result), false};
 }
 
-NewName newNameFor(std::string_view name, const RenameRequest& request) {
-  switch (request.mode) {
-    case RenameMode::Replace:
-      return {replaceRule(name, request.search, request.replacement), false};
-    case RenameMode::Affix:
-      return {affixRule(name, request.prefix, request.suffix), false};
-    case RenameMode::Insert:
-      return insertRule(name, request.search, request.insertText, request.exclusion,
-                        request.position);
-  }
-  return {Text(name), false};
-}
-
 }  // namespace netdisk

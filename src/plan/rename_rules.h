@@ -5,8 +5,8 @@
 #include "plan/requests.h"
 #include "text/text.h"
 
-// The three rename rules: a file name and the inputs give the new name. Pure functions, shared
-// by the plan (and so by the preview) and by nothing else.
+// The three described rename rules: a file name and the inputs give the new name. Pure
+// functions, steps of a rule chain.
 namespace netdisk {
 
 struct NewName {
@@ -23,7 +23,5 @@ Text affixRule(std::string_view name, std::string_view prefix, std::string_view 
 /// occurrence kept as the name has it; a name that holds `exclusion` (exact case) is excluded.
 NewName insertRule(std::string_view name, std::string_view search, std::string_view insertText,
                    std::string_view exclusion, InsertPosition position);
-/// The rule of the request's mode applied to `name`.
-NewName newNameFor(std::string_view name, const RenameRequest& request);
 
 }  // namespace netdisk

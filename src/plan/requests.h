@@ -1,27 +1,82 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "text/text.h"
 
 // What the user asked for, captured once when the button is clicked (texts in GBK).
 namespace netdisk {
 
-enum class RenameMode { Replace, Affix, Insert };
 enum class InsertPosition { Before, After };
+/// The part of a name a rule acts on. The extension is the text from the last dot, when that
+/// dot is neither the first nor the last character; the stem is the rest.
+enum class Scope { Name, Stem, Extension };
+enum class LetterCase { Lower, Upper, Title };
+
+enum class RuleKind {
+  Replace,  // every occurrence of `find` by `with`
+  Affix,    // `prefix` in front, `suffix` in front of the extension
+  Insert,   // `text` before or after every occurrence of `anchor`; names holding `exclude` kept
+  Regex,    // every match of the pattern `find` by the template `with` ($1, ${name}, $$)
+  Case,     // the stem in lower, upper or title case
+  Mapping,  // the new name a rename table gives the row's path
+};
+
+/// A rename table: full path (GBK) -> new name (GBK).
+using RenameTable = std::unordered_map<Text, Text>;
+
+/// One rule of a rename. A counter ${start=S,increment=I,padding=P} may stand in any text a
+/// rule puts into a name (`with`, `prefix`, `suffix`, `text`).
+struct Rule {
+  RuleKind kind = RuleKind::Replace;
+  Text find;               // replace: the text; regex: the pattern
+  Text with;               // replace: the replacement; regex: the template
+  bool ignoreCase = true;  // replace: ASCII case ignored (the described rule); regex: any case
+  Scope scope = Scope::Name;
+  Text prefix;
+  Text suffix;
+  Text text;     // insert: what is inserted
+  Text anchor;   // insert: where (every occurrence, ASCII case ignored)
+  Text exclude;  // insert: names holding it (exact case) keep their name
+  InsertPosition position = InsertPosition::Before;
+  LetterCase letterCase = LetterCase::Lower;
+  std::shared_ptr<const RenameTable> table;  // mapping
+};
+
+/// Which listed rows a batch acts on; the others are skipped as "filtered".
+struct Filter {
+  enum class Kinds { All, Files, Folders };
+  Kinds only = Kinds::All;
+  /// Extensions (without the dot, any case; empty: every row). A folder has none.
+  std::vector<Text> extensions;
+
+  bool active() const { return only != Kinds::All || !extensions.empty(); }
+};
 
 struct RenameRequest {
-  RenameMode mode = RenameMode::Replace;
-  Text search;       // 查找编辑框: replaced (replace) or the anchor of the insertion (insert)
-  Text replacement;  // 替换编辑框
-  Text prefix;       // 编辑框前缀
-  Text suffix;       // 编辑框后缀
-  Text insertText;   // 编辑框前后插入
-  Text exclusion;    // 编辑框排除: names holding it (exact case) are left alone (insert)
-  InsertPosition position = InsertPosition::Before;
-  int perTask = 1;  // files per file-manager task, 1 to 100
+  std::vector<Rule> rules;  // applied in order, each to what the one before made
+  Filter filter;
+  /// The listing's rows in the order the counter counts them (the order the window shows);
+  /// empty: list order.
+  std::vector<std::size_t> counterOrder;
+  int perTask = 100;  // files per file-manager task, 1 to 100
 };
+
+/// The described functions, each a rename of one rule (`search` is the keyword box).
+RenameRequest replaceRequest(Text search, Text replacement);
+RenameRequest affixRequest(Text prefix, Text suffix);
+RenameRequest insertRequest(Text search, Text insertText, Text exclusion, InsertPosition position);
+
+/// The journal's name of a rename: replace, affix or insert for one described rule, else rules.
+std::string kindOf(const RenameRequest& request);
 
 struct DeleteRequest {
   bool includeFolders = false;  // folders go too (with everything inside them)
+  Filter filter;
 };
 
 }  // namespace netdisk

@@ -67,6 +67,13 @@ size_t CompiledPattern::groupCount() const {
   return count;
 }
 
+int CompiledPattern::groupNumber(std::u16string_view name) const {
+  const std::u16string terminated(name);
+  const int number = pcre2_substring_number_from_name(
+      m_code->code, reinterpret_cast<PCRE2_SPTR>(terminated.c_str()));
+  return number > 0 ? number : -1;
+}
+
 size_t CompiledPattern::findMatches(std::u16string_view subject, bool global,
                                     std::vector<size_t>& spans) const {
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(m_code->code, nullptr);
@@ -97,7 +104,8 @@ size_t CompiledPattern::findMatches(std::u16string_view subject, bool global,
 }
 
 std::shared_ptr<const CompiledPattern> compilePattern(std::u16string_view pattern,
-                                                      PatternOptions options) {
+                                                      PatternOptions options,
+                                                      PatternError* failure) {
   // The compiled code is immutable, so executes with the same pattern and options share it.
   static std::mutex mutex;
   static std::vector<std::pair<std::u16string, std::shared_ptr<const CompiledPattern>>> cache;
@@ -132,7 +140,16 @@ std::shared_ptr<const CompiledPattern> compilePattern(std::u16string_view patter
   code->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags,
                              &error, &errorOffset, context);
   pcre2_compile_context_free(context);
-  if (!code->code) return nullptr;
+  if (!code->code) {
+    if (failure) {
+      PCRE2_UCHAR16 message[256];
+      const int length = pcre2_get_error_message(error, message, 256);
+      failure->message.clear();
+      for (int i = 0; i < length; ++i) failure->message += static_cast<char>(message[i] & 0x7F);
+      failure->offset = errorOffset;
+    }
+    return nullptr;
+  }
   // Without JIT support (or when it fails) pcre2_match runs the interpreter.
   code->jit = pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE) == 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,8 @@ class CompiledPattern {
 
   /// Number of capture groups of the pattern.
   size_t groupCount() const;
+  /// The number of the group called `name`; -1 when there is none.
+  int groupNumber(std::u16string_view name) const;
   /// Appends (groups + 1) start/end pairs per match to `spans` (UTF-16 offsets, kUnsetOffset for
   /// an unset group); all matches when `global`, else the first. Returns the number of matches.
   size_t findMatches(std::u16string_view subject, bool global, std::vector<size_t>& spans) const;
@@ -32,8 +35,17 @@ class CompiledPattern {
   std::unique_ptr<Code> m_code;
 };
 
-/// Compiles (or takes from a small cache) the pattern; null when it does not compile.
+/// Why a pattern does not compile: PCRE2's message and the offset (UTF-16 units) where it
+/// found the fault.
+struct PatternError {
+  std::string message;
+  size_t offset = 0;
+};
+
+/// Compiles (or takes from a small cache) the pattern; null when it does not compile, and then
+/// `error` (when given) says why.
 std::shared_ptr<const CompiledPattern> compilePattern(std::u16string_view pattern,
-                                                      PatternOptions options);
+                                                      PatternOptions options,
+                                                      PatternError* error = nullptr);
 
 }  // namespace netdisk

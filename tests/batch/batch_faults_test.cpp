@@ -75,9 +75,7 @@ class FaultsAgainstSim : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(FaultsAgainstSim, RenameRowsAndTheAccountAgreeFileByFile) {
   const FaultCase& c = GetParam();
   FaultRun b(c, 1);
-  RenameRequest request;
-  request.mode = RenameMode::Affix;
-  request.prefix = "n_";
+  RenameRequest request = affixRequest("n_", "");
   request.perTask = c.perTask;
   const RunResult result = b.rename(request);
   EXPECT_EQ(result.end, RunEnd::Finished);

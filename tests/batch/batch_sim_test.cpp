@@ -15,10 +15,7 @@ TEST(RenameAgainstSim, EachRuleRenamesExactlyThePlannedRows) {
       {"/d/KW report.txt", "/d/kw notes.md", "/d/README KW", "/d/other.txt", "/e/KW 计划.pptx"},
       {"--quiet"});
   b.search("KW");
-  RenameRequest affix;
-  affix.mode = RenameMode::Affix;
-  affix.prefix = "P-";
-  affix.suffix = codepage::utf8ToGbk("_v2");
+  const RenameRequest affix = affixRequest("P-", codepage::utf8ToGbk("_v2"));
   const RunResult result = b.rename(affix);
   EXPECT_EQ(result.end, RunEnd::Finished);
   EXPECT_EQ(result.totals.succeeded, 4u);
@@ -29,11 +26,7 @@ TEST(RenameAgainstSim, EachRuleRenamesExactlyThePlannedRows) {
   // The rows follow the account: a second run works on the new names.
   EXPECT_EQ(codepage::gbkToUtf8(b.state.listing.row(0).path), "/d/P-KW report_v2.txt");
 
-  RenameRequest insert;
-  insert.mode = RenameMode::Insert;
-  insert.search = "kw";
-  insert.insertText = "[";
-  insert.exclusion = "notes";
+  const RenameRequest insert = insertRequest("kw", "[", "notes", InsertPosition::Before);
   b.rename(insert);
   EXPECT_TRUE(b.files().count("/d/P-[KW report_v2.txt"));  // the occurrence keeps its case
   EXPECT_TRUE(b.files().count("/d/P-kw notes_v2.md"));     // excluded

@@ -89,7 +89,7 @@ TEST(DeleteAgainstSim, ADeclinedOrEmptyDeleteSendsNothing) {
   SimBatch b({"/d/KW.txt"}, {"--quiet"});
   b.search("KW");
   b.prompts.answers = {Answer::No};
-  EXPECT_EQ(deleteCommand(b.ctx, {false}).end, RunEnd::NotStarted);
+  EXPECT_EQ(deleteCommand(b.ctx, DeleteRequest{false, {}}).end, RunEnd::NotStarted);
   EXPECT_EQ(b.requestsTo("/api/filemanager"), 0);
   EXPECT_EQ(b.files().size(), 1u);
 

@@ -27,9 +27,7 @@ std::vector<std::string> kwFiles(int count) {
 }
 
 RenameRequest replacing(const char* search, const char* with, int perTask = 1) {
-  RenameRequest request;
-  request.search = search;
-  request.replacement = with;
+  RenameRequest request = replaceRequest(search, with);
   request.perTask = perTask;
   return request;
 }
@@ -82,7 +80,7 @@ TEST(RecordedRunsAgainstSim, RetrySendsTheFailedRowsAgainOnceTheCauseHasGone) {
   // The user deletes the file that took the name.
   b.list({"/r/X 2.txt"}, "X");
   b.prompts.answers = {Answer::Yes};
-  deleteCommand(b.ctx, {false});
+  deleteCommand(b.ctx, DeleteRequest{false, {}});
   const ReplayResult retry = retryRun(b.ctx, folder, *findRun(folder, {}));
   EXPECT_EQ(retry.run.totals.succeeded, 1u);
   EXPECT_EQ(b.files(), (std::set<std::string>{"/r/X 1.txt", "/r/X 2.txt"}));
@@ -95,7 +93,7 @@ TEST(RecordedRunsAgainstSim, ARetriedDeleteAsksAsTheDeleteDidWithItsFolders) {
   // Neither is in the account, so the service refuses both.
   b.list({"/d/KW gone", "/d/KW gone.txt"}, "KW", {"/d/KW gone"});
   b.prompts.answers = {Answer::Yes};
-  EXPECT_EQ(deleteCommand(b.ctx, {true}, folder).totals.failed, 2u);
+  EXPECT_EQ(deleteCommand(b.ctx, DeleteRequest{true, {}}, folder).totals.failed, 2u);
   b.prompts.answers = {Answer::No};
   const ReplayResult retry = retryRun(b.ctx, folder, *findRun(folder, {}));
   EXPECT_EQ(retry.run.end, RunEnd::NotStarted);
@@ -246,7 +244,7 @@ TEST(RecordedRunsAgainstSim, UndoOfADeleteRestoresEachEntryFromTheRecycleBin) {
     b.search("KW");
     ASSERT_EQ(b.state.listing.size(), 22u);  // 20 files, the folder, the file in it
     b.prompts.answers = {Answer::Yes};
-    ASSERT_EQ(deleteCommand(b.ctx, {true}, folder).totals.succeeded, 22u);
+    ASSERT_EQ(deleteCommand(b.ctx, DeleteRequest{true, {}}, folder).totals.succeeded, 22u);
     // The confirmation said where they go.
     EXPECT_NE(b.prompts.questions.back().message.find(codepage::utf8ToGbk("回收站")),
               std::string::npos);
@@ -282,7 +280,7 @@ TEST(RecordedRunsAgainstSim, AnEntryGoneFromTheRecycleBinFailsWithItsReason) {
   const std::string folder = freshFolder("undo-purged");
   b.search("KW");
   b.prompts.answers = {Answer::Yes};
-  ASSERT_EQ(deleteCommand(b.ctx, {false}, folder).totals.succeeded, 2u);
+  ASSERT_EQ(deleteCommand(b.ctx, DeleteRequest{false, {}}, folder).totals.succeeded, 2u);
   b.sim.post("/__purge", "");
   const ReplayResult undo = undoRun(b.ctx, folder, *findRun(folder, {}));
   EXPECT_EQ(undo.run.totals.failed, 2u);

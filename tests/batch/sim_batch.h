@@ -23,9 +23,7 @@ struct SimBatch : SimClient {
   }
 
   RunResult replace(const std::string& search, const std::string& with, int perTask = 1) {
-    RenameRequest request;
-    request.search = codepage::utf8ToGbk(search);
-    request.replacement = codepage::utf8ToGbk(with);
+    RenameRequest request = replaceRequest(codepage::utf8ToGbk(search), codepage::utf8ToGbk(with));
     request.perTask = perTask;
     return rename(request);
   }
@@ -36,7 +34,7 @@ struct SimBatch : SimClient {
   RunResult remove(bool includeFolders = false) {
     before = listedPaths();
     prompts.answers = {Answer::Yes};
-    return deleteCommand(ctx, {includeFolders});
+    return deleteCommand(ctx, DeleteRequest{includeFolders, {}});
   }
 
   /// The statuses of the last batch's rows, as words.

@@ -66,8 +66,7 @@ class HistoryTest : public QObject {
     header.account = "demo";
     header.host = m_sim->baseUrl();
     header.keyword = codepage::utf8ToGbk("旧");
-    header.rename.search = codepage::utf8ToGbk("旧");
-    header.rename.replacement = codepage::utf8ToGbk("新");
+    header.rename = replaceRequest(codepage::utf8ToGbk("旧"), codepage::utf8ToGbk("新"));
     RunHeader someoneElse = header;
     someoneElse.account = "other";
     {

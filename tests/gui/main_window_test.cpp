@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -167,9 +168,16 @@ class MainWindowTest : public QObject {
     if (auto* box = qobject_cast<QLineEdit*>(widget)) QCOMPARE(box->text(), text);
     if (auto* caption = qobject_cast<QLabel*>(widget)) QCOMPARE(caption->text(), text);
     if (auto* push = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(push->text(), text);
-    // No control reaches outside the window.
-    const QRect place(widget->mapTo(&window(), QPoint(0, 0)), widget->size());
-    QVERIFY(window().rect().contains(place));
+    // No control reaches outside the window; the functions' column scrolls, so a control there
+    // lies within what the column scrolls over.
+    auto* functions = window().findChild<QScrollArea*>(QStringLiteral("功能滚动区"));
+    QVERIFY(window().rect().contains(
+        QRect(functions->mapTo(&window(), QPoint(0, 0)), functions->size())));
+    const bool scrolled =
+        functions->widget()->isAncestorOf(widget) || widget == functions->widget();
+    QWidget* within = scrolled ? functions->widget() : &window();
+    const QRect place(widget->mapTo(within, QPoint(0, 0)), widget->size());
+    QVERIFY(within->rect().contains(place));
     // A caption is never cut off (measured at the scale the layout was made for).
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     if (!text.isEmpty() && !widget->inherits("QCheckBox") && (scale == u"1" || scale == u"1.0")) {
@@ -354,11 +362,14 @@ class MainWindowTest : public QObject {
     const SearchRequest search = window().searchRequest();
     QCOMPARE(search.keyword, std::string("\xCE\xC4\xBC\xFE"));
     QCOMPARE(search.pages, 3);
-    const RenameRequest rename = window().renameRequest(RenameMode::Insert);
-    QCOMPARE(rename.mode, RenameMode::Insert);
-    QCOMPARE(rename.replacement, std::string("\xD0\xC2"));
-    QCOMPARE(rename.suffix, std::string("_v2"));
-    QCOMPARE(rename.position, InsertPosition::After);
+    const RenameRequest replace = window().renameRequest(Function::Replace);
+    QCOMPARE(replace.rules.size(), size_t(1));
+    QCOMPARE(replace.rules[0].kind, RuleKind::Replace);
+    QCOMPARE(replace.rules[0].find, std::string("\xCE\xC4\xBC\xFE"));
+    QCOMPARE(replace.rules[0].with, std::string("\xD0\xC2"));
+    QCOMPARE(window().renameRequest(Function::Affix).rules[0].suffix, std::string("_v2"));
+    const RenameRequest rename = window().renameRequest(Function::Insert);
+    QCOMPARE(rename.rules[0].position, InsertPosition::After);
     QCOMPARE(rename.perTask, 40);
     QVERIFY(window().deleteRequest().includeFolders);
   }

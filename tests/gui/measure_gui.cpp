@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
               listed.state.listing.size(), longestKey);
   QElapsedTimer planOnly;
   planOnly.start();
-  planRename(listed.state.listing, listed.window.renameRequest(RenameMode::Replace));
+  planRename(listed.state.listing, listed.window.renameRequest(Function::Replace));
   const qint64 planMs = planOnly.elapsed();
   QElapsedTimer modelOnly;
   modelOnly.start();

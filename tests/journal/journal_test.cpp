@@ -51,8 +51,7 @@ RunHeader replaceHeader() {
   header.account = gbk("张三");
   header.host = "https://pan.example";
   header.kind = "replace";
-  header.rename.search = gbk("报告");
-  header.rename.replacement = gbk("总结");
+  header.rename = replaceRequest(gbk("报告"), gbk("总结"));
   header.rename.perTask = 7;
   header.keyword = gbk("报告");
   return header;
@@ -76,7 +75,8 @@ TEST(Journal, WhatIsWrittenIsWhatIsReadBack) {
   EXPECT_EQ(run->header.account, gbk("张三"));
   EXPECT_EQ(run->header.host, "https://pan.example");
   EXPECT_EQ(run->header.kind, "replace");
-  EXPECT_EQ(run->header.rename.replacement, gbk("总结"));
+  ASSERT_EQ(run->header.rename.rules.size(), 1u);
+  EXPECT_EQ(run->header.rename.rules[0].with, gbk("总结"));
   EXPECT_EQ(run->header.rename.perTask, 7);
   EXPECT_EQ(run->header.started.size(), 20u);  // 2026-12-12T22:25:00Z
   ASSERT_EQ(run->rows.size(), 3u);

@@ -83,7 +83,7 @@ TEST(Listing, OneFileListedAtTwoPathsMarksBoth) {
 TEST(Words, EachValueHasOneWordThatReadsBack) {
   for (int i = 0; i <= static_cast<int>(RowNote::NotInBin); ++i)
     EXPECT_EQ(fromWord<RowNote>(wordOf(static_cast<RowNote>(i))), static_cast<RowNote>(i));
-  for (int i = 0; i <= static_cast<int>(Check::Folder); ++i)
+  for (int i = 0; i <= static_cast<int>(Check::Filtered); ++i)
     EXPECT_EQ(fromWord<Check>(wordOf(static_cast<Check>(i))), static_cast<Check>(i));
   for (int i = 0; i <= static_cast<int>(RunEnd::NotStarted); ++i)
     EXPECT_EQ(fromWord<RunEnd>(wordOf(static_cast<RunEnd>(i))), static_cast<RunEnd>(i));

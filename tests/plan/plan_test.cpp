@@ -35,10 +35,7 @@ Listing listingOf(const std::vector<Row>& rows, const char* keyword) {
 }
 
 RenameRequest replacing(const char* search, const char* with) {
-  RenameRequest request;
-  request.search = gbk(search);
-  request.replacement = gbk(with);
-  return request;
+  return replaceRequest(gbk(search), gbk(with));
 }
 
 std::vector<std::string> checksOf(const Plan& plan) {
@@ -82,11 +79,7 @@ TEST(PlanRename, EveryCheckInItsOrderOfPrecedence) {
     EXPECT_EQ(plan.order.size(), std::string(c.check) == "ok" ? 1u : 0u) << c.what;
   }
   const Listing excluded = listingOf({{"/d/KW tmp.txt"}}, "KW");
-  RenameRequest insert;
-  insert.mode = RenameMode::Insert;
-  insert.search = "KW";
-  insert.insertText = "-";
-  insert.exclusion = "tmp";
+  const RenameRequest insert = insertRequest("KW", "-", "tmp", InsertPosition::Before);
   const Plan excludedPlan = planRename(excluded, insert);
   EXPECT_EQ(excludedPlan.rows[0].check, Check::Excluded);
   EXPECT_EQ(excludedPlan.rows[0].newName, excluded.row(0).name);
@@ -140,9 +133,7 @@ TEST(PlanRename, NamesThatWouldCollideAreDuplicatesOrExisting) {
 TEST(PlanRename, AChainInOneFolderIsOrderedSoThatItWorks) {
   // 1 -> 11 takes the name of 11, which moves on to 111 first.
   const Listing shifted = listingOf({{"/d/1"}, {"/d/11"}, {"/e/11"}}, "");
-  RenameRequest prefixOne;
-  prefixOne.mode = RenameMode::Affix;
-  prefixOne.prefix = "1";
+  const RenameRequest prefixOne = affixRequest("1", "");
   const Plan plan = planRename(shifted, prefixOne);
   EXPECT_EQ(checksOf(plan), (std::vector<std::string>{"ok", "ok", "ok"}));
   EXPECT_EQ(plan.order, (std::vector<size_t>{1, 0, 2}));
@@ -169,7 +160,7 @@ TEST(PlanDelete, LeavesFoldersOutUnlessAskedAndChecksLikeARename) {
   const std::vector<Row> rows = {{"/KW", true},    {"/KW/KW a.txt"}, {"/d/KW b.txt"},
                                  {"/d/other.txt"}, {"/d/?KW.txt"},   {"/d/KW c.txt", false, false}};
   const Listing listing = listingOf(rows, "KW");
-  const Plan plan = planDelete(listing, {false});
+  const Plan plan = planDelete(listing, DeleteRequest{false, {}});
   EXPECT_EQ(checksOf(plan), (std::vector<std::string>{"folder", "ok", "ok", "not-matching",
                                                       "unsendable", "not-selected"}));
   EXPECT_EQ(plan.order, (std::vector<size_t>{1, 2}));
@@ -188,7 +179,7 @@ TEST(PlanDelete, EveryListedRowInsideAFolderThatGoesGoesWithIt) {
                                      {"/文档/周报/旧/周报 0.doc"},
                                      {"/文档/周报 3.doc"}},
                                     "周报");
-  const Plan plan = planDelete(listing, {true});
+  const Plan plan = planDelete(listing, DeleteRequest{true, {}});
   EXPECT_EQ(plan.order, (std::vector<size_t>{0, 6}));
   for (const std::size_t inside : {1u, 2u, 3u, 4u, 5u}) {
     EXPECT_EQ(plan.rows[inside].check, Check::Ok) << inside;
@@ -197,7 +188,7 @@ TEST(PlanDelete, EveryListedRowInsideAFolderThatGoesGoesWithIt) {
   EXPECT_EQ(plan.rows[6].carrier, kNoRow);
   EXPECT_EQ(deleteSummary(plan), gbk("将删除 7 个（随文件夹删除 5）"));
   // Without folders, the rows inside go on their own, each by its own check.
-  const Plan files = planDelete(listing, {false});
+  const Plan files = planDelete(listing, DeleteRequest{false, {}});
   EXPECT_EQ(checksOf(files),
             (std::vector<std::string>{"folder", "ok", "not-matching", "not-selected",
                                       "not-matching", "ok", "ok"}));

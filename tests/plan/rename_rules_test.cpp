@@ -71,25 +71,5 @@ TEST(InsertRule, InsertsAroundEveryOccurrenceAsTheNameHasItUnlessExcluded) {
             gbk("第1集·第2集·"));
 }
 
-TEST(NewNameFor, PicksTheRuleOfTheMode) {
-  RenameRequest request;
-  request.search = "ab";
-  request.replacement = "R";
-  request.prefix = "P";
-  request.suffix = "S";
-  request.insertText = "I";
-  request.exclusion = "zz";
-  request.position = InsertPosition::After;
-  const auto as = [&](RenameMode mode, const char* name) {
-    request.mode = mode;
-    return newNameFor(name, request);
-  };
-  EXPECT_EQ(as(RenameMode::Replace, "ab.txt").name, "R.txt");
-  EXPECT_EQ(as(RenameMode::Affix, "ab.txt").name, "PabS.txt");
-  EXPECT_EQ(as(RenameMode::Insert, "ab.txt").name, "abI.txt");
-  EXPECT_TRUE(as(RenameMode::Insert, "zz_ab").excluded);
-  EXPECT_FALSE(as(RenameMode::Replace, "zz_ab").excluded);
-}
-
 }  // namespace
 }  // namespace netdisk

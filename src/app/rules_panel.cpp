@@ -1,0 +1,293 @@
+#include "app/rules_panel.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "app/rule_editor.h"
+#include "app/rule_texts.h"
+#include "plan/rename_table.h"
+#include "plan/rule_chain.h"
+#include "plan/rule_file.h"
+#include "ui/box_style.h"
+#include "ui/message_box.h"
+
+namespace netdisk {
+namespace {
+
+std::function<QString()>& tableSeam() {
+  static std::function<QString()> seam;
+  return seam;
+}
+
+std::function<QString()>& presetSeam() {
+  static std::function<QString()> seam;
+  return seam;
+}
+
+template <typename Widget>
+Widget* named(Widget* widget, const char* name, const char* tip = nullptr) {
+  widget->setObjectName(QString::fromUtf8(name));
+  if (tip) widget->setToolTip(QString::fromUtf8(tip));
+  return widget;
+}
+
+// The 方案 are kept in one group of their file.
+const QString kPresetGroup = QStringLiteral("presets");
+
+}  // namespace
+
+QString RulesPanel::presetsFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+         QStringLiteral("/presets.ini");
+}
+
+void RulesPanel::setTableFileSeam(std::function<QString()> seam) { tableSeam() = std::move(seam); }
+void RulesPanel::setPresetNameSeam(std::function<QString()> seam) {
+  presetSeam() = std::move(seam);
+}
+
+RulesPanel::RulesPanel(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("规则框"));
+  setFrameShape(QFrame::StyledPanel);
+  setFrameShadow(QFrame::Sunken);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+
+  m_list = named(new QListWidget, "规则列表", "依次应用的规则：每条作用于上一条的结果");
+  m_list->setMinimumHeight(60);
+  m_list->setMaximumHeight(96);
+  layout->addWidget(m_list);
+
+  auto* tools = new QHBoxLayout;
+  m_add = named(new QToolButton, "添加规则按钮", "添加一条规则");
+  m_add->setText(QStringLiteral("添加规则"));
+  m_add->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(m_add);
+  const std::pair<const char*, RuleKind> kinds[] = {
+      {"替换文字", RuleKind::Replace}, {"正则表达式", RuleKind::Regex},
+      {"添加前后缀", RuleKind::Affix}, {"插入文字", RuleKind::Insert},
+      {"大小写", RuleKind::Case},      {"改名对照表（CSV）…", RuleKind::Mapping}};
+  for (const auto& [text, kind] : kinds) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    const RuleKind chosen = kind;
+    connect(action, &QAction::triggered, this, [this, chosen] { add(chosen); });
+  }
+  m_add->setMenu(menu);
+  m_remove = named(new QPushButton(QStringLiteral("删除")), "删除规则按钮", "删除选中的规则");
+  m_up = named(new QPushButton(QStringLiteral("上移")), "上移规则按钮", "选中的规则提前一步");
+  m_down = named(new QPushButton(QStringLiteral("下移")), "下移规则按钮", "选中的规则推后一步");
+  tools->addWidget(m_add, 1);
+  for (QPushButton* button : {m_remove, m_up, m_down}) tools->addWidget(button);
+  layout->addLayout(tools);
+
+  m_editor = new RuleEditor;
+  layout->addWidget(m_editor);
+  m_problem = named(new QLabel, "规则问题标签");
+  m_problem->setWordWrap(true);
+  m_problem->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+  layout->addWidget(m_problem);
+
+  auto* presetRow = new QHBoxLayout;
+  presetRow->addWidget(new QLabel(QStringLiteral("方案：")));
+  m_presets = named(new QComboBox, "方案框", "保存过的规则组合；选中即用");
+  presetRow->addWidget(m_presets, 1);
+  QPushButton* save = named(new QPushButton(QStringLiteral("保存")), "保存方案按钮",
+                            "把当前规则保存为方案（对照表不保存）");
+  QPushButton* rename = named(new QPushButton(QStringLiteral("改名")), "方案改名按钮");
+  QPushButton* remove = named(new QPushButton(QStringLiteral("删")), "删除方案按钮", "删除方案");
+  for (QPushButton* button : {save, rename, remove}) presetRow->addWidget(button);
+  layout->addLayout(presetRow);
+
+  m_run = named(new QPushButton(QStringLiteral("功能五：按规则改名")), "按钮规则改名",
+                "按上面的规则依次改名；先在列表中预览");
+  layout->addWidget(m_run);
+
+  connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+    m_editor->showRule(row >= 0 && row < static_cast<int>(m_rules.size()) ? &m_rules[row]
+                                                                          : nullptr);
+  });
+  connect(m_editor, &RuleEditor::edited, this, [this](const Rule& rule) {
+    const int row = selected();
+    if (row < 0) return;
+    m_rules[static_cast<size_t>(row)] = rule;
+    m_list->item(row)->setText(QStringLiteral("%1. ").arg(row + 1) + explainRule(rule));
+    m_problem->setText(problem());
+    emit rulesEdited();
+  });
+  connect(m_editor, &RuleEditor::tableRequested, this, &RulesPanel::loadTable);
+  connect(m_remove, &QPushButton::clicked, this, &RulesPanel::removeSelected);
+  connect(m_up, &QPushButton::clicked, this, [this] { moveSelected(-1); });
+  connect(m_down, &QPushButton::clicked, this, [this] { moveSelected(1); });
+  connect(save, &QPushButton::clicked, this, &RulesPanel::savePreset);
+  connect(rename, &QPushButton::clicked, this, &RulesPanel::renamePreset);
+  connect(remove, &QPushButton::clicked, this, &RulesPanel::deletePreset);
+  connect(m_presets, &QComboBox::activated, this,
+          [this](int index) { usePreset(m_presets->itemText(index)); });
+  fillPresets();
+  refresh(-1);
+}
+
+int RulesPanel::selected() const { return m_list->currentRow(); }
+
+QString RulesPanel::problem() const {
+  RuleError error;
+  if (RuleChain::make(m_rules, error)) return {};
+  return QStringLiteral("第 %1 条规则有误：%2")
+      .arg(error.rule + 1)
+      .arg(QString::fromStdString(error.message));
+}
+
+void RulesPanel::setRules(std::vector<Rule> rules) {
+  m_rules = std::move(rules);
+  refresh(m_rules.empty() ? -1 : 0);
+  emit rulesEdited();
+}
+
+void RulesPanel::refresh(int select) {
+  m_list->blockSignals(true);
+  m_list->clear();
+  for (size_t i = 0; i < m_rules.size(); ++i)
+    m_list->addItem(QStringLiteral("%1. ").arg(i + 1) + explainRule(m_rules[i]));
+  if (m_rules.empty()) m_list->addItem(QStringLiteral("（还没有规则：点“添加规则”）"));
+  m_list->blockSignals(false);
+  const bool any = !m_rules.empty();
+  m_list->setEnabled(any);
+  m_list->setCurrentRow(any ? std::clamp(select, 0, static_cast<int>(m_rules.size()) - 1) : -1);
+  m_editor->showRule(any && selected() >= 0 ? &m_rules[static_cast<size_t>(selected())] : nullptr);
+  m_remove->setEnabled(any);
+  m_up->setEnabled(any && selected() > 0);
+  m_down->setEnabled(any && selected() + 1 < static_cast<int>(m_rules.size()));
+  m_problem->setText(problem());
+  m_run->setEnabled(any);
+}
+
+void RulesPanel::add(RuleKind kind) {
+  Rule rule;
+  rule.kind = kind;
+  if (kind == RuleKind::Regex) rule.ignoreCase = false;
+  m_rules.push_back(rule);
+  refresh(static_cast<int>(m_rules.size()) - 1);
+  if (kind == RuleKind::Mapping) loadTable();
+  emit rulesEdited();
+}
+
+void RulesPanel::removeSelected() {
+  const int row = selected();
+  if (row < 0) return;
+  m_rules.erase(m_rules.begin() + row);
+  refresh(row);
+  emit rulesEdited();
+}
+
+void RulesPanel::moveSelected(int by) {
+  const int row = selected();
+  const int to = row + by;
+  if (row < 0 || to < 0 || to >= static_cast<int>(m_rules.size())) return;
+  std::swap(m_rules[static_cast<size_t>(row)], m_rules[static_cast<size_t>(to)]);
+  refresh(to);
+  emit rulesEdited();
+}
+
+void RulesPanel::loadTable() {
+  const int row = selected();
+  if (row < 0 || m_rules[static_cast<size_t>(row)].kind != RuleKind::Mapping) return;
+  const QString file =
+      tableSeam() ? tableSeam()()
+                  : QFileDialog::getOpenFileName(this, QStringLiteral("载入改名对照表"), QString(),
+                                                 QStringLiteral("CSV (*.csv);;所有文件 (*)"));
+  if (file.isEmpty()) return;
+  QFile in(file);
+  std::string error;
+  std::optional<RenameTable> table;
+  if (!in.open(QIODevice::ReadOnly) || in.size() > 16 * 1024 * 1024) {
+    error = "cannot read the file, or it is larger than 16 MiB";
+  } else {
+    const QByteArray csv = in.readAll();
+    table =
+        readRenameTable(std::string_view(csv.constData(), static_cast<size_t>(csv.size())), error);
+  }
+  if (!table) {
+    ui::ownerMessageBox(QStringLiteral("对照表不能使用：") + QString::fromStdString(error),
+                        ui::box::kWarningIcon, QStringLiteral("改名对照表"), this);
+    return;
+  }
+  m_rules[static_cast<size_t>(row)].table = std::make_shared<const RenameTable>(std::move(*table));
+  refresh(row);
+  emit rulesEdited();
+}
+
+void RulesPanel::fillPresets(const QString& current) {
+  m_presets->clear();
+  QSettings settings(presetsFile(), QSettings::IniFormat);
+  settings.beginGroup(kPresetGroup);
+  const QStringList names = settings.childKeys();
+  m_presets->addItems(names);
+  m_presets->setCurrentIndex(current.isEmpty() ? -1 : static_cast<int>(names.indexOf(current)));
+}
+
+void RulesPanel::savePreset() {
+  if (m_rules.empty()) return;
+  const QString name = presetSeam() ? presetSeam()()
+                                    : QInputDialog::getText(this, QStringLiteral("保存方案"),
+                                                            QStringLiteral("方案名称："));
+  if (name.trimmed().isEmpty()) return;
+  std::vector<Rule> kept;
+  for (const Rule& rule : m_rules)
+    if (rule.kind != RuleKind::Mapping) kept.push_back(rule);  // a table is loaded each time
+  QSettings settings(presetsFile(), QSettings::IniFormat);
+  settings.beginGroup(kPresetGroup);
+  settings.setValue(name.trimmed(), QString::fromStdString(rulesJson(kept)));
+  settings.sync();
+  fillPresets(name.trimmed());
+}
+
+void RulesPanel::renamePreset() {
+  const QString from = m_presets->currentText();
+  if (from.isEmpty()) return;
+  const QString to =
+      presetSeam() ? presetSeam()()
+                   : QInputDialog::getText(this, QStringLiteral("方案改名"),
+                                           QStringLiteral("新名称："), QLineEdit::Normal, from);
+  if (to.trimmed().isEmpty() || to == from) return;
+  QSettings settings(presetsFile(), QSettings::IniFormat);
+  settings.beginGroup(kPresetGroup);
+  settings.setValue(to.trimmed(), settings.value(from));
+  settings.remove(from);
+  settings.sync();
+  fillPresets(to.trimmed());
+}
+
+void RulesPanel::deletePreset() {
+  const QString name = m_presets->currentText();
+  if (name.isEmpty()) return;
+  {
+    QSettings settings(presetsFile(), QSettings::IniFormat);
+    settings.beginGroup(kPresetGroup);
+    settings.remove(name);
+  }
+  fillPresets();
+}
+
+void RulesPanel::usePreset(const QString& name) {
+  QSettings settings(presetsFile(), QSettings::IniFormat);
+  settings.beginGroup(kPresetGroup);
+  const std::string json = settings.value(name).toString().toStdString();
+  std::string error;
+  std::optional<std::vector<Rule>> rules = readRules(json, error);
+  if (!rules) return;
+  setRules(std::move(*rules));
+}
+
+}  // namespace netdisk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "plan/requests.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace netdisk {
+
+class RuleEditor;
+
+/// 功能五：规则改名 — a chain of rules the user builds: add, remove and reorder rules, edit the
+/// selected one, load a rename table, keep named chains (方案). Every edit is told at once so
+/// that the preview follows it.
+class RulesPanel : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit RulesPanel(QWidget* parent = nullptr);
+
+  const std::vector<Rule>& rules() const { return m_rules; }
+  void setRules(std::vector<Rule> rules);
+  /// 功能五's button: a rename by the chain.
+  QPushButton* runButton() const { return m_run; }
+  /// Why the chain cannot be used (its first faulty rule); empty when it can.
+  QString problem() const;
+
+  /// Tests: give the CSV file of a rename table, and the name of a 方案, instead of asking
+  /// (an empty answer: cancelled).
+  static void setTableFileSeam(std::function<QString()> seam);
+  static void setPresetNameSeam(std::function<QString()> seam);
+  /// Where the 方案 are kept.
+  static QString presetsFile();
+
+ signals:
+  void rulesEdited();
+
+ private:
+  void add(RuleKind kind);
+  void removeSelected();
+  void moveSelected(int by);
+  void loadTable();
+  void savePreset();
+  void renamePreset();
+  void deletePreset();
+  void usePreset(const QString& name);
+  void fillPresets(const QString& current = {});
+  void refresh(int select);
+  int selected() const;
+
+  std::vector<Rule> m_rules;
+  QListWidget* m_list = nullptr;
+  RuleEditor* m_editor = nullptr;
+  QLabel* m_problem = nullptr;
+  QToolButton* m_add = nullptr;
+  QPushButton* m_remove = nullptr;
+  QPushButton* m_up = nullptr;
+  QPushButton* m_down = nullptr;
+  QComboBox* m_presets = nullptr;
+  QPushButton* m_run = nullptr;
+};
+
+}  // namespace netdisk

@@ -1,0 +1,177 @@
+#include "cli/rule_options.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "plan/rename_table.h"
+#include "plan/rule_chain.h"
+#include "plan/rule_file.h"
+#include "text/codepage.h"
+
+namespace netdisk::cli {
+namespace {
+
+constexpr std::size_t kMostRulesBytes = 1024 * 1024;
+constexpr std::size_t kMostTableBytes = 16 * 1024 * 1024;
+
+}  // namespace
+
+std::optional<std::string> readOptionFile(CliContext& cli, std::string_view command,
+                                          std::string_view option, const std::string& file,
+                                          std::size_t limit) {
+  const std::string name(option);
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    usageError(cli, command, name + ": '" + file + "' is not a regular file");
+    return std::nullopt;
+  }
+  if (static_cast<std::size_t>(info.st_size) > limit) {
+    usageError(cli, command,
+               name + ": '" + file + "' is larger than " + std::to_string(limit >> 20) + " MiB");
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  if (!in || whole.str().size() > limit) {
+    usageError(cli, command, name + ": cannot read '" + file + "'");
+    return std::nullopt;
+  }
+  return whole.str();
+}
+
+std::optional<Filter> filterOption(CliContext& cli, std::string_view command,
+                                   const CommandArgs& args) {
+  Filter filter;
+  if (args.values.count("--only")) {
+    const Text only = args.value("--only");
+    if (only == "files") {
+      filter.only = Filter::Kinds::Files;
+    } else if (only == "folders") {
+      filter.only = Filter::Kinds::Folders;
+    } else {
+      usageError(cli, command,
+                 "--only: '" + CliContext::terminal(only) + "' is not files or folders");
+      return std::nullopt;
+    }
+  }
+  if (args.values.count("--ext")) {
+    std::string_view list = args.value("--ext");
+    const Text all(list);
+    for (std::string_view rest = all; !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      std::string_view one = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      if (one.starts_with('.')) one.remove_prefix(1);
+      if (!one.empty()) filter.extensions.emplace_back(one);
+    }
+    if (filter.extensions.empty()) {
+      usageError(cli, command, "--ext: give extensions, comma-separated (mkv,mp4)");
+      return std::nullopt;
+    }
+  }
+  return filter;
+}
+
+std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs& args) {
+  std::vector<Rule> rules;
+  if (args.values.count("--mapping")) {
+    const std::string file = CliContext::terminal(args.value("--mapping"));
+    const std::optional<std::string> csv =
+        readOptionFile(cli, "rename", "--mapping", file, kMostTableBytes);
+    if (!csv) return std::nullopt;
+    std::string error;
+    std::optional<RenameTable> table = readRenameTable(*csv, error);
+    if (!table) {
+      usageError(cli, "rename", "--mapping " + file + ": " + error);
+      return std::nullopt;
+    }
+    Rule& rule = rules.emplace_back();
+    rule.kind = RuleKind::Mapping;
+    rule.table = std::make_shared<const RenameTable>(std::move(*table));
+  }
+  if (args.values.count("--rules")) {
+    const std::string file = CliContext::terminal(args.value("--rules"));
+    const std::optional<std::string> json =
+        readOptionFile(cli, "rename", "--rules", file, kMostRulesBytes);
+    if (!json) return std::nullopt;
+    std::string error;
+    std::optional<std::vector<Rule>> read = readRules(*json, error);
+    if (!read) {
+      usageError(cli, "rename", "--rules " + file + ": " + error);
+      return std::nullopt;
+    }
+    for (Rule& rule : *read) {
+      if (rule.kind == RuleKind::Mapping) {
+        usageError(cli, "rename", "--rules " + file + ": give a rename table with --mapping FILE");
+        return std::nullopt;
+      }
+      rules.push_back(std::move(rule));
+    }
+  }
+  if (args.values.count("--regex") != args.values.count("--to")) {
+    usageError(cli, "rename", "--regex and --to go together");
+    return std::nullopt;
+  }
+  if (args.values.count("--regex")) {
+    Rule& rule = rules.emplace_back();
+    rule.kind = RuleKind::Regex;
+    rule.find = args.value("--regex");
+    rule.with = args.value("--to");
+    rule.ignoreCase = args.has("--ignore-case");
+    const Text scope = args.value("--scope", "name");
+    if (scope != "name" && scope != "stem" && scope != "extension") {
+      usageError(cli, "rename",
+                 "--scope: '" + CliContext::terminal(scope) + "' is not name, stem or extension");
+      return std::nullopt;
+    }
+    rule.scope = scope == "stem"        ? Scope::Stem
+                 : scope == "extension" ? Scope::Extension
+                                        : Scope::Name;
+  } else if (args.values.count("--scope") || args.has("--ignore-case")) {
+    usageError(cli, "rename", "--scope and --ignore-case belong to --regex");
+    return std::nullopt;
+  }
+  if (args.values.count("--case")) {
+    const Text to = args.value("--case");
+    if (to != "lower" && to != "upper" && to != "title") {
+      usageError(cli, "rename",
+                 "--case: '" + CliContext::terminal(to) + "' is not lower, upper or title");
+      return std::nullopt;
+    }
+    Rule& rule = rules.emplace_back();
+    rule.kind = RuleKind::Case;
+    rule.letterCase = to == "upper"   ? LetterCase::Upper
+                      : to == "title" ? LetterCase::Title
+                                      : LetterCase::Lower;
+  }
+  if (rules.empty()) {
+    usageError(cli, "rename",
+               "give a rule: --regex P --to T, --case C, --rules FILE or --mapping FILE");
+    return std::nullopt;
+  }
+  // Every rule must be usable before anything is listed or sent.
+  RuleError error;
+  if (!RuleChain::make(rules, error)) {
+    usageError(cli, "rename", "rule " + std::to_string(error.rule + 1) + ": " + error.message);
+    return std::nullopt;
+  }
+  return rules;
+}
+
+void reportUnlistedMappings(CliContext& cli, const std::vector<Rule>& rules) {
+  const Listing& listing = cli.command.state.listing;
+  for (const Rule& rule : rules) {
+    if (rule.kind != RuleKind::Mapping || !rule.table) continue;
+    std::size_t unlisted = 0;
+    for (const auto& [path, name] : *rule.table) unlisted += listing.find(path) == Listing::npos;
+    if (unlisted > 0)
+      cli.err << "netdisk-batch-cli: --mapping: " << unlisted
+              << " row(s) name a path the search did not list; they are not sent\n";
+  }
+}
+
+}  // namespace netdisk::cli

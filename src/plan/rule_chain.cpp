@@ -1,0 +1,267 @@
+#include "plan/rule_chain.h"
+
+#include "plan/counter.h"
+#include "plan/rename_rules.h"
+#include "text/codepage.h"
+#include "text/compiled_pattern.h"
+
+namespace netdisk {
+namespace {
+
+// The extension of a name: the text after its last dot, when that dot is neither first nor
+// last (a GBK trail byte is never 0x2E); npos when it has none.
+std::size_t extensionDot(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() ? dot
+                                                                           : std::string_view::npos;
+}
+
+// Calls `change` on the part of `name` the scope names and puts the result back in place.
+template <typename Change>
+Text inScope(std::string_view name, Scope scope, Change change) {
+  if (scope == Scope::Name) return change(name);
+  const std::size_t dot = extensionDot(name);
+  if (scope == Scope::Stem) {
+    if (dot == std::string_view::npos) return change(name);
+    return change(name.substr(0, dot)) + Text(name.substr(dot));
+  }
+  if (dot == std::string_view::npos) return Text(name);  // no extension to act on
+  return Text(name.substr(0, dot + 1)) + change(name.substr(dot + 1));
+}
+
+Text changeCase(std::string_view text, LetterCase to) {
+  Text out(text);
+  bool wordStart = true;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (codepage::characterSize(out, i) == 2) {
+      ++i;
+      wordStart = false;
+      continue;
+    }
+    char& c = out[i];
+    const bool lower = c >= 'a' && c <= 'z';
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool up = to == LetterCase::Upper || (to == LetterCase::Title && wordStart);
+    if (up && lower) c = static_cast<char>(c - 0x20);
+    if (!up && upper) c = static_cast<char>(c + 0x20);
+    wordStart = c == ' ' || c == '-' || c == '_' || c == '.';
+  }
+  return out;
+}
+
+// A piece of a regex template: literal text, a group's match, or a counter.
+struct Piece {
+  enum class Kind { Literal, Group, Counter } kind = Kind::Literal;
+  std::u16string literal;
+  std::size_t index = 0;  // the group's number, or the counter's place
+};
+
+}  // namespace
+
+struct RuleChain::Step {
+  Rule rule;
+  CountedText with, prefix, suffix, text;
+  std::shared_ptr<const CompiledPattern> pattern;
+  std::vector<Piece> pieces;
+  std::vector<Counter> counters;
+
+  bool counts() const {
+    return with.counts() || prefix.counts() || suffix.counts() || text.counts() ||
+           !counters.empty();
+  }
+
+  // The template of a regex rule as pieces; false with `error` when it names a group the
+  // pattern lacks.
+  bool readTemplate(const CountedText& counted, std::string& error) {
+    for (std::size_t part = 0; part < counted.literals.size(); ++part) {
+      const std::u16string units = codepage::gbkToUtf16(counted.literals[part]);
+      Piece literal;
+      const auto flush = [&] {
+        if (!literal.literal.empty()) pieces.push_back(std::move(literal));
+        literal = Piece{};
+      };
+      for (std::size_t i = 0; i < units.size(); ++i) {
+        if (units[i] != u'$' || i + 1 == units.size()) {
+          literal.literal += units[i];
+          continue;
+        }
+        const char16_t next = units[i + 1];
+        if (next == u'$') {
+          literal.literal += u'$';
+          ++i;
+        } else if (next >= u'0' && next <= u'9') {
+          std::size_t group = next - u'0';
+          std::size_t used = 1;
+          if (i + 2 < units.size() && units[i + 2] >= u'0' && units[i + 2] <= u'9') {
+            group = group * 10 + (units[i + 2] - u'0');
+            used = 2;
+          }
+          if (group > pattern->groupCount()) {
+            error = "the template names group $" + std::to_string(group) + ", the pattern has " +
+                    std::to_string(pattern->groupCount());
+            return false;
+          }
+          flush();
+          pieces.push_back({Piece::Kind::Group, {}, group});
+          i += used;
+        } else if (next == u'{') {
+          const std::size_t close = units.find(u'}', i + 2);
+          if (close == std::u16string::npos) {
+            literal.literal += u'$';
+            continue;
+          }
+          const std::u16string_view name(units.data() + i + 2, close - i - 2);
+          const int group = pattern->groupNumber(name);
+          if (group < 0) {
+            error = "the template names group ${" +
+                    codepage::gbkToUtf8(codepage::utf16ToGbk(name)) + "}, the pattern has none";
+            return false;
+          }
+          flush();
+          pieces.push_back({Piece::Kind::Group, {}, static_cast<std::size_t>(group)});
+          i = close;
+        } else {
+          literal.literal += u'$';
+        }
+      }
+      flush();
+      if (part < counted.counters.size()) {
+        counters.push_back(counted.counters[part]);
+        pieces.push_back({Piece::Kind::Counter, {}, counters.size() - 1});
+      }
+    }
+    return true;
+  }
+
+  Text regex(std::string_view part, std::size_t counted) const {
+    const std::u16string subject = codepage::gbkToUtf16(part);
+    thread_local std::vector<std::size_t> spans;
+    spans.clear();
+    const std::size_t matches = pattern->findMatches(subject, /*global=*/true, spans);
+    if (matches == 0) return Text(part);
+    const std::size_t pairs = pattern->groupCount() + 1;
+    std::u16string out;
+    std::size_t copied = 0;
+    for (std::size_t m = 0; m < matches; ++m) {
+      const std::size_t* span = spans.data() + m * pairs * 2;
+      out.append(subject, copied, span[0] - copied);
+      for (const Piece& piece : pieces) {
+        switch (piece.kind) {
+          case Piece::Kind::Literal:
+            out += piece.literal;
+            break;
+          case Piece::Kind::Group:
+            if (span[piece.index * 2] != kUnsetOffset)
+              out.append(subject, span[piece.index * 2],
+                         span[piece.index * 2 + 1] - span[piece.index * 2]);
+            break;
+          case Piece::Kind::Counter:
+            out += codepage::gbkToUtf16(counters[piece.index].at(counted));
+            break;
+        }
+      }
+      copied = span[1];
+    }
+    out.append(subject, copied, std::u16string::npos);
+    return codepage::utf16ToGbk(out);
+  }
+
+  ChainResult apply(std::string_view name, std::string_view path, std::size_t counted) const {
+    const auto expanded = [counted](const CountedText& t) {
+      if (!t.counts()) return t.plain();
+      Text out;
+      t.expand(counted, out);
+      return out;
+    };
+    switch (rule.kind) {
+      case RuleKind::Replace: {
+        const Text replacement = expanded(with);
+        const std::optional<bool> exactCase =
+            rule.ignoreCase ? std::nullopt : std::optional<bool>(true);
+        return {inScope(name, rule.scope,
+                        [&](std::string_view part) {
+                          return replacePairs(part, {{rule.find, replacement}}, std::nullopt,
+                                              std::nullopt, exactCase);
+                        }),
+                false};
+      }
+      case RuleKind::Affix:
+        return {affixRule(name, expanded(prefix), expanded(suffix)), false};
+      case RuleKind::Insert: {
+        NewName next = insertRule(name, rule.anchor, expanded(text), rule.exclude, rule.position);
+        return {std::move(next.name), next.excluded};
+      }
+      case RuleKind::Regex:
+        return {
+            inScope(name, rule.scope, [&](std::string_view part) { return regex(part, counted); }),
+            false};
+      case RuleKind::Case:
+        return {inScope(name, Scope::Stem,
+                        [&](std::string_view part) { return changeCase(part, rule.letterCase); }),
+                false};
+      case RuleKind::Mapping: {
+        if (!rule.table) return {Text(name), false};
+        const auto it = rule.table->find(Text(path));
+        return {it == rule.table->end() ? Text(name) : it->second, false};
+      }
+    }
+    return {Text(name), false};
+  }
+};
+
+RuleChain::RuleChain() = default;
+RuleChain::~RuleChain() = default;
+RuleChain::RuleChain(RuleChain&&) noexcept = default;
+RuleChain& RuleChain::operator=(RuleChain&&) noexcept = default;
+
+std::optional<RuleChain> RuleChain::make(const std::vector<Rule>& rules, RuleError& error) {
+  RuleChain chain;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    auto step = std::make_unique<Step>();
+    step->rule = rules[i];
+    error.rule = i;
+    const bool regex = rules[i].kind == RuleKind::Regex;
+    const auto read = [&](const Text& text, CountedText& into, bool keepDollars) {
+      std::optional<CountedText> counted = parseCounters(text, keepDollars, error.message);
+      if (counted) into = std::move(*counted);
+      return counted.has_value();
+    };
+    if (!read(rules[i].with, step->with, regex) || !read(rules[i].prefix, step->prefix, false) ||
+        !read(rules[i].suffix, step->suffix, false) || !read(rules[i].text, step->text, false))
+      return std::nullopt;
+    if (regex) {
+      PatternError failure;
+      PatternOptions options;
+      options.ignoreCase = rules[i].ignoreCase;
+      options.multiline = false;
+      step->pattern = compilePattern(codepage::gbkToUtf16(rules[i].find), options, &failure);
+      if (!step->pattern) {
+        error.message = "the pattern does not compile at character " +
+                        std::to_string(failure.offset + 1) + ": " + failure.message;
+        return std::nullopt;
+      }
+      if (!step->readTemplate(step->with, error.message)) return std::nullopt;
+    }
+    chain.m_steps.push_back(std::move(step));
+  }
+  return chain;
+}
+
+ChainResult RuleChain::apply(std::string_view name, std::string_view path,
+                             std::size_t counted) const {
+  ChainResult result{Text(name), false};
+  for (const auto& step : m_steps) {
+    ChainResult next = step->apply(result.name, path, counted);
+    result.name = std::move(next.name);
+    result.excluded = result.excluded || next.excluded;
+  }
+  return result;
+}
+
+bool RuleChain::counts() const {
+  for (const auto& step : m_steps)
+    if (step->counts()) return true;
+  return false;
+}
+
+}  // namespace netdisk

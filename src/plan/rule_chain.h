@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/requests.h"
+#include "text/text.h"
+
+// A rename's chain of rules made ready once (patterns compiled, counters read) and applied to
+// each row's name in turn.
+namespace netdisk {
+
+/// Why a chain cannot be used: which rule (from 0) and what is wrong with it (UTF-8).
+struct RuleError {
+  std::size_t rule = 0;
+  std::string message;
+};
+
+struct ChainResult {
+  Text name;
+  bool excluded = false;  // an insert rule left the name alone for its exclusion text
+};
+
+class RuleChain {
+ public:
+  ~RuleChain();
+  RuleChain(RuleChain&&) noexcept;
+  RuleChain& operator=(RuleChain&&) noexcept;
+
+  /// The chain of these rules; none, with `error`, when a rule cannot be used (a pattern that
+  /// does not compile, a template that names a group the pattern lacks, a counter written
+  /// wrong).
+  static std::optional<RuleChain> make(const std::vector<Rule>& rules, RuleError& error);
+
+  /// The name the chain gives a row: its listed name and path, and its place among the rows the
+  /// chain renames (the counter's index).
+  ChainResult apply(std::string_view name, std::string_view path, std::size_t counted) const;
+  /// Whether a rule puts a counter into names.
+  bool counts() const;
+
+ private:
+  struct Step;
+  RuleChain();
+  std::vector<std::unique_ptr<Step>> m_steps;
+};
+
+}  // namespace netdisk
