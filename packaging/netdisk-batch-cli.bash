@@ -3,14 +3,26 @@ _netdisk_batch_cli() {
   local cur prev words cword
   _init_completion || return
   local globals="--web-host --static-host --cookies --pace-scale --help --version"
-  local commands="whoami search replace affix insert delete history undo retry resume export"
-  local batch="--pages --dry-run --paths-from --per-task --json"
+  local commands="whoami search replace affix insert rename delete history undo retry resume export"
+  local batch="--pages --dry-run --paths-from --per-task --only --ext --json"
   case "$prev" in
-    --cookies|--paths-from)
+    --cookies|--paths-from|--rules|--mapping)
       _filedir
       return
       ;;
-    --web-host|--static-host|--pace-scale|--pages|--per-task|--with|--prefix|--suffix|--text|--exclude)
+    --only)
+      COMPREPLY=($(compgen -W "files folders" -- "$cur"))
+      return
+      ;;
+    --case)
+      COMPREPLY=($(compgen -W "lower upper title" -- "$cur"))
+      return
+      ;;
+    --scope)
+      COMPREPLY=($(compgen -W "name stem extension" -- "$cur"))
+      return
+      ;;
+    --web-host|--static-host|--pace-scale|--pages|--per-task|--with|--prefix|--suffix|--text|--exclude|--ext|--regex|--to)
       return
       ;;
   esac
@@ -29,7 +41,8 @@ _netdisk_batch_cli() {
     replace) options="--with $batch" ;;
     affix) options="--prefix --suffix $batch" ;;
     insert) options="--text --before --after --exclude $batch" ;;
-    delete) options="--yes --include-folders --pages --dry-run --paths-from --json" ;;
+    rename) options="--regex --to --ignore-case --scope --case --rules --mapping $batch" ;;
+    delete) options="--yes --include-folders --pages --dry-run --paths-from --only --ext --json" ;;
     history) options="--json" ;;
     undo|retry|resume) options="--json" ;;
     *) options="" ;;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -311,6 +312,83 @@ TEST_F(BatchCli, ARunBelongsToItsAccountAndAForeignOrDamagedRecordIsSaidSo) {
   EXPECT_EQ(damaged.code, 1) << damaged.err;
   EXPECT_NE(damaged.err.find("is damaged"), std::string::npos) << damaged.err;
   EXPECT_EQ(files(), (std::set<std::string>{"/o/KW 1.txt", "/o/KW 2.txt"}));
+}
+
+TEST_F(BatchCli, RenameByAChainOfRulesWithFilters) {
+  start({"/tv/Show.720p.E1.MKV", "/tv/Show.720p.E2.mp4", "/tv/Show.720p.srt", "/tv/Show dir/x.txt",
+         "/tv/other.txt"});
+  // Strip ".720p", number the episodes, lower-case, only .mkv and .mp4 files.
+  const CliRun r =
+      run({"rename", "Show", "--regex", "\\.720p(\\.E\\d)?", "--to", " S01E${padding=2}", "--case",
+           "lower", "--ext", "mkv,MP4", "--only", "files", "--json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(files(),
+            (std::set<std::string>{"/tv/show s01e01.MKV", "/tv/show s01e02.mp4",
+                                   "/tv/Show.720p.srt", "/tv/Show dir/x.txt", "/tv/other.txt"}));
+  std::map<std::string, std::string> checks;
+  for (const auto& row : r.jsonRows()) checks[row["path"]] = row["check"];
+  EXPECT_EQ(checks["/tv/Show.720p.srt"], "filtered");
+  EXPECT_EQ(checks["/tv/Show dir"], "filtered");
+  // The record keeps the chain: history says it, undo takes it back.
+  const CliRun history = run({"history", "--json"});
+  EXPECT_EQ(history.jsonRows()[0]["kind"], "rules");
+  EXPECT_EQ(run({"undo"}).code, 0);
+  EXPECT_EQ(files().count("/tv/Show.720p.E1.MKV"), 1u);
+}
+
+TEST_F(BatchCli, RulesFromAFileAndARenameTable) {
+  start({"/t/KW a.txt", "/t/KW b.txt", "/t/KW c.txt"});
+  const std::string rules = sim->tempDir() + "/rules.json";
+  std::ofstream(rules) << R"([{"rule":"replace","find":"KW ","with":""},)"
+                          R"({"rule":"affix","prefix":"${start=7} "}])";
+  EXPECT_EQ(run({"rename", "KW", "--rules", rules}).code, 0);
+  EXPECT_EQ(files(), (std::set<std::string>{"/t/7 a.txt", "/t/8 b.txt", "/t/9 c.txt"}));
+
+  start({"/t/KW a.txt", "/t/KW b.txt"});
+  const std::string table = sim->tempDir() + "/table.csv";
+  std::ofstream(table) << "path,new name\n/t/KW a.txt,甲.txt\n/t/elsewhere.txt,x.txt\n";
+  const CliRun mapped = run({"rename", "KW", "--mapping", table, "--json"});
+  EXPECT_EQ(mapped.code, 0) << mapped.err;
+  EXPECT_EQ(files(), (std::set<std::string>{"/t/甲.txt", "/t/KW b.txt"}));
+  EXPECT_NE(mapped.err.find("--mapping: 1 row(s) name a path the search did not list"),
+            std::string::npos)
+      << mapped.err;
+  for (const auto& row : mapped.jsonRows()) {
+    if (row["path"] == "/t/KW b.txt") {
+      EXPECT_EQ(row["check"], "unchanged");
+    }
+  }
+}
+
+TEST_F(BatchCli, ARuleThatCannotBeUsedIsAUsageErrorThatNamesTheProblem) {
+  start({"/u/KW.txt"});
+  const std::string badRules = sim->tempDir() + "/bad.json";
+  std::ofstream(badRules) << R"([{"rule":"case","to":"lower"},{"rule":"regex","to":"x"}])";
+  const std::string twice = sim->tempDir() + "/twice.csv";
+  std::ofstream(twice) << "/u/KW.txt,a\n/u/KW.txt,b\n";
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"rename", "KW", "--regex", "(KW", "--to", "x"},
+       "rule 1: the pattern does not compile at character 4"},
+      {{"rename", "KW", "--regex", "(K)W", "--to", "$2"}, "names group $2, the pattern has 1"},
+      {{"rename", "KW", "--regex", "KW", "--to", "${start=a}"}, "counter part"},
+      {{"rename", "KW", "--regex", "KW"}, "--regex and --to go together"},
+      {{"rename", "KW", "--case", "camel"}, "'camel' is not lower, upper or title"},
+      {{"rename", "KW"}, "give a rule"},
+      {{"rename", "KW", "--rules", badRules}, "rule 2: 'pattern' is missing"},
+      {{"rename", "KW", "--mapping", twice}, "line 2: the path '/u/KW.txt' is given twice"},
+      {{"delete", "KW", "--yes", "--only", "dirs"}, "'dirs' is not files or folders"},
+      {{"replace", "KW", "--with", "x", "--ext", ","}, "--ext: give extensions"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = run(c.args);
+    EXPECT_EQ(r.code, 2) << c.says << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // Nothing was listed nor sent.
+  EXPECT_TRUE(sim->requests().empty());
 }
 
 }  // namespace

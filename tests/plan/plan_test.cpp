@@ -195,5 +195,86 @@ TEST(PlanDelete, EveryListedRowInsideAFolderThatGoesGoesWithIt) {
   EXPECT_EQ(files.carried, 0u);
 }
 
+TEST(PlanRename, FiltersLeaveOtherRowsFilteredInEveryBatch) {
+  const Listing listing = listingOf(
+      {{"/v/KW 1.MKV"}, {"/v/KW 2.mp4"}, {"/v/KW 3.srt"}, {"/v/KW dir", true}, {"/v/KW noext"}},
+      "KW");
+  struct Case {
+    Filter::Kinds only;
+    std::vector<Text> extensions;
+    std::vector<std::string> checks;
+  } cases[] = {
+      {Filter::Kinds::All, {}, {"ok", "ok", "ok", "ok", "ok"}},
+      {Filter::Kinds::Files, {}, {"ok", "ok", "ok", "filtered", "ok"}},
+      {Filter::Kinds::Folders, {}, {"filtered", "filtered", "filtered", "ok", "filtered"}},
+      {Filter::Kinds::All, {"mkv", "mp4"}, {"ok", "ok", "filtered", "filtered", "filtered"}},
+  };
+  for (const Case& c : cases) {
+    RenameRequest request = replacing("KW", "X");
+    request.filter.only = c.only;
+    request.filter.extensions = c.extensions;
+    const Plan plan = planRename(listing, request);
+    EXPECT_EQ(checksOf(plan), c.checks);
+    // A filtered row keeps its name in the preview.
+    for (size_t i = 0; i < plan.rows.size(); ++i) {
+      if (plan.rows[i].check == Check::Filtered) {
+        EXPECT_EQ(plan.rows[i].newName, listing.row(i).name);
+      }
+    }
+    DeleteRequest remove{true, request.filter};
+    EXPECT_EQ(checksOf(planDelete(listing, remove)), c.checks);
+  }
+}
+
+TEST(PlanRename, TheCounterCountsTheRowsRenamedInTheOrderShown) {
+  const Listing listing =
+      listingOf({{"/e/b.mkv"}, {"/e/a.mkv"}, {"/e/skip.mkv", false, false}, {"/e/c.mkv"}}, "");
+  RenameRequest request = affixRequest("E${padding=2} ", "");
+  // List order; the row left out is not counted (it shows the next number).
+  Plan plan = planRename(listing, request);
+  EXPECT_EQ(plan.rows[0].newName, "E01 b.mkv");
+  EXPECT_EQ(plan.rows[1].newName, "E02 a.mkv");
+  EXPECT_EQ(plan.rows[3].newName, "E03 c.mkv");
+  // The order the window shows (sorted by name).
+  request.counterOrder = {1, 0, 2, 3};
+  plan = planRename(listing, request);
+  EXPECT_EQ(plan.rows[1].newName, "E01 a.mkv");
+  EXPECT_EQ(plan.rows[0].newName, "E02 b.mkv");
+  EXPECT_EQ(plan.rows[3].newName, "E03 c.mkv");
+  // Over ten thousand rows the numbers grow past the padding, never collide.
+  std::vector<Row> many;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 10500; ++i) paths.push_back("/m/" + std::to_string(i) + ".txt");
+  for (const std::string& path : paths) many.push_back({path.c_str()});
+  const Plan numbered = planRename(listingOf(many, ""), affixRequest("${padding=4}_", ""));
+  EXPECT_EQ(numbered.order.size(), 10500u);
+  EXPECT_EQ(numbered.rows[9998].newName, "9999_9998.txt");
+  EXPECT_EQ(numbered.rows[10499].newName, "10500_10499.txt");
+}
+
+TEST(PlanRename, RulesThatCannotBeUsedOrMakeNoNameRenameNothing) {
+  const Listing listing = listingOf({{"/r/KW.txt"}, {"/r/KW 2.txt"}}, "KW");
+  Rule bad;
+  bad.kind = RuleKind::Regex;
+  bad.find = "(";
+  RenameRequest broken;
+  broken.rules = {bad};
+  const Plan refused = planRename(listing, broken);
+  EXPECT_TRUE(refused.order.empty());
+  EXPECT_NE(refused.ruleError.find("rule 1: the pattern does not compile"), std::string::npos)
+      << refused.ruleError;
+  EXPECT_NE(codepage::gbkToUtf8(renameSummary(refused)).find("规则有误"), std::string::npos);
+  // A rule that takes the whole name leaves an empty one: invalid, never sent.
+  Rule all;
+  all.kind = RuleKind::Regex;
+  all.find = ".*";
+  RenameRequest emptying;
+  emptying.rules = {all};
+  const Plan empty = planRename(listing, emptying);
+  EXPECT_EQ(checksOf(empty), (std::vector<std::string>{"invalid-name", "invalid-name"}));
+  EXPECT_EQ(reasonOf({Check::InvalidName, {}, empty.rows[0].problem, false, {}}),
+            gbk("新文件名为空"));
+}
+
 }  // namespace
 }  // namespace netdisk

@@ -1,0 +1,95 @@
+// Rules as JSON (the --rules file, the journal's record of a rename) and rename tables as CSV:
+// what is read back, and every fault named.
+#include <gtest/gtest.h>
+
+#include "plan/rename_table.h"
+#include "plan/rule_file.h"
+#include "support/gbk.h"
+
+namespace netdisk {
+namespace {
+
+using testing::gbk;
+
+TEST(RuleFile, EveryRuleIsWrittenAndReadBackAlike) {
+  const std::string json =
+      R"([{"rule":"replace","find":"旧","with":"新","ignoreCase":false,"scope":"stem"},)"
+      R"j({"rule":"regex","pattern":"(\\d+)","to":"E$1","ignoreCase":true,"scope":"extension"},)j"
+      R"({"rule":"affix","prefix":"${padding=2} ","suffix":"_v2"},)"
+      R"({"rule":"insert","text":"-","after":"KW","exclude":"tmp"},)"
+      R"({"rule":"case","to":"title"}])";
+  std::string error;
+  const std::optional<std::vector<Rule>> rules = readRules(json, error);
+  ASSERT_TRUE(rules) << error;
+  ASSERT_EQ(rules->size(), 5u);
+  EXPECT_EQ((*rules)[0].find, gbk("旧"));
+  EXPECT_FALSE((*rules)[0].ignoreCase);
+  EXPECT_EQ((*rules)[0].scope, Scope::Stem);
+  EXPECT_EQ((*rules)[1].kind, RuleKind::Regex);
+  EXPECT_EQ((*rules)[1].find, "(\\d+)");
+  EXPECT_TRUE((*rules)[1].ignoreCase);
+  EXPECT_EQ((*rules)[2].prefix, "${padding=2} ");
+  EXPECT_EQ((*rules)[3].position, InsertPosition::After);
+  EXPECT_EQ((*rules)[3].anchor, "KW");
+  EXPECT_EQ((*rules)[4].letterCase, LetterCase::Title);
+  // Written and read again: the same chain.
+  const std::optional<std::vector<Rule>> again = readRules(rulesJson(*rules), error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(rulesJson(*again), rulesJson(*rules));
+}
+
+TEST(RuleFile, EachFaultIsNamedWithItsRuleAndMember) {
+  struct Case {
+    const char* json;
+    const char* says;
+  } cases[] = {
+      {"{", "not JSON"},
+      {R"({"rule":"case"})", "not a JSON list"},
+      {"[]", "holds no rule"},
+      {R"([{"rule":"case","to":"lower"},{"rule":"rot13"}])", "rule 2: 'rule' is 'rot13'"},
+      {R"([{"rule":"regex","to":"x"}])", "rule 1: 'pattern' is missing"},
+      {R"([{"rule":"replace","find":"a","with":"b","scope":"all"}])", "'scope' is 'all'"},
+      {R"([{"rule":"replace","find":"a","with":"b","ignorecase":true}])",
+       "'ignorecase' is not a member"},
+      {R"([{"rule":"insert","text":"-"}])", "exactly one of 'before' and 'after'"},
+      {R"([{"rule":"affix","prefix":3}])", "'prefix' is not a text"},
+      {R"([{"rule":"affix","prefix":"😀"}])", "GBK cannot represent"},
+      {R"([5])", "rule 1: not an object"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(readRules(c.json, error)) << c.json;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.json << " -> " << error;
+  }
+}
+
+TEST(RenameTable, PathsAndNewNamesWithAnOptionalHeader) {
+  std::string error;
+  const std::optional<RenameTable> table = readRenameTable(
+      "\xEF\xBB\xBFpath,new name\r\n/a/1.txt,一.txt\r\n\"/a/b,c.txt\",\"say \"\"hi\"\".txt\"\n\n"
+      "/a/empty.txt,\n",
+      error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_EQ(table->size(), 3u);
+  EXPECT_EQ(table->at("/a/1.txt"), gbk("一.txt"));
+  EXPECT_EQ(table->at("/a/b,c.txt"), "say \"hi\".txt");
+  EXPECT_EQ(table->at("/a/empty.txt"), "");  // the plan finds the name invalid
+  struct Case {
+    const char* csv;
+    const char* says;
+  } faults[] = {
+      {"/a/1.txt,x\n/a/1.txt,y\n", "line 2: the path '/a/1.txt' is given twice"},
+      {"/a/1.txt,x\nrelative.txt,y\n", "line 2: the path 'relative.txt' does not begin with /"},
+      {"/a/1.txt\n", "line 1: not two fields"},
+      {"/a/1.txt,x,y\n", "not two fields"},
+      {"/a/1.txt,\"x\n", "a quote is not closed"},
+      {"/a/1.txt,😀\n", "GBK (code page 936) cannot represent"},
+  };
+  for (const Case& c : faults) {
+    EXPECT_FALSE(readRenameTable(c.csv, error)) << c.csv;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.csv << " -> " << error;
+  }
+}
+
+}  // namespace
+}  // namespace netdisk
