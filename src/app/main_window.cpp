@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,9 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
   connect(m_insertPosition, &QComboBox::currentIndexChanged, this,
           [this] { previewAs(Function::Insert); });
   connect(m_model, &ResultModel::selectionEdited, this, [this] { refreshPreview(); });
+  // A counter counts in the order shown: sorting or filtering the list renumbers the preview.
+  connect(m_results->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this] { refreshPreview(); });
 }
 
 MainWindow::~MainWindow() = default;

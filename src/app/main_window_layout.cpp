@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/elided_label.h"
 #include "app/main_window.h"
@@ -214,7 +215,9 @@ QWidget* MainWindow::buildMiddleColumn() {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedWidth(270 + scroll->verticalScrollBar()->sizeHint().width());
+  // As wide as its widest row needs, so that nothing in it is cut off.
+  scroll->setFixedWidth(std::max(270, commands->minimumSizeHint().width()) +
+                        scroll->verticalScrollBar()->sizeHint().width());
   return scroll;
 }
 
@@ -264,6 +267,7 @@ QWidget* MainWindow::buildListColumn() {
   layout->addWidget(m_progress);
 
   connect(filter, &QLineEdit::textChanged, m_results, &ResultList::setFilterText);
+  connect(filter, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
   connect(all, &QPushButton::clicked, this, [this] { m_results->tickShown(true); });
   connect(none, &QPushButton::clicked, this, [this] { m_results->tickShown(false); });
   connect(invert, &QPushButton::clicked, this, [this] { m_results->invertShown(); });

@@ -43,6 +43,15 @@ Widget* named(Widget* widget, const char* name, const char* tip = nullptr) {
   return widget;
 }
 
+// A compact button: push buttons are at least 80 px wide, too wide for four in the column.
+QToolButton* toolButton(const char* text, const char* name, const char* tip = nullptr) {
+  auto* button = named(new QToolButton, name, tip);
+  button->setText(QString::fromUtf8(text));
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  return button;
+}
+
 // The 方案 are kept in one group of their file.
 const QString kPresetGroup = QStringLiteral("presets");
 
@@ -66,13 +75,13 @@ RulesPanel::RulesPanel(QWidget* parent) : QFrame(parent) {
   layout->setContentsMargins(6, 6, 6, 6);
 
   m_list = named(new QListWidget, "规则列表", "依次应用的规则：每条作用于上一条的结果");
-  m_list->setMinimumHeight(60);
-  m_list->setMaximumHeight(96);
+  // Four rules in view; a longer chain scrolls.
+  const int rows = 4 * m_list->fontMetrics().height() + 2 * m_list->frameWidth() + 8;
+  m_list->setFixedHeight(rows);
   layout->addWidget(m_list);
 
   auto* tools = new QHBoxLayout;
-  m_add = named(new QToolButton, "添加规则按钮", "添加一条规则");
-  m_add->setText(QStringLiteral("添加规则"));
+  m_add = toolButton("添加规则", "添加规则按钮", "添加一条规则");
   m_add->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(m_add);
   const std::pair<const char*, RuleKind> kinds[] = {
@@ -85,11 +94,11 @@ RulesPanel::RulesPanel(QWidget* parent) : QFrame(parent) {
     connect(action, &QAction::triggered, this, [this, chosen] { add(chosen); });
   }
   m_add->setMenu(menu);
-  m_remove = named(new QPushButton(QStringLiteral("删除")), "删除规则按钮", "删除选中的规则");
-  m_up = named(new QPushButton(QStringLiteral("上移")), "上移规则按钮", "选中的规则提前一步");
-  m_down = named(new QPushButton(QStringLiteral("下移")), "下移规则按钮", "选中的规则推后一步");
+  m_remove = toolButton("删除", "删除规则按钮", "删除选中的规则");
+  m_up = toolButton("上移", "上移规则按钮", "选中的规则提前一步");
+  m_down = toolButton("下移", "下移规则按钮", "选中的规则推后一步");
   tools->addWidget(m_add, 1);
-  for (QPushButton* button : {m_remove, m_up, m_down}) tools->addWidget(button);
+  for (QToolButton* button : {m_remove, m_up, m_down}) tools->addWidget(button);
   layout->addLayout(tools);
 
   m_editor = new RuleEditor;
@@ -103,11 +112,10 @@ RulesPanel::RulesPanel(QWidget* parent) : QFrame(parent) {
   presetRow->addWidget(new QLabel(QStringLiteral("方案：")));
   m_presets = named(new QComboBox, "方案框", "保存过的规则组合；选中即用");
   presetRow->addWidget(m_presets, 1);
-  QPushButton* save = named(new QPushButton(QStringLiteral("保存")), "保存方案按钮",
-                            "把当前规则保存为方案（对照表不保存）");
-  QPushButton* rename = named(new QPushButton(QStringLiteral("改名")), "方案改名按钮");
-  QPushButton* remove = named(new QPushButton(QStringLiteral("删")), "删除方案按钮", "删除方案");
-  for (QPushButton* button : {save, rename, remove}) presetRow->addWidget(button);
+  QToolButton* save = toolButton("保存", "保存方案按钮", "把当前规则保存为方案（对照表不保存）");
+  QToolButton* rename = toolButton("改名", "方案改名按钮", "给选中的方案改名");
+  QToolButton* remove = toolButton("删除", "删除方案按钮", "删除选中的方案");
+  for (QToolButton* button : {save, rename, remove}) presetRow->addWidget(button);
   layout->addLayout(presetRow);
 
   m_run = named(new QPushButton(QStringLiteral("功能五：按规则改名")), "按钮规则改名",
@@ -123,16 +131,17 @@ RulesPanel::RulesPanel(QWidget* parent) : QFrame(parent) {
     if (row < 0) return;
     m_rules[static_cast<size_t>(row)] = rule;
     m_list->item(row)->setText(QStringLiteral("%1. ").arg(row + 1) + explainRule(rule));
+    m_list->item(row)->setToolTip(m_list->item(row)->text());
     m_problem->setText(problem());
     emit rulesEdited();
   });
   connect(m_editor, &RuleEditor::tableRequested, this, &RulesPanel::loadTable);
-  connect(m_remove, &QPushButton::clicked, this, &RulesPanel::removeSelected);
-  connect(m_up, &QPushButton::clicked, this, [this] { moveSelected(-1); });
-  connect(m_down, &QPushButton::clicked, this, [this] { moveSelected(1); });
-  connect(save, &QPushButton::clicked, this, &RulesPanel::savePreset);
-  connect(rename, &QPushButton::clicked, this, &RulesPanel::renamePreset);
-  connect(remove, &QPushButton::clicked, this, &RulesPanel::deletePreset);
+  connect(m_remove, &QToolButton::clicked, this, &RulesPanel::removeSelected);
+  connect(m_up, &QToolButton::clicked, this, [this] { moveSelected(-1); });
+  connect(m_down, &QToolButton::clicked, this, [this] { moveSelected(1); });
+  connect(save, &QToolButton::clicked, this, &RulesPanel::savePreset);
+  connect(rename, &QToolButton::clicked, this, &RulesPanel::renamePreset);
+  connect(remove, &QToolButton::clicked, this, &RulesPanel::deletePreset);
   connect(m_presets, &QComboBox::activated, this,
           [this](int index) { usePreset(m_presets->itemText(index)); });
   fillPresets();
@@ -144,9 +153,7 @@ int RulesPanel::selected() const { return m_list->currentRow(); }
 QString RulesPanel::problem() const {
   RuleError error;
   if (RuleChain::make(m_rules, error)) return {};
-  return QStringLiteral("第 %1 条规则有误：%2")
-      .arg(error.rule + 1)
-      .arg(QString::fromStdString(error.message));
+  return QString::fromStdString(ruleErrorWords(error));
 }
 
 void RulesPanel::setRules(std::vector<Rule> rules) {
@@ -158,8 +165,10 @@ void RulesPanel::setRules(std::vector<Rule> rules) {
 void RulesPanel::refresh(int select) {
   m_list->blockSignals(true);
   m_list->clear();
-  for (size_t i = 0; i < m_rules.size(); ++i)
+  for (size_t i = 0; i < m_rules.size(); ++i) {
     m_list->addItem(QStringLiteral("%1. ").arg(i + 1) + explainRule(m_rules[i]));
+    m_list->item(static_cast<int>(i))->setToolTip(m_list->item(static_cast<int>(i))->text());
+  }
   if (m_rules.empty()) m_list->addItem(QStringLiteral("（还没有规则：点“添加规则”）"));
   m_list->blockSignals(false);
   const bool any = !m_rules.empty();

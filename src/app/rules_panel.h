@@ -61,9 +61,9 @@ class RulesPanel : public QFrame {
   RuleEditor* m_editor = nullptr;
   QLabel* m_problem = nullptr;
   QToolButton* m_add = nullptr;
-  QPushButton* m_remove = nullptr;
-  QPushButton* m_up = nullptr;
-  QPushButton* m_down = nullptr;
+  QToolButton* m_remove = nullptr;
+  QToolButton* m_up = nullptr;
+  QToolButton* m_down = nullptr;
   QComboBox* m_presets = nullptr;
   QPushButton* m_run = nullptr;
 };

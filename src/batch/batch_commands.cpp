@@ -76,8 +76,11 @@ RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
   job.question = renameQuestion(batch->plan);
   job.batch = std::move(batch);
   job.perTask = static_cast<std::size_t>(std::max(request.perTask, 1));
-  job.texts = {busyText(request), gbk("已重命名结束："), gbk("没有需要重命名的文件"),
-               gbk("已取消重命名")};
+  // Rules that cannot be used send nothing; the status says which rule and why.
+  job.texts = {
+      busyText(request), gbk("已重命名结束："),
+      job.batch->plan.ruleError ? renameSummary(job.batch->plan) : gbk("没有需要重命名的文件"),
+      gbk("已取消重命名")};
   job.journalFolder = journalFolder;
   job.header = headerOf(ctx, Operation::Rename, kindOf(request).c_str());
   job.header.rename = request;

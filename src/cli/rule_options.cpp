@@ -156,7 +156,7 @@ std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs&
   // Every rule must be usable before anything is listed or sent.
   RuleError error;
   if (!RuleChain::make(rules, error)) {
-    usageError(cli, "rename", "rule " + std::to_string(error.rule + 1) + ": " + error.message);
+    usageError(cli, "rename", ruleErrorText(error));
     return std::nullopt;
   }
   return rules;

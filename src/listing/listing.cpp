@@ -17,7 +17,8 @@ PathProblem pathProblemOf(std::string_view name, std::string_view path, bool exa
 }
 
 bool Listing::append(ListedFile row, bool exact) {
-  if (!m_index.emplace(row.path, m_rows.size()).second) return false;
+  if (find(row.path) != npos) return false;
+  m_index.insert(row.path, m_rows.size());
   row.problem = pathProblemOf(row.name, row.path, exact);
   if (row.fsId != 0) {
     const auto [other, added] = m_ids.emplace(row.fsId, m_rows.size());
@@ -31,8 +32,8 @@ bool Listing::append(ListedFile row, bool exact) {
 }
 
 std::size_t Listing::find(std::string_view path) const {
-  const auto it = m_index.find(path);
-  return it == m_index.end() ? npos : it->second;
+  return m_index.find(path,
+                      [this](std::size_t row) -> std::string_view { return m_rows[row].path; });
 }
 
 }  // namespace netdisk

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listing/listed_file.h"
+#include "listing/path_index.h"
 
 namespace netdisk {
 
@@ -36,16 +37,9 @@ class Listing {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
-  // Looks paths up by string_view without making a Text of them.
-  struct PathHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view path) const noexcept {
-      return std::hash<std::string_view>()(path);
-    }
-  };
   std::vector<ListedFile> m_rows;
-  std::unordered_map<Text, std::size_t, PathHash, std::equal_to<>> m_index;  // path -> row
-  std::unordered_map<std::uint64_t, std::size_t> m_ids;                      // fs_id -> row
+  PathIndex m_index;                                     // path -> row
+  std::unordered_map<std::uint64_t, std::size_t> m_ids;  // fs_id -> row
   Text m_keyword;
 };
 

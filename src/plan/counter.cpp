@@ -8,7 +8,7 @@ namespace netdisk {
 namespace {
 
 // Reads "start=S,increment=I,padding=P" (each part optional, any order); false with `error`.
-bool readCounter(std::string_view inside, Counter& counter, std::string& error) {
+bool readCounter(std::string_view inside, Counter& counter, RuleError& error) {
   while (!inside.empty()) {
     const std::size_t comma = inside.find(',');
     const std::string_view part = inside.substr(0, comma);
@@ -20,7 +20,8 @@ bool readCounter(std::string_view inside, Counter& counter, std::string& error) 
     long long number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
-      error = "counter part '" + std::string(part) + "' is not key=whole number";
+      error.fault = RuleFault::CounterPart;
+      error.detail = codepage::gbkToUtf8(part);
       return false;
     }
     if (key == "start") {
@@ -29,12 +30,13 @@ bool readCounter(std::string_view inside, Counter& counter, std::string& error) 
       counter.increment = number;
     } else if (key == "padding") {
       if (number < 0 || number > 30) {
-        error = "counter padding must be 0 to 30";
+        error.fault = RuleFault::CounterPadding;
         return false;
       }
       counter.padding = static_cast<int>(number);
     } else {
-      error = "counter part '" + std::string(key) + "' is none of start, increment, padding";
+      error.fault = RuleFault::CounterKey;
+      error.detail = codepage::gbkToUtf8(key);
       return false;
     }
   }
@@ -60,7 +62,7 @@ void CountedText::expand(std::size_t index, Text& out) const {
 }
 
 std::optional<CountedText> parseCounters(std::string_view text, bool keepDollars,
-                                         std::string& error) {
+                                         RuleError& error) {
   CountedText counted;
   for (std::size_t i = 0; i < text.size();) {
     // Two-byte characters are taken whole: a GBK trail byte may be "{" or "}".

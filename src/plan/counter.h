@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/rule_error.h"
 #include "text/text.h"
 
 // The counter that may stand in any text a rule puts into a name: ${start=S,increment=I,
@@ -35,8 +36,7 @@ struct CountedText {
 
 /// Cuts a GBK text at its counters. "$$" is a "$"; a "${...}" that is no counter (a group name
 /// of a regex template) stays as written, and with `keepDollars` so does "$$" (a regex template
-/// reads them). None and `error` (UTF-8) when a counter is written wrong.
-std::optional<CountedText> parseCounters(std::string_view text, bool keepDollars,
-                                         std::string& error);
+/// reads them). None and `error` (its fault and detail) when a counter is written wrong.
+std::optional<CountedText> parseCounters(std::string_view text, bool keepDollars, RuleError& error);
 
 }  // namespace netdisk

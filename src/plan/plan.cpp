@@ -34,28 +34,28 @@ void foldedKey(std::string_view folder, std::string_view name, Text& key) {
   }
 }
 
-// Rows that would get the same name in one folder are duplicates: the keys are compared by
-// their hash first, then whole. Each names the other.
+// Rows that would get the same name in one folder are duplicates: each key meets the earlier
+// keys of its hash in an open-addressed table, and is compared whole with those. Each names
+// the other.
 void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t>& candidates) {
-  std::vector<std::pair<size_t, size_t>> hashed;  // (hash of the key, row)
-  hashed.reserve(candidates.size());
-  Text key;
+  size_t slots = 16;
+  while (slots < 2 * candidates.size()) slots *= 2;
+  std::vector<std::pair<size_t, size_t>> table(slots, {0, kNoRow});  // (hash of the key, row)
+  Text key, other;
   for (const size_t i : candidates) {
     foldedKey(folderOf(listing.row(i).path), plan.rows[i].newName, key);
-    hashed.emplace_back(std::hash<std::string_view>()(key), i);
-  }
-  std::sort(hashed.begin(), hashed.end());
-  Text other;
-  for (size_t a = 0; a < hashed.size(); ++a) {
-    for (size_t b = a + 1; b < hashed.size() && hashed[b].first == hashed[a].first; ++b) {
-      const size_t first = hashed[a].second, second = hashed[b].second;
-      foldedKey(folderOf(listing.row(first).path), plan.rows[first].newName, key);
-      foldedKey(folderOf(listing.row(second).path), plan.rows[second].newName, other);
+    const size_t hash = std::hash<std::string_view>()(key);
+    size_t at = hash & (slots - 1);
+    for (; table[at].second != kNoRow; at = (at + 1) & (slots - 1)) {
+      if (table[at].first != hash) continue;
+      const size_t earlier = table[at].second;
+      foldedKey(folderOf(listing.row(earlier).path), plan.rows[earlier].newName, other);
       if (key != other) continue;
-      plan.rows[first].check = plan.rows[second].check = Check::Duplicate;
-      if (plan.rows[first].other == kNoRow) plan.rows[first].other = second;
-      if (plan.rows[second].other == kNoRow) plan.rows[second].other = first;
+      plan.rows[i].check = plan.rows[earlier].check = Check::Duplicate;
+      if (plan.rows[i].other == kNoRow) plan.rows[i].other = earlier;
+      if (plan.rows[earlier].other == kNoRow) plan.rows[earlier].other = i;
     }
+    table[at] = {hash, i};
   }
 }
 
@@ -253,7 +253,7 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
   const std::optional<RuleChain> chain = RuleChain::make(request.rules, error);
   if (!chain) {
     // Rules that cannot be used rename nothing.
-    plan.ruleError = "rule " + std::to_string(error.rule + 1) + ": " + error.message;
+    plan.ruleError = error;
     for (size_t i = 0; i < listing.size(); ++i) {
       plan.rows[i].newName = listing.row(i).name;
       if (plan.rows[i].check == Check::Ok) plan.rows[i].check = Check::Unchanged;

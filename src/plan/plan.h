@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "listing/name_check.h"
 #include "listing/row_state.h"
 #include "plan/requests.h"
+#include "plan/rule_error.h"
 
 // The plan of a batch: for every listed row its new name and its check, and the order in which
 // the rows to send go out. A pure function of the listing and the request: the preview shows
@@ -39,8 +41,8 @@ struct Plan {
   std::array<std::size_t, kCheckCount> byCheck{};  // rows per check
   std::size_t carried = 0;                         // rows that go with a folder
   std::size_t folders = 0;                         // rows of `order` that are folders
-  /// Why the rename's rules cannot be used (UTF-8, naming the rule); nothing is sent then.
-  std::string ruleError;
+  /// Why the rename's rules cannot be used; nothing is sent then.
+  std::optional<RuleError> ruleError;
 };
 
 /// The plan of a rename: each row's new name by the request's chain of rules, and the checks.

@@ -34,8 +34,8 @@ Text summary(const Plan& plan, const char* verb, const char* carried) {
 }  // namespace
 
 Text renameSummary(const Plan& plan) {
-  if (!plan.ruleError.empty())
-    return codepage::utf8ToGbk("规则有误，不会重命名：" + plan.ruleError);
+  if (plan.ruleError)
+    return codepage::utf8ToGbk("规则有误，不会重命名：" + ruleErrorWords(*plan.ruleError));
   return summary(plan, "将重命名", "");
 }
 

@@ -23,10 +23,14 @@ Text inScope(std::string_view name, Scope scope, Change change) {
   const std::size_t dot = extensionDot(name);
   if (scope == Scope::Stem) {
     if (dot == std::string_view::npos) return change(name);
-    return change(name.substr(0, dot)) + Text(name.substr(dot));
+    Text changed = change(name.substr(0, dot));
+    changed.append(name.substr(dot));
+    return changed;
   }
   if (dot == std::string_view::npos) return Text(name);  // no extension to act on
-  return Text(name.substr(0, dot + 1)) + change(name.substr(dot + 1));
+  Text changed(name.substr(0, dot + 1));
+  changed += change(name.substr(dot + 1));
+  return changed;
 }
 
 Text changeCase(std::string_view text, LetterCase to) {
@@ -72,7 +76,7 @@ struct RuleChain::Step {
 
   // The template of a regex rule as pieces; false with `error` when it names a group the
   // pattern lacks.
-  bool readTemplate(const CountedText& counted, std::string& error) {
+  bool readTemplate(const CountedText& counted, RuleError& error) {
     for (std::size_t part = 0; part < counted.literals.size(); ++part) {
       const std::u16string units = codepage::gbkToUtf16(counted.literals[part]);
       Piece literal;
@@ -97,8 +101,9 @@ struct RuleChain::Step {
             used = 2;
           }
           if (group > pattern->groupCount()) {
-            error = "the template names group $" + std::to_string(group) + ", the pattern has " +
-                    std::to_string(pattern->groupCount());
+            error.fault = RuleFault::GroupNumber;
+            error.at = group;
+            error.groups = pattern->groupCount();
             return false;
           }
           flush();
@@ -113,8 +118,8 @@ struct RuleChain::Step {
           const std::u16string_view name(units.data() + i + 2, close - i - 2);
           const int group = pattern->groupNumber(name);
           if (group < 0) {
-            error = "the template names group ${" +
-                    codepage::gbkToUtf8(codepage::utf16ToGbk(name)) + "}, the pattern has none";
+            error.fault = RuleFault::GroupName;
+            error.detail = codepage::gbkToUtf8(codepage::utf16ToGbk(name));
             return false;
           }
           flush();
@@ -222,7 +227,7 @@ std::optional<RuleChain> RuleChain::make(const std::vector<Rule>& rules, RuleErr
     error.rule = i;
     const bool regex = rules[i].kind == RuleKind::Regex;
     const auto read = [&](const Text& text, CountedText& into, bool keepDollars) {
-      std::optional<CountedText> counted = parseCounters(text, keepDollars, error.message);
+      std::optional<CountedText> counted = parseCounters(text, keepDollars, error);
       if (counted) into = std::move(*counted);
       return counted.has_value();
     };
@@ -236,11 +241,12 @@ std::optional<RuleChain> RuleChain::make(const std::vector<Rule>& rules, RuleErr
       options.multiline = false;
       step->pattern = compilePattern(codepage::gbkToUtf16(rules[i].find), options, &failure);
       if (!step->pattern) {
-        error.message = "the pattern does not compile at character " +
-                        std::to_string(failure.offset + 1) + ": " + failure.message;
+        error.fault = RuleFault::Pattern;
+        error.at = failure.offset + 1;
+        error.detail = failure.message;
         return std::nullopt;
       }
-      if (!step->readTemplate(step->with, error.message)) return std::nullopt;
+      if (!step->readTemplate(step->with, error)) return std::nullopt;
     }
     chain.m_steps.push_back(std::move(step));
   }

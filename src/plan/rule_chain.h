@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "plan/requests.h"
+#include "plan/rule_error.h"
 #include "text/text.h"
 
 // A rename's chain of rules made ready once (patterns compiled, counters read) and applied to
 // each row's name in turn.
 namespace netdisk {
-
-/// Why a chain cannot be used: which rule (from 0) and what is wrong with it (UTF-8).
-struct RuleError {
-  std::size_t rule = 0;
-  std::string message;
-};
 
 struct ChainResult {
   Text name;

@@ -244,6 +244,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->model()->headerData(ResultModel::StatusColumn, Qt::Horizontal).toString(),
              QStringLiteral("状态"));
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_empty.png"))));
+    // The functions' column shows every control whole: what it holds is no wider than its view.
+    auto* functions = control<QScrollArea>(window(), "功能滚动区");
+    QVERIFY2(functions->widget()->width() <= functions->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(functions->widget()->width())
+                            .arg(functions->viewport()->width())));
 
     // The list takes the room the window gains.
     const QSize before = list->size();

@@ -31,6 +31,23 @@ TEST(Listing, KeepsEachPathOnceAndFindsIt) {
   EXPECT_EQ(listing.keyword(), "k");
 }
 
+// The index grows many times over while rows come in; every path stays found at its row, and a
+// copy of the listing finds the same.
+TEST(Listing, FindsEveryRowOfALargeListingAfterGrowing) {
+  Listing listing;
+  for (int i = 0; i < 50000; ++i)
+    ASSERT_TRUE(
+        listing.append(file(("/d" + std::to_string(i % 7) + "/f" + std::to_string(i)).c_str())));
+  EXPECT_FALSE(listing.append(file("/d3/f10")));
+  const Listing copy = listing;
+  for (int i = 0; i < 50000; i += 997) {
+    const std::string path = "/d" + std::to_string(i % 7) + "/f" + std::to_string(i);
+    EXPECT_EQ(copy.find(path), static_cast<std::size_t>(i));
+    EXPECT_EQ(listing.find(path + "x"), Listing::npos);
+  }
+  EXPECT_EQ(Listing().find("/a"), Listing::npos);
+}
+
 TEST(Listing, APathThatCouldNameAnotherFileIsMarkedWhenListed) {
   struct Case {
     const char* name;

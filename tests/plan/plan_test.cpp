@@ -261,8 +261,10 @@ TEST(PlanRename, RulesThatCannotBeUsedOrMakeNoNameRenameNothing) {
   broken.rules = {bad};
   const Plan refused = planRename(listing, broken);
   EXPECT_TRUE(refused.order.empty());
-  EXPECT_NE(refused.ruleError.find("rule 1: the pattern does not compile"), std::string::npos)
-      << refused.ruleError;
+  ASSERT_TRUE(refused.ruleError);
+  EXPECT_EQ(refused.ruleError->fault, RuleFault::Pattern);
+  EXPECT_NE(ruleErrorText(*refused.ruleError).find("rule 1: the pattern does not compile"),
+            std::string::npos);
   EXPECT_NE(codepage::gbkToUtf8(renameSummary(refused)).find("规则有误"), std::string::npos);
   // A rule that takes the whole name leaves an empty one: invalid, never sent.
   Rule all;

@@ -36,7 +36,7 @@ std::string applied(const std::vector<Rule>& rules, const char* name, std::size_
                     const char* path = "/d/x") {
   RuleError error;
   const std::optional<RuleChain> chain = RuleChain::make(rules, error);
-  EXPECT_TRUE(chain) << error.message;
+  EXPECT_TRUE(chain) << ruleErrorText(error);
   if (!chain) return {};
   return codepage::gbkToUtf8(chain->apply(gbk(name), gbk(path), counted).name);
 }
@@ -142,7 +142,7 @@ TEST(RuleChain, ARuleThatCannotBeUsedIsNamedWithWhy) {
     RuleError error;
     EXPECT_FALSE(RuleChain::make(c.rules, error)) << c.says;
     EXPECT_EQ(error.rule, c.rule) << c.says;
-    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+    EXPECT_NE(ruleErrorText(error).find(c.says), std::string::npos) << ruleErrorText(error);
   }
 }
 

@@ -1,0 +1,58 @@
+#include "plan/rule_error.h"
+
+namespace netdisk {
+
+std::string ruleErrorText(const RuleError& error) {
+  std::string why;
+  switch (error.fault) {
+    case RuleFault::CounterPart:
+      why = "counter part '" + error.detail + "' is not key=whole number";
+      break;
+    case RuleFault::CounterKey:
+      why = "counter part '" + error.detail + "' is none of start, increment, padding";
+      break;
+    case RuleFault::CounterPadding:
+      why = "counter padding must be 0 to 30";
+      break;
+    case RuleFault::Pattern:
+      why = "the pattern does not compile at character " + std::to_string(error.at) + ": " +
+            error.detail;
+      break;
+    case RuleFault::GroupNumber:
+      why = "the template names group $" + std::to_string(error.at) + ", the pattern has " +
+            std::to_string(error.groups);
+      break;
+    case RuleFault::GroupName:
+      why = "the template names group ${" + error.detail + "}, the pattern has none";
+      break;
+  }
+  return "rule " + std::to_string(error.rule + 1) + ": " + why;
+}
+
+std::string ruleErrorWords(const RuleError& error) {
+  std::string why;
+  switch (error.fault) {
+    case RuleFault::CounterPart:
+      why = "计数器里的“" + error.detail + "”不是“名称=整数”";
+      break;
+    case RuleFault::CounterKey:
+      why = "计数器只认 start、increment、padding，不认“" + error.detail + "”";
+      break;
+    case RuleFault::CounterPadding:
+      why = "计数器的位数 padding 只能是 0 到 30";
+      break;
+    case RuleFault::Pattern:
+      why = "正则表达式在第 " + std::to_string(error.at) + " 个字符处有误（" + error.detail + "）";
+      break;
+    case RuleFault::GroupNumber:
+      why = "换成的文字用了第 " + std::to_string(error.at) + " 组，表达式只有 " +
+            std::to_string(error.groups) + " 组";
+      break;
+    case RuleFault::GroupName:
+      why = "换成的文字用了组 ${" + error.detail + "}，表达式里没有这个组";
+      break;
+  }
+  return "第 " + std::to_string(error.rule + 1) + " 条规则：" + why;
+}
+
+}  // namespace netdisk

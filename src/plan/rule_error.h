@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace netdisk {
+
+/// Why a chain of rules cannot be used.
+enum class RuleFault {
+  CounterPart,     // a counter's part is not key=whole number (`detail`: the part)
+  CounterKey,      // a counter's key is none of start, increment, padding (`detail`: the key)
+  CounterPadding,  // a counter's padding is outside 0..30
+  Pattern,         // a regex does not compile (`at`: character, `detail`: the engine's words)
+  GroupNumber,     // a template names group $`at`; the pattern has `groups`
+  GroupName,       // a template names group ${`detail`}; the pattern has none of that name
+};
+
+/// The first rule of a chain that cannot be used, and why. `detail` is UTF-8.
+struct RuleError {
+  std::size_t rule = 0;
+  RuleFault fault = RuleFault::Pattern;
+  std::string detail;
+  std::size_t at = 0;
+  std::size_t groups = 0;
+};
+
+/// In English, for the command line: "rule 2: the template names group $2, the pattern has 1".
+std::string ruleErrorText(const RuleError& error);
+/// In Chinese (UTF-8), for the window and the plan's summary: "第 2 条规则：……".
+std::string ruleErrorWords(const RuleError& error);
+
+}  // namespace netdisk

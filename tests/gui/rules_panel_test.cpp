@@ -1,0 +1,239 @@
+// 功能五 against netdisk-sim: a chain of rules built in the panel, its preview following every
+// edit and the list's order, filters, a rename table, 方案 kept between runs, and the run with
+// its undo checked in the simulator's account.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+#include <set>
+
+#include "app/result_list.h"
+#include "app/rules_panel.h"
+#include "gui_test_support.h"
+#include "support/sim_process.h"
+#include "ui/answer_seam.h"
+
+using namespace netdisk;
+using netdisk::testing::SimProcess;
+
+namespace {
+
+const std::vector<std::string> kEpisodes = {"/tv/Show.S01E02.720p.mkv", "/tv/Show.S01E01.720p.MP4",
+                                            "/tv/Show.S01E03.720p.mkv", "/tv/Show.720p.txt"};
+
+}  // namespace
+
+class RulesPanelTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SimProcess> m_sim;
+  std::unique_ptr<DesktopApp> m_app;
+  QTemporaryDir m_files;
+
+  MainWindow& window() { return m_app->window; }
+  RulesPanel& panel() { return window().rulesPanel(); }
+  template <typename Widget>
+  Widget* control(const char* name) {
+    auto* widget = window().findChild<Widget*>(QString::fromUtf8(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+  }
+  QString newName(int row) { return testing::cellText(*m_app, row, ResultModel::NewNameColumn); }
+  QString status(int row) { return testing::cellText(*m_app, row, ResultModel::StatusColumn); }
+  QString reason(int row) { return testing::cellText(*m_app, row, ResultModel::ReasonColumn); }
+  // Adds a rule through 添加规则's menu, by the menu entry's text.
+  void addRule(const QString& entry) {
+    const QList<QAction*> actions = control<QToolButton>("添加规则按钮")->menu()->actions();
+    for (QAction* action : actions)
+      if (action->text() == entry) return action->trigger();
+    QFAIL(qPrintable(QStringLiteral("no menu entry ") + entry));
+  }
+  void type(const char* field, const QString& text) {
+    auto* edit = control<QLineEdit>(field);
+    edit->clear();
+    testing::typeText(edit, text);
+  }
+  QStringList listedRules() {
+    QStringList texts;
+    auto* list = control<QListWidget>("规则列表");
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+  }
+  // The episodes' chain: drop ".720p", number the episodes two digits wide, lower case.
+  void buildEpisodeChain() {
+    addRule(QStringLiteral("替换文字"));
+    type("规则查找框", QStringLiteral(".720p"));
+    addRule(QStringLiteral("正则表达式"));
+    type("规则查找框", QStringLiteral("^(?<show>\\w+)\\.S01E\\d+"));
+    type("规则替换框", QStringLiteral("${show} S01E${padding=2}"));
+    addRule(QStringLiteral("大小写"));
+  }
+
+ private slots:
+  void init() {
+    m_sim = std::make_unique<SimProcess>(SimProcess::withFiles(kEpisodes, {"--quiet"}));
+    ServiceHosts hosts;
+    hosts.web = hosts.staticContent = m_sim->baseUrl();
+    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app->pacer.setPaceScale(0);
+    testing::logInDirectly(*m_app, *m_sim);
+    QFile::remove(RulesPanel::presetsFile());
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+  }
+  void cleanup() {
+    for (int unused = 0; ui::takeNextAnswer(unused);) {
+    }
+    ui::clearShownBoxes();
+    RulesPanel::setTableFileSeam({});
+    RulesPanel::setPresetNameSeam({});
+    m_app.reset();
+    m_sim.reset();
+  }
+
+  // Rules added through the menu preview at once, in the order they stand; the filters leave the
+  // text file out, and the counter numbers the episodes in the order the list shows them. The
+  // run renames exactly the previewed names, and undo brings the account back.
+  void aChainPreviewsRunsAndUndoes() {
+    testing::listPaths(*m_app, kEpisodes, "");
+    buildEpisodeChain();
+    control<QComboBox>("筛选类型框")->setCurrentIndex(1);  // 只文件
+    type("扩展名筛选框", QStringLiteral("mkv, mp4"));
+    QCOMPARE(listedRules().size(), 3);
+    QVERIFY(listedRules()[1].startsWith(QStringLiteral("2. ")));
+    QCOMPARE(control<QLabel>("规则问题标签")->text(), QString());
+    // Listing order: E02, E01, E03; the counter follows it.
+    QCOMPARE(newName(0), QStringLiteral("show s01e01.mkv"));
+    QCOMPARE(newName(1), QStringLiteral("show s01e02.MP4"));
+    QCOMPARE(newName(2), QStringLiteral("show s01e03.mkv"));
+    QCOMPARE(reason(3), QStringLiteral("不符合筛选条件"));
+    // Sorted by name, the counter counts in the shown order.
+    control<ResultList>("超级列表框1")->sortByColumn(ResultModel::NameColumn, Qt::AscendingOrder);
+    QCOMPARE(newName(1), QStringLiteral("show s01e01.MP4"));
+    QCOMPARE(newName(0), QStringLiteral("show s01e02.mkv"));
+    QCOMPARE(newName(2), QStringLiteral("show s01e03.mkv"));
+    // Moving the case rule first: the regex is case-sensitive, so it no longer matches.
+    control<QToolButton>("上移规则按钮")->click();
+    control<QToolButton>("上移规则按钮")->click();
+    QVERIFY(listedRules()[0].contains(QStringLiteral("小写")));
+    QCOMPARE(newName(0), QStringLiteral("show.s01e02.mkv"));
+    control<QToolButton>("下移规则按钮")->click();
+    control<QToolButton>("下移规则按钮")->click();
+    QCOMPARE(newName(0), QStringLiteral("show s01e02.mkv"));
+    QVERIFY(window().grab().save(testing::screenshotPath(QStringLiteral("main_window_rules.png"))));
+
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Rules), Qt::LeftButton);
+    QCOMPARE(ui::shownBoxes().size(), size_t(1));
+    QCOMPARE(testing::filesOf(*m_sim),
+             (std::set<std::string>{"/tv/show s01e02.mkv", "/tv/show s01e01.MP4",
+                                    "/tv/show s01e03.mkv", "/tv/Show.720p.txt"}));
+    QCOMPARE(status(0), QStringLiteral("成功"));
+    QCOMPARE(status(3), QStringLiteral("跳过（不符合筛选条件）"));
+
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Undo), Qt::LeftButton);
+    QCOMPARE(testing::filesOf(*m_sim), std::set<std::string>(kEpisodes.begin(), kEpisodes.end()));
+  }
+
+  // A rule that cannot be used says which and why, in the panel and the summary; its run sends
+  // nothing and the status says why.
+  void aFaultyRuleIsNamedAndSendsNothing() {
+    testing::listPaths(*m_app, kEpisodes, "");
+    addRule(QStringLiteral("替换文字"));
+    type("规则查找框", QStringLiteral("Show"));
+    addRule(QStringLiteral("正则表达式"));
+    type("规则查找框", QStringLiteral("(S01"));
+    QVERIFY(control<QLabel>("规则问题标签")
+                ->text()
+                .startsWith(QStringLiteral("第 2 条规则：正则表达式在第 5 个字符处有误（")));
+    QVERIFY(
+        control<QLabel>("计划摘要标签")->text().startsWith(QStringLiteral("规则有误，不会重命名")));
+    type("规则查找框", QStringLiteral("(S01)"));
+    type("规则替换框", QStringLiteral("$2"));
+    QCOMPARE(control<QLabel>("规则问题标签")->text(),
+             QStringLiteral("第 2 条规则：换成的文字用了第 2 组，表达式只有 1 组"));
+    const int before = static_cast<int>(m_sim->requests().size());
+    QTest::mouseClick(window().button(Command::Rules), Qt::LeftButton);
+    QVERIFY(ui::shownBoxes().empty());
+    QVERIFY(control<QLabel>("标签提示")->text().contains(QStringLiteral("第 2 条规则")));
+    QCOMPARE(static_cast<int>(m_sim->requests().size()), before);
+    QCOMPARE(testing::filesOf(*m_sim), std::set<std::string>(kEpisodes.begin(), kEpisodes.end()));
+    // Removing the faulty rule makes the chain usable again.
+    control<QToolButton>("删除规则按钮")->click();
+    QCOMPARE(control<QLabel>("规则问题标签")->text(), QString());
+    QCOMPARE(newName(0), QStringLiteral(".S01E02.720p.mkv"));
+  }
+
+  // 方案: saved under a name, used again after the rules were cleared, renamed and deleted; a
+  // rename table is not kept in them.
+  void presetsAreKeptRenamedAndDeleted() {
+    testing::listPaths(*m_app, kEpisodes, "");
+    buildEpisodeChain();
+    const std::vector<Rule> built = panel().rules();
+    RulesPanel::setPresetNameSeam([] { return QStringLiteral("剧集"); });
+    control<QToolButton>("保存方案按钮")->click();
+    auto* presets = control<QComboBox>("方案框");
+    QCOMPARE(presets->currentText(), QStringLiteral("剧集"));
+    panel().setRules({});
+    QCOMPARE(newName(0), QStringLiteral("Show.S01E02.720p.mkv"));
+    presets->activated(presets->findText(QStringLiteral("剧集")));
+    QCOMPARE(panel().rules().size(), built.size());
+    QCOMPARE(newName(0), QStringLiteral("show s01e01.mkv"));
+
+    RulesPanel::setPresetNameSeam([] { return QStringLiteral("剧集 720p"); });
+    control<QToolButton>("方案改名按钮")->click();
+    QCOMPARE(presets->count(), 1);
+    QCOMPARE(presets->currentText(), QStringLiteral("剧集 720p"));
+    // A second window (a later start) reads the same 方案.
+    RulesPanel later;
+    QCOMPARE(later.findChild<QComboBox*>(QStringLiteral("方案框"))->itemText(0),
+             QStringLiteral("剧集 720p"));
+    control<QToolButton>("删除方案按钮")->click();
+    QCOMPARE(presets->count(), 0);
+  }
+
+  // A rename table loads through its dialog's seam and renames the paths it names; a table
+  // that cannot be used is refused with its reason and changes nothing.
+  void aRenameTableRenamesThePathsItNames() {
+    testing::listPaths(*m_app, kEpisodes, "");
+    const QString good = m_files.filePath(QStringLiteral("good.csv"));
+    const QString bad = m_files.filePath(QStringLiteral("bad.csv"));
+    QFile out(good);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("path,new name\n/tv/Show.S01E01.720p.MP4,第一集.mp4\n/tv/absent.mkv,x.mkv\n");
+    out.close();
+    QFile broken(bad);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("/tv/Show.S01E01.720p.MP4\n");
+    broken.close();
+
+    RulesPanel::setTableFileSeam([&] { return bad; });
+    ui::setNextAnswer(ui::BoxAnswer::Ok);
+    addRule(QStringLiteral("改名对照表（CSV）…"));
+    QCOMPARE(ui::shownBoxes().size(), size_t(1));
+    QVERIFY(ui::shownBoxes()[0].message.startsWith(QStringLiteral("对照表不能使用：")));
+    QCOMPARE(newName(1), QStringLiteral("Show.S01E01.720p.MP4"));
+
+    RulesPanel::setTableFileSeam([&] { return good; });
+    control<QPushButton>("规则载入对照表按钮")->click();
+    QCOMPARE(control<QLabel>("规则对照表标签")->text(), QStringLiteral("对照表 2 行"));
+    QCOMPARE(newName(1), QStringLiteral("第一集.mp4"));
+    QCOMPARE(newName(0), QStringLiteral("Show.S01E02.720p.mkv"));
+    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Rules), Qt::LeftButton);
+    QVERIFY(testing::filesOf(*m_sim).count("/tv/第一集.mp4"));
+    QCOMPARE(testing::filesOf(*m_sim).size(), kEpisodes.size());
+  }
+};
+
+NETDISK_GUI_TEST_MAIN(RulesPanelTest)
+#include "rules_panel_test.moc"
