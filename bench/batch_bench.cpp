@@ -1,6 +1,6 @@
 // The batch runs' client cost against netdisk-sim over loopback: 2 000 files unpaced (CPU and
 // requests per file, peak memory); queries per file for a task that takes 2 s; search and
-// rename of 2 000 files at the service's pace, one file a task against a hundred; and what
+// replace of 2 000 files at a tenth of the service's pace and of the careful pace; and what
 // settling 2 000 rows whose answers were lost costs in lookups.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -34,20 +34,22 @@ double peakRssKb() {
   return static_cast<double>(usage.ru_maxrss);
 }
 
-// The service's pace: pauses really wait, random numbers are random.
+// Pauses really wait (times `scale`), random numbers are random.
 class RealPacer : public Pacer {
  public:
+  explicit RealPacer(double scale = 1) : m_scale(scale) {}
   bool pause(int ms) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * m_scale));
     return true;
   }
   int randomInRange(int low, int high) override {
     return std::uniform_int_distribution<int>(low, high)(m_random);
   }
   bool stopRequested() const override { return false; }
-  double paceScale() const override { return 1; }
+  double paceScale() const override { return m_scale; }
 
  private:
+  double m_scale;
   std::mt19937 m_random{std::random_device{}()};
 };
 
@@ -122,39 +124,51 @@ void BM_QueriesForATwoSecondTask(benchmark::State& state) {
 }
 BENCHMARK(BM_QueriesForATwoSecondTask)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Search and rename at the service's pace (pauses of 5 s between pages, 1-3 s after each task),
-// against tasks that take their time and a service that refuses submissions closer than 1 s.
-// One file a task is measured on `files` files and scaled to 2 000.
-void BM_SearchAndRenameAtTheServicesPace(benchmark::State& state) {
-  const int files = static_cast<int>(state.range(0));
-  const int perTask = static_cast<int>(state.range(1));
-  SimClient client(numberedFiles(files), {"--quiet", "--task-steps", "2", "--task-step-ms", "500",
-                                          "--min-interval-ms", "1000"});
-  RealPacer pacer;
+// Search and replace of 2 000 files, 100 a task, at a tenth of the service's pace against a
+// simulator whose times are scaled alike: tasks of two steps of 50 ms (a task of 100 files
+// takes 595 ms: 20 of them, 11.9 s, are the service's own time), 60 requests at once then 10 a
+// second, 111 while a task runs. Side by side: the service's pace (arg 0) and the careful
+// pace (arg 1). The refusals the simulator gave are read from /__state.
+void BM_ReplaceOfTwoThousandAtATenthOfThePace(benchmark::State& state) {
+  const int files = 2000;
+  const PaceMode mode = state.range(0) == 0 ? PaceMode::Service : PaceMode::Careful;
+  SimClient client(numberedFiles(files), {"--quiet", "--task-steps", "2", "--task-step-ms", "50",
+                                          "--rate-limit", "60:10", "--busy-while-running"});
+  RealPacer pacer(0.1);
   CommandContext ctx{client.state,    pacer,       client.prompts, client.login,
                      client.progress, client.http, client.hosts};
   double wall = 0;
   size_t succeeded = 0;
-  int refusals = 0;
+  nlohmann::json refusals;
   for (auto _ : state) {
+    client.state.paceMode = mode;
+    client.state.pace = RequestPace();
     const auto start = std::chrono::steady_clock::now();
     searchCommand(ctx, {codepage::utf8ToGbk("文件"), 0});
-    succeeded = renameCommand(ctx, prefixing(perTask)).totals.succeeded;
+    RenameRequest request =
+        replaceRequest(codepage::utf8ToGbk("文件"), codepage::utf8ToGbk("报告"));
+    request.perTask = 100;
+    succeeded = renameCommand(ctx, request).totals.succeeded;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
-    refusals = static_cast<int>(client.sim.log().find("too frequent") != std::string::npos);
+    refusals = client.sim.state()["refusals"];
     client.sim.reset(/*keepSessions=*/true);
     state.ResumeTiming();
   }
   const double perRun = wall / static_cast<double>(state.iterations());
+  const double serviceSeconds = 20 * 2 * 0.050 * (1 + 99 / 20.0);
   state.counters["wall_s"] = perRun;
-  state.counters["wall_min_for_2000"] = perRun * 2000.0 / files / 60.0;
+  state.counters["service_s"] = serviceSeconds;
+  state.counters["times_service"] = perRun / serviceSeconds;
+  state.counters["real_pace_min"] = perRun / 0.1 / 60;
   state.counters["renamed"] = static_cast<double>(succeeded);
-  state.counters["too_frequent_seen"] = refusals;
+  state.counters["refused_31034"] = refusals.value("31034", -1);
+  state.counters["refused_111"] = refusals.value("111", -1);
 }
-BENCHMARK(BM_SearchAndRenameAtTheServicesPace)
-    ->Args({100, 1})
-    ->Args({2000, 100})
+BENCHMARK(BM_ReplaceOfTwoThousandAtATenthOfThePace)
+    ->ArgName("careful")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

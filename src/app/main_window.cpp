@@ -56,9 +56,18 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
   setMinimumSize(951, 438);
   resize(1120, 580);
   // Where the user left the window last time.
-  restoreGeometry(QSettings(settingsFile(), QSettings::IniFormat)
-                      .value(QStringLiteral("geometry"))
-                      .toByteArray());
+  // The window's place, the files per task and the pace are kept for the next start; the
+  // two choices as soon as they change.
+  const QSettings kept(settingsFile(), QSettings::IniFormat);
+  restoreGeometry(kept.value(QStringLiteral("geometry")).toByteArray());
+  m_perTask->setValue(kept.value(QStringLiteral("perTask"), 100).toInt());
+  m_careful->setChecked(kept.value(QStringLiteral("careful"), false).toBool());
+  connect(m_perTask, &QSpinBox::valueChanged, this, [](int value) {
+    QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("perTask"), value);
+  });
+  connect(m_careful, &QCheckBox::toggled, this, [](bool careful) {
+    QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("careful"), careful);
+  });
   for (int i = 0; i < kCommandCount; ++i) {
     if (!m_buttons[i]) continue;
     connect(m_buttons[i], &QPushButton::clicked, this,
@@ -105,7 +114,10 @@ void MainWindow::runCommand(Command command) {
   const std::function<void()>& run = m_commands[int(command)];
   if (m_busy || !run || (m_pacer && m_pacer->closing())) return;
   setBusy(true);
+  m_running = command;
+  m_searchPreview.invalidate();
   if (m_pacer) m_pacer->clearStop();
+  m_state.paceMode = m_careful->isChecked() ? PaceMode::Careful : PaceMode::Service;
   m_runClock.start();
   // The line under the list speaks of what is about to run: a delete's own plan, not the
   // rename preview it replaces in the rows.
@@ -196,7 +208,10 @@ void MainWindow::previewAs(Function function) {
 }
 
 void MainWindow::refreshPreview() {
-  if (m_busy) return;
+  if (!m_busy) showPreview();
+}
+
+void MainWindow::showPreview() {
   if (m_state.listing.empty()) {
     m_model->showSearchRows(nullptr);
     m_summary->clear();
@@ -224,6 +239,13 @@ void MainWindow::batchStarted(std::shared_ptr<const Batch> batch) {
 void MainWindow::rowsAdded(std::size_t first, std::size_t count) {
   m_model->rowsAppended(first, count);
   m_results->followRow(first + count - 1);
+  // While a search lists page after page the preview follows, at most four times a second, so
+  // that the new names can be read before the last page.
+  if (m_busy && m_running == Command::Search &&
+      (!m_searchPreview.isValid() || m_searchPreview.elapsed() >= 250)) {
+    showPreview();
+    m_searchPreview.start();
+  }
 }
 
 void MainWindow::rowsChanged(std::size_t first, std::size_t last) {
@@ -235,7 +257,10 @@ void MainWindow::counts(const RunCounts& counts) {
   if (counts.total == 0) {  // a search: rows listed so far
     m_foundCount->setText(QString::number(counts.done));
     m_progress->setRange(0, 0);
-    m_progress->setFormat(QStringLiteral("已列出 %1").arg(grouped(counts.done)));
+    m_progress->setFormat(
+        counts.pages > 0
+            ? QStringLiteral("第 %1 页，已列出 %2").arg(grouped(counts.pages), grouped(counts.done))
+            : QStringLiteral("已列出 %1").arg(grouped(counts.done)));
     return;
   }
   m_successCount->setText(QString::number(counts.succeeded));

@@ -73,6 +73,8 @@ class MainWindow : public QWidget, public Progress {
   /// Recomputes the plan of the function last edited and shows it over the search's rows (not
   /// during a run); a batch's outcomes shown until then give way to it.
   void refreshPreview();
+  /// The preview of the listing as it is now, busy or not.
+  void showPreview();
 
   // Progress
   void listingCleared() override;
@@ -129,11 +131,14 @@ class MainWindow : public QWidget, public Progress {
   QSpinBox* m_pages = nullptr;
   QSpinBox* m_perTask = nullptr;
   QCheckBox* m_includeFolders = nullptr;
+  QCheckBox* m_careful = nullptr;
   QLabel* m_summary = nullptr;
   QProgressBar* m_progress = nullptr;
   Function m_previewFunction = Function::Replace;
   bool m_busy = false;
-  bool m_closeConfirmed = false;  // the user chose to close while a command ran
+  Command m_running = Command::Login;  // the command that runs (while busy)
+  QElapsedTimer m_searchPreview;       // since the preview last followed a search's page
+  bool m_closeConfirmed = false;       // the user chose to close while a command ran
   QElapsedTimer m_runClock;
   QString m_countsText;  // the last run's counts, without the time left
 };

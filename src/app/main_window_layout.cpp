@@ -189,16 +189,21 @@ QWidget* MainWindow::buildMiddleColumn() {
   grid->addWidget(label("标签每个任务文件数", "每个任务文件数："), row, 0);
   m_perTask = named(new QSpinBox, "每个任务文件数框");
   m_perTask->setRange(1, 100);
-  m_perTask->setValue(1);
+  m_perTask->setValue(100);
   m_perTask->setToolTip(
-      QStringLiteral("一次提交给网盘的文件数（1 到 100）。大于 1 时批量改名快得多；"
-                     "每个文件的结果仍单独显示。每次启动程序都从 1 开始。"));
+      QStringLiteral("一次提交给网盘的文件数（1 到 100，默认 100）。越大批量改名越快；"
+                     "每个文件的结果仍单独显示。下次启动时保持这次的设置。"));
   grid->addWidget(m_perTask, row++, 1);
 
   m_includeFolders = named(new QCheckBox(QStringLiteral("包括文件夹")), "包括文件夹复选框");
   m_includeFolders->setToolTip(
       QStringLiteral("删除时也删除列出的文件夹（连同其中的全部内容）；不勾选时文件夹保留"));
-  grid->addWidget(m_includeFolders, row++, 0, 1, 2);
+  grid->addWidget(m_includeFolders, row, 0);
+  m_careful = named(new QCheckBox(QStringLiteral("稳妥")), "稳妥复选框");
+  m_careful->setToolTip(
+      QStringLiteral("按固定的较长间隔发送请求：每页之间 5 秒，每个任务之间 1–3 秒。"
+                     "不勾选时按网盘允许的速度发送，快得多。下次启动时保持这次的设置。"));
+  grid->addWidget(m_careful, row++, 1);
   m_buttons[int(Command::Delete)] = pushButton("按钮删除", "功能四：删除查找到的文件");
   grid->addWidget(m_buttons[int(Command::Delete)], row++, 0, 1, 2);
 

@@ -71,9 +71,9 @@ PollPolicy policyOf(Operation operation, std::size_t files) {
     case Operation::Delete:
       break;
     case Operation::Restore:
-      return {renamePolicy(files).pausesMs, deletePolicy().bound};
+      return {renamePolicy(files).pausesMs, deletePolicy().bound, files};
   }
-  return deletePolicy();
+  return deletePolicy(files);
 }
 
 std::size_t mostPerTask(Operation) { return 100; }

@@ -78,8 +78,9 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
 }
 
 // Sends the rows of `order` in tasks of at most `perTask`. A task refused as too large goes
-// again at half the size, which holds for the rest of the run; tasks are 1–3 s apart. Nothing
-// goes out once the record has failed.
+// again at half the size, which holds for the rest of the run; at the careful pace tasks are
+// 1–3 s apart (at the service's, the allowance of requests spaces them). Nothing goes out once
+// the record has failed.
 RunEnd sendInTasks(CommandContext& ctx, RunBook& book, const std::vector<std::size_t>& order,
                    std::size_t perTask, const Text& busy, std::vector<PendingRow>& pending) {
   const Batch& batch = book.batch();
@@ -100,7 +101,8 @@ RunEnd sendInTasks(CommandContext& ctx, RunBook& book, const std::vector<std::si
     next += group.size();
     if (const std::optional<RunEnd> end = runEndAfter(book, outcome)) return *end;
     if (book.recordFailed()) return RunEnd::RecordFailed;
-    if (next < order.size() && !ctx.pacer.pause(ctx.pacer.randomInRange(1000, 3000)))
+    if (next < order.size() && ctx.state.paceMode == PaceMode::Careful &&
+        !ctx.pacer.pause(ctx.pacer.randomInRange(1000, 3000)))
       return RunEnd::Stopped;
   }
   return RunEnd::Finished;

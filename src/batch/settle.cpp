@@ -95,7 +95,7 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
   const std::size_t total = pending.size();
   std::size_t settled = 0;
   int requests = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ctx.pacer.now();
   int pauseMs = kFirstPauseMs;
   for (int round = 1; !pending.empty(); ++round) {
     if (ctx.pacer.stopRequested() || ctx.state.session != Session::Active) break;

@@ -33,21 +33,40 @@ TaskEnd endOfSubmission(CallEnd end) {
 PollPolicy renamePolicy(std::size_t files) {
   const auto bound = std::min<std::chrono::milliseconds>(
       kRenameBoundPerFile * static_cast<long>(std::max<std::size_t>(files, 1)), kDeleteBound);
-  return {{500, 1000, 2000}, bound};
+  return {{500, 1000, 2000}, bound, files};
 }
 
-PollPolicy deletePolicy() { return {{6000}, kDeleteBound}; }
+PollPolicy deletePolicy(std::size_t files) { return {{6000}, kDeleteBound, files}; }
 
 bool boundReached(const CommandContext& ctx, const PollPolicy& policy,
                   std::chrono::steady_clock::time_point start, int tries) {
   const auto scaled =
       std::chrono::duration<double, std::milli>(policy.bound.count() * ctx.pacer.paceScale());
-  return tries >= kLeastTries && std::chrono::steady_clock::now() - start >= scaled;
+  return tries >= kLeastTries && ctx.pacer.now() - start >= scaled;
 }
 
 TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::string& body,
-                       const PollPolicy& policy, const Text& busyStatus) {
-  const auto start = std::chrono::steady_clock::now();
+                       const PollPolicy& policy, const Text& busyStatus,
+                       std::optional<std::chrono::steady_clock::time_point> submitted) {
+  const auto start = submitted.value_or(ctx.pacer.now());
+  // At the service's pace: the first query at the task's expected end, then a fifth of that
+  // apart (a quarter second at least).
+  const bool servicePace = ctx.state.paceMode == PaceMode::Service;
+  const int expectedMs = ctx.state.pace.expectedTaskMs(policy.items);
+  const int againMs = std::max(expectedMs / 5, 250);
+  if (servicePace && submitted && !ctx.pacer.pause(expectedMs)) {
+    TaskOutcome stopped;
+    stopped.taskId = taskId;
+    return stopped;
+  }
+  // What the task took, seen at the service's pace, teaches the next expectation.
+  const auto learn = [&](int queries) {
+    const double scale = ctx.pacer.paceScale();
+    if (!servicePace || !submitted || scale <= 0) return;
+    const double seenMs =
+        std::chrono::duration<double, std::milli>(ctx.pacer.now() - start).count() / scale;
+    ctx.state.pace.taskSeenEnded(policy.items, static_cast<int>(seenMs), queries);
+  };
   const std::string id = std::to_string(taskId);
   const ServiceRequest query{
       [&] { return taskQueryUrl(ctx.hosts, id, ctx.state.appId, ctx.state.bdstoken); }, body};
@@ -60,9 +79,11 @@ TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::str
       // The first final status wins: polling ends with it.
       if (call.answer.status == TaskStatus::Success) {
         outcome.end = TaskEnd::Success;
+        learn(outcome.queries);
         return outcome;
       }
       if (call.answer.status == TaskStatus::Failed) {
+        learn(outcome.queries);
         outcome.end = TaskEnd::Failed;
         outcome.errorNumber = call.answer.taskErrno.value_or(0);
         outcome.failed = call.answer.failed;
@@ -77,7 +98,8 @@ TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::str
         boundReached(ctx, policy, start, outcome.queries)) {
       return outcome;
     }
-    const int pauseMs = policy.pausesMs[std::min(pauseIndex, policy.pausesMs.size() - 1)];
+    const int pauseMs =
+        servicePace ? againMs : policy.pausesMs[std::min(pauseIndex, policy.pausesMs.size() - 1)];
     if (!ctx.pacer.pause(pauseMs)) return outcome;
   }
 }
@@ -86,6 +108,7 @@ TaskOutcome runTask(CommandContext& ctx, const ServiceRequest& submission, const
                     const Text& busyStatus, const std::function<void(std::uint64_t)>& onTaskId,
                     Answers answers) {
   const CallResult call = callService(ctx, submission, {1, busyStatus});
+  const auto submitted = ctx.pacer.now();
   TaskOutcome outcome;
   outcome.errorNumber = call.answer.errorNumber;
   if (call.end != CallEnd::Answered) {
@@ -117,7 +140,7 @@ TaskOutcome runTask(CommandContext& ctx, const ServiceRequest& submission, const
   }
   if (!call.answer.taskId) return outcome;  // accepted without a task to follow: unknown
   if (onTaskId) onTaskId(*call.answer.taskId);
-  return followTask(ctx, *call.answer.taskId, submission.body, policy, busyStatus);
+  return followTask(ctx, *call.answer.taskId, submission.body, policy, busyStatus, submitted);
 }
 
 }  // namespace netdisk

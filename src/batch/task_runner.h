@@ -38,17 +38,19 @@ struct TaskOutcome {
   int queries = 0;                      // task queries sent
 };
 
-/// How a task is followed: the pauses between queries (the last repeats) and the time after
-/// which it counts as unknown (scaled by the pace, never fewer than 20 queries).
+/// How a task is followed: at the careful pace, the pauses between queries (the last repeats);
+/// at the service's pace, around the expected end of a task of `items` items; and the time
+/// after which it counts as unknown (scaled by the pace, never fewer than 20 queries).
 struct PollPolicy {
   std::vector<int> pausesMs;
   std::chrono::milliseconds bound;
+  std::size_t items = 1;
 };
 
-/// 500 ms, 1 s, then 2 s between queries; 120 s per file, at most 10 minutes.
+/// Careful: 500 ms, 1 s, then 2 s between queries; 120 s per file, at most 10 minutes.
 PollPolicy renamePolicy(std::size_t files);
-/// 6 s between queries; 10 minutes.
-PollPolicy deletePolicy();
+/// Careful: 6 s between queries; 10 minutes.
+PollPolicy deletePolicy(std::size_t files = 1);
 
 /// How the service answers a submission.
 enum class Answers {
@@ -63,9 +65,12 @@ TaskOutcome runTask(CommandContext& ctx, const ServiceRequest& submission, const
                     const std::function<void(std::uint64_t)>& onTaskId = nullptr,
                     Answers answers = Answers::AsTask);
 /// Follows the task `taskId` until it ends or its bound; each query repeats the submission's
-/// `body`, as the service's own pages do.
+/// `body`, as the service's own pages do. `submitted`: when the task was made, if just now
+/// (at the service's pace its first query waits for its expected end); none for a task of an
+/// earlier run, which is asked at once.
 TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::string& body,
-                       const PollPolicy& policy, const Text& busyStatus);
+                       const PollPolicy& policy, const Text& busyStatus,
+                       std::optional<std::chrono::steady_clock::time_point> submitted = {});
 
 /// Whether the time of `policy` has passed since `start`, with at least 20 tries made.
 bool boundReached(const CommandContext& ctx, const PollPolicy& policy,

@@ -83,7 +83,7 @@ int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) 
 int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
            RenameRequest request) {
   const auto perTask =
-      wholeNumber(cli, command, "--per-task", args.value("--per-task", "1"), 1, 100);
+      wholeNumber(cli, command, "--per-task", args.value("--per-task", "100"), 1, 100);
   if (!perTask) return kExitUsage;
   request.perTask = *perTask;
   const std::optional<Filter> filter = filterOption(cli, command, args);

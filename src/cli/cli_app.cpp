@@ -82,6 +82,10 @@ std::string helpText() {
       "                     the --web-host value when only that one is given)\n"
       "  --cookies FILE     Netscape cookie file holding the login (lines of HttpOnly cookies\n"
       "                     begin with #HttpOnly_); this is how the command line logs in\n"
+      "  --pace service|careful  service (the default): requests as fast as the service allows\n"
+      "                     them (about 60 at once, then 1 a second), task queries around a\n"
+      "                     task's expected end; careful: fixed pauses, 5 s between search\n"
+      "                     pages and 1-3 s between tasks\n"
       "  --pace-scale F     scales every pause, 0 <= F <= 1 (default 1); below 1 only when\n"
       "                     both hosts are loopback addresses (127.x.x.x, localhost, [::1])\n"
       "  --help             this text\n"
@@ -106,7 +110,7 @@ std::string helpText() {
       "  --pages N          pages of 100 files to list first (0, the default: every page)\n"
       "  --dry-run          prints the plan (each row's new name and check) and sends nothing\n"
       "  --paths-from FILE  only the listed rows whose paths are lines of FILE (UTF-8)\n"
-      "  --per-task N       renames: files per file-manager task, 1 to 100 (default 1)\n"
+      "  --per-task N       renames: files per file-manager task, 1 to 100 (default 100)\n"
       "  --only files|folders  only the listed files, or only the folders\n"
       "  --ext LIST         only files with these extensions (comma-separated, any case)\n"
       "  --json             one JSON object a line per row: row, name, path, newName, check,\n"
@@ -187,6 +191,7 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
   ConsolePrompts prompts(err);
   ConsoleLogin login(err, options.hosts.web);
   AppState state;
+  state.paceMode = options.pace;
   RowOutput output(out, RowFormat::Tabs);
   ConsoleProgress progress(state.listing, output, err);
   CommandContext command{state, pacer, prompts, login, progress, http, options.hosts};

@@ -64,6 +64,11 @@ std::string parseOptions(const std::vector<std::string>& argv, CliOptions& optio
       if (value.empty() || *end != '\0' || !std::isfinite(scale) || scale < 0 || scale > 1)
         return "--pace-scale: '" + value + "' is not a number from 0 to 1";
       options.paceScale = scale;
+    } else if (isOption(arg, "--pace")) {
+      if (!takeValue(argv, i, "--pace", value, error)) return error;
+      if (value != "service" && value != "careful")
+        return "--pace: '" + value + "' is not service or careful";
+      options.pace = value == "careful" ? PaceMode::Careful : PaceMode::Service;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option '" + arg + "'";
     } else {

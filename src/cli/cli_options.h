@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "session/request_pace.h"
 #include "web/endpoints.h"
 
 namespace netdisk::cli {
@@ -13,6 +14,7 @@ struct CliOptions {
   ServiceHosts hosts;
   std::string cookiesFile;  // empty: no session
   double paceScale = 1.0;
+  PaceMode pace = PaceMode::Service;
   bool help = false;
   bool version = false;
   std::string command;

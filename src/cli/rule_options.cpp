@@ -59,8 +59,7 @@ std::optional<Filter> filterOption(CliContext& cli, std::string_view command,
     }
   }
   if (args.values.count("--ext")) {
-    std::string_view list = args.value("--ext");
-    const Text all(list);
+    const Text all = args.value("--ext");
     for (std::string_view rest = all; !rest.empty();) {
       const std::size_t comma = rest.find(',');
       std::string_view one = rest.substr(0, comma);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listing/listing.h"
+#include "session/request_pace.h"
 #include "text/text.h"
 
 namespace netdisk {
@@ -12,13 +13,17 @@ enum class Session {
   Expired,  // the service said the login has expired (errno -6): a new login is needed
 };
 
-/// The program-wide state that every command shares: the session and the search's listing.
+/// The program-wide state that every command shares: the session, the pace of requests and the
+/// search's listing.
 struct AppState {
   Session session = Session::None;
   Text bdstoken;
   Text userName;
   Text prefetchScript;
   Text appId;
+  /// The user's choice of pace, and the client's side of the service's request allowance.
+  PaceMode paceMode = PaceMode::Service;
+  RequestPace pace;
   /// The rows of the last search (the user's selection in them); a batch that acts on them
   /// replaces them with what the account holds afterwards.
   Listing listing;

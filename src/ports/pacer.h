@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace netdisk {
 
 /// Waiting and stopping: every pause of a command goes through here.
@@ -16,6 +18,11 @@ class Pacer {
   virtual bool stopRequested() const = 0;
   /// What every wait and time bound is multiplied by (1 at the service's pace).
   virtual double paceScale() const = 0;
+  /// The time the allowance of requests is counted in (a pacer that only pretends to wait
+  /// moves it on by its pauses).
+  virtual std::chrono::steady_clock::time_point now() const {
+    return std::chrono::steady_clock::now();
+  }
 };
 
 }  // namespace netdisk

@@ -16,7 +16,8 @@ struct RunCounts {
   std::size_t failed = 0;
   std::size_t succeeded = 0;
   std::size_t unknown = 0;
-  std::size_t sent = 0;  // rows whose request has gone out (a batch)
+  std::size_t sent = 0;   // rows whose request has gone out (a batch)
+  std::size_t pages = 0;  // pages answered (a search)
 };
 
 /// What the front end learns while a command runs.

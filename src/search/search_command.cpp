@@ -52,7 +52,10 @@ SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
   const bool restart = !state.listing.empty();
   state.listing = Listing(request.keyword);
   ctx.progress.listingCleared();
-  if (restart && !ctx.pacer.pause(kRestartPauseMs)) return {SearchEnd::Stopped};
+  // At the careful pace a new search waits a second, and pages are 5 s apart; at the
+  // service's, the allowance of requests spaces them.
+  const bool careful = state.paceMode == PaceMode::Careful;
+  if (restart && careful && !ctx.pacer.pause(kRestartPauseMs)) return {SearchEnd::Stopped};
 
   const Text encodedKey = encodeSearchKey(request.keyword);
   const Text searching = gbk("搜索中……");
@@ -84,7 +87,10 @@ SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
     }
     const std::size_t added = state.listing.size() - first;
     if (added > 0) ctx.progress.rowsAdded(first, added);
-    ctx.progress.counts({state.listing.size(), 0, 0, 0});
+    RunCounts counts;
+    counts.done = state.listing.size();
+    counts.pages = static_cast<std::size_t>(result.pagesFetched);
+    ctx.progress.counts(counts);
     ctx.progress.status(searching);
 
     // The service says whether more follow; without that, a short page is the last.
@@ -98,7 +104,7 @@ SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
       result.end = SearchEnd::PagesLeft;
       return result;
     }
-    if (!ctx.pacer.pause(kPagePauseMs)) {
+    if (careful && !ctx.pacer.pause(kPagePauseMs)) {
       result.end = SearchEnd::Stopped;
       return result;
     }

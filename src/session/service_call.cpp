@@ -14,9 +14,30 @@ namespace {
 
 constexpr int kFirstBackOffMs = 10000;
 constexpr int kLongestBackOffMs = 5 * 60 * 1000;
+// Waiting out another task of the account (111) at the service's pace: 2 s doubling to 30 s,
+// for at most 10 minutes in all.
+constexpr int kFirstTaskWaitMs = 2000;
+constexpr int kLongestTaskWaitMs = 30000;
+constexpr int kMostTaskWaitingMs = 10 * 60 * 1000;
 
 void showBusy(CommandContext& ctx, const CallPolicy& policy) {
   if (!policy.busyStatus.empty()) ctx.progress.status(policy.busyStatus);
+}
+
+// Waits `ms` (jittered ±20 %, then scaled) and says so: `what` and when the next try comes.
+bool waitAndSay(CommandContext& ctx, double ms, const Text& what, const std::string& which) {
+  const int jitterPercent = ctx.pacer.randomInRange(-20, 20);
+  const int waitMs = static_cast<int>(ms * (100 + jitterPercent) / 100);
+  const int seconds = static_cast<int>(std::lround(waitMs * ctx.pacer.paceScale() / 1000.0));
+  ctx.progress.status(what +
+                      codepage::utf8ToGbk("，" + std::to_string(seconds) + " 秒后重试" + which));
+  return ctx.pacer.pause(waitMs);
+}
+
+// Waits for the request's place in the allowance of requests; false when a stop came.
+bool awaitTurn(CommandContext& ctx) {
+  const int waitMs = ctx.state.pace.reserve(ctx.pacer.now(), ctx.pacer.paceScale());
+  return waitMs <= 0 || ctx.pacer.pause(waitMs);
 }
 
 }  // namespace
@@ -24,13 +45,8 @@ void showBusy(CommandContext& ctx, const CallPolicy& policy) {
 bool backOff(CommandContext& ctx, int refusals, int tries, const Text& what) {
   const double base = std::min<double>(kLongestBackOffMs,
                                        kFirstBackOffMs * std::pow(2.0, std::max(0, refusals - 1)));
-  const int jitterPercent = ctx.pacer.randomInRange(-20, 20);
-  const int waitMs = static_cast<int>(base * (100 + jitterPercent) / 100);
-  const int seconds = static_cast<int>(std::lround(waitMs * ctx.pacer.paceScale() / 1000.0));
-  ctx.progress.status(what + codepage::utf8ToGbk("，" + std::to_string(seconds) + " 秒后重试（第 " +
-                                                 std::to_string(refusals + 1) + "/" +
-                                                 std::to_string(tries) + " 次）"));
-  return ctx.pacer.pause(waitMs);
+  return waitAndSay(ctx, base, what,
+                    "（第 " + std::to_string(refusals + 1) + "/" + std::to_string(tries) + " 次）");
 }
 
 CallResult callService(CommandContext& ctx, const ServiceRequest& request,
@@ -38,9 +54,15 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
   CallResult result;
   int refusals = 0;
   int unanswered = 0;
+  int taskWaits = 0;
+  double taskWaitedMs = 0;
   int logins = 0;
   bool renewedToken = false;
   while (true) {
+    if (!awaitTurn(ctx)) {
+      result.end = CallEnd::Stopped;
+      return result;
+    }
     const std::string url = request.url();
     const HttpAnswer http =
         request.body.empty() ? ctx.http.get(url) : ctx.http.send(url, "POST", request.body);
@@ -74,8 +96,24 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
         result.end = CallEnd::Verification;
         ctx.login.showVerification();
         return result;
-      case service_errno::kTooFrequent:
       case service_errno::kTaskRunning:
+        // At the service's pace another task of the account is waited out, however many
+        // tries that takes, for up to ten minutes.
+        if (ctx.state.paceMode == PaceMode::Service && taskWaitedMs < kMostTaskWaitingMs) {
+          const double waitMs = std::min<double>(
+              kLongestTaskWaitMs, kFirstTaskWaitMs * std::pow(2.0, std::min(taskWaits++, 8)));
+          taskWaitedMs += waitMs;
+          if (!waitAndSay(ctx, waitMs, errnoReason(result.answer.errorNumber), "")) {
+            result.end = CallEnd::Stopped;
+            return result;
+          }
+          showBusy(ctx, policy);
+          continue;
+        }
+        [[fallthrough]];
+      case service_errno::kTooFrequent:
+        if (result.answer.errorNumber == service_errno::kTooFrequent)
+          ctx.state.pace.refused(ctx.pacer.now());
         if (++refusals >= kMaxTries) {
           result.end = CallEnd::TriesSpent;
           return result;

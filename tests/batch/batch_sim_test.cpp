@@ -73,13 +73,17 @@ TEST(RenameAgainstSim, AFolderGoesAfterTheFilesInsideIt) {
 TEST(RenameAgainstSim, ManyFilesPerTaskGoInGroupsInPlanOrder) {
   std::vector<std::string> paths;
   for (int i = 0; i < 230; ++i) paths.push_back("/g/KW " + std::to_string(i) + ".txt");
-  SimBatch b(paths, {"--quiet"});
-  b.search("KW");
-  const RunResult result = b.replace("KW", "X", 100);
-  EXPECT_EQ(result.totals.succeeded, 230u);
-  EXPECT_EQ(b.requestsTo("/api/filemanager"), 3);  // 100, 100, 30
-  EXPECT_EQ(b.pacer.randomRanges.size(), 2u);      // a pause after each task but the last
-  b.expectRenameRowsAgree(b.before);
+  for (const PaceMode mode : {PaceMode::Service, PaceMode::Careful}) {
+    SimBatch b(paths, {"--quiet"});
+    b.state.paceMode = mode;
+    b.search("KW");
+    const RunResult result = b.replace("KW", "X", 100);
+    EXPECT_EQ(result.totals.succeeded, 230u);
+    EXPECT_EQ(b.requestsTo("/api/filemanager"), 3);  // 100, 100, 30
+    // At the careful pace a pause of 1-3 s after each task but the last.
+    EXPECT_EQ(b.pacer.randomRanges.size(), mode == PaceMode::Careful ? 2u : 0u);
+    b.expectRenameRowsAgree(b.before);
+  }
 }
 
 TEST(RenameAgainstSim, AGroupWithRefusedItemsFailsExactlyThoseRows) {

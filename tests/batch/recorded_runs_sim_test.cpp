@@ -122,7 +122,9 @@ TEST(RecordedRunsAgainstSim, ResumeSendsOnlyWhatIsLeftAndNeverRenamesTwice) {
     }
     const std::string folder = freshFolder("resume");
     b.search("KW");
-    // Stops while the second task is being polled (a group of three when perTask is 3).
+    // Stops while the second task is being polled (a group of three when perTask is 3): at
+    // the careful pace, whose first pause of polling is 500 ms.
+    b.state.paceMode = PaceMode::Careful;
     int pauses = 0;
     b.pacer.onPause = [&](int ms) {
       if (ms == 500 && ++pauses == 2) b.pacer.stop = true;

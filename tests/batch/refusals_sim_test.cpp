@@ -117,8 +117,49 @@ TEST(RefusalsAgainstSim, AnotherTaskRunningIsWaitedOut) {
   b.pacer.sleeps = true;
   const RunResult result = b.replace("KW", "X");
   EXPECT_EQ(result.totals.succeeded, 1u);
+  EXPECT_EQ(result.totals.failed, 0u);
   EXPECT_TRUE(b.files().count("/b/X.txt"));
   EXPECT_GE(b.requestsTo("/api/filemanager"), 2);
+  EXPECT_GE(b.sim.state()["refusals"]["111"].get<int>(), 1);
+}
+
+// The service allows 60 requests at once, then (here, at a hundredth of its pace) 100 a second.
+// A run of 200 requests keeps within that with no refusal at all; the same run with its waits
+// scaled to nothing is refused.
+TEST(RefusalsAgainstSim, TheAllowanceOfRequestsIsKeptWithoutARefusal) {
+  for (const double scale : {0.01, 0.0}) {
+    SCOPED_TRACE(scale);
+    SimBatch b(paths("/a/KW %03d.txt", 100),
+               {"--quiet", "--task-steps", "0", "--rate-limit", "60:100"});
+    b.pacer.scale = scale;
+    b.pacer.sleeps = true;
+    b.search("KW");
+    const RunResult result = b.replace("KW", "X");
+    const int refused = b.sim.state()["refusals"]["31034"].get<int>();
+    if (scale > 0) {
+      EXPECT_EQ(refused, 0);
+      EXPECT_EQ(result.totals.succeeded, 100u);
+      EXPECT_GE(b.requestsTo("/share/taskquery"), 100);
+    } else {
+      EXPECT_GT(refused, 0);
+    }
+    b.expectRenameRowsAgree(b.before);
+  }
+}
+
+// A service that allows fewer requests than the client counts on (another client of the
+// account used them): its 31034s are waited out, each request sent again, nothing fails.
+TEST(RefusalsAgainstSim, ASmallerAllowanceIsWaitedOutAndNothingFails) {
+  SimBatch b(paths("/s/KW %02d.txt", 20),
+             {"--quiet", "--task-steps", "0", "--rate-limit", "5:100"});
+  b.pacer.scale = 0.01;
+  b.pacer.sleeps = true;  // back-off of 100 ms and more
+  b.search("KW");
+  const RunResult result = b.replace("KW", "X");
+  EXPECT_GT(b.sim.state()["refusals"]["31034"].get<int>(), 0);
+  EXPECT_EQ(result.totals.succeeded, 20u);
+  EXPECT_EQ(result.totals.failed + result.totals.unknown, 0u);
+  b.expectRenameRowsAgree(b.before);
 }
 
 TEST(RefusalsAgainstSim, AnExpiredPageIsBootstrappedAndTheRunGoesOn) {

@@ -29,6 +29,7 @@ struct TaskTest : ::testing::Test, testing::FakeCommand {
 };
 
 TEST_F(TaskTest, QueriesPauseHalfASecondThenOneThenTwo) {
+  state.paceMode = PaceMode::Careful;
   http.answers = {kAccepted, kPending, kPending, kRunning, kRunning, kRunning, kSuccess};
   const TaskOutcome outcome = rename();
   EXPECT_EQ(outcome.end, TaskEnd::Success);
@@ -50,9 +51,28 @@ TEST_F(TaskTest, QueriesPauseHalfASecondThenOneThenTwo) {
 }
 
 TEST_F(TaskTest, TheDeletePolicyKeepsSixSeconds) {
+  state.paceMode = PaceMode::Careful;
   http.answers = {kAccepted, kPending, kRunning, kSuccess};
   EXPECT_EQ(runTask(ctx, submission("delete"), deletePolicy(), {}).end, TaskEnd::Success);
   EXPECT_EQ(pacer.pauses, (std::vector<int>{6000, 6000}));
+}
+
+// At the service's pace the first query waits for the task's expected end (1 s, a twentieth
+// more for each further item), the next come a fifth of that apart; what a task took teaches
+// the next.
+TEST_F(TaskTest, AtTheServicesPaceQueriesComeAroundTheExpectedEnd) {
+  pacer.scale = 1;  // pauses pretend to pass; the pace's clock moves on by them
+  http.answers = {kAccepted, kPending, kRunning, kSuccess};
+  EXPECT_EQ(rename().end, TaskEnd::Success);
+  EXPECT_EQ(pacer.pauses, (std::vector<int>{1000, 250, 250}));
+  // Seen ended 1.5 s after it was submitted: a task is now expected to take half again as long.
+  EXPECT_NEAR(state.pace.expectedTaskMs(1), 1500, 30);
+  pacer.pauses.clear();
+  http.answers = {kAccepted, kSuccess};
+  EXPECT_EQ(rename(41).end, TaskEnd::Success);
+  EXPECT_NEAR(pacer.pauses.at(0), 4500, 90);
+  // Ended by the first query: it may have ended sooner; expect a little less.
+  EXPECT_NEAR(state.pace.expectedTaskMs(1), 1350, 30);
 }
 
 TEST_F(TaskTest, AFailedTaskNamesItsFailedItems) {
@@ -103,12 +123,18 @@ TEST_F(TaskTest, ATaskThatNeverEndsIsUnknownAtTheBound) {
 }
 
 TEST_F(TaskTest, AStopWhilePollingLeavesTheTaskUnknownAtOnce) {
-  http.answers = {kAccepted, kPending};
-  http.fallback = kRunning;
-  pacer.onPause = [this](int) { pacer.stop = true; };
-  const TaskOutcome outcome = rename();
-  EXPECT_EQ(outcome.end, TaskEnd::Unknown);
-  EXPECT_EQ(outcome.queries, 1);
+  // At the service's pace the stop comes before the first query, at the careful pace after it.
+  for (const auto& [mode, queries] : {std::pair{PaceMode::Service, 0}, {PaceMode::Careful, 1}}) {
+    state.paceMode = mode;
+    pacer.stop = false;
+    http.answers = {kAccepted, kPending};
+    http.fallback = kRunning;
+    pacer.onPause = [this](int) { pacer.stop = true; };
+    const TaskOutcome outcome = rename();
+    EXPECT_EQ(outcome.end, TaskEnd::Unknown);
+    EXPECT_EQ(outcome.taskId, 300000000000001u);
+    EXPECT_EQ(outcome.queries, queries);
+  }
 }
 
 TEST_F(TaskTest, TheFirstFinalStatusWins) {

@@ -196,7 +196,7 @@ TEST_F(BatchCli, AnExpiredLoginExitsThreeAndTheRestIsSkippedWithItsErrno) {
   std::vector<std::string> paths;
   for (int i = 0; i < 10; ++i) paths.push_back("/e/KW " + std::to_string(i) + ".txt");
   start(paths, {"--expire-session-after", "9"});
-  const CliRun r = run({"replace", "KW", "--with", "X", "--json"});
+  const CliRun r = run({"replace", "KW", "--with", "X", "--json", "--per-task", "1"});
   EXPECT_EQ(r.code, 3) << r.err;
   EXPECT_NE(r.err.find("the login expired"), std::string::npos) << r.err;
   const std::vector<nlohmann::json> rows = r.jsonRows();

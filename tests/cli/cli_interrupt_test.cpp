@@ -96,12 +96,14 @@ TEST(CliInterrupt, CtrlCDuringTheSearchStartsNoBatch) {
            {"delete", "zz", "--yes"},
        }) {
     SCOPED_TRACE(command[0]);
-    // 150 files: after its first page the search pauses 5 s before the second.
+    // 150 files: after its first page the search pauses 5 s before the second (at the
+    // careful pace).
     std::vector<std::string> files = {"/c/other.txt"};
     for (int i = 100; i < 250; ++i) files.push_back("/c/zz" + std::to_string(i) + ".txt");
     SimProcess sim = SimProcess::withFiles(files, {"--quiet"});
     const std::string cookies = cookieFileFor(sim);
-    std::vector<std::string> args = {"--web-host", sim.baseUrl(), "--cookies", cookies};
+    std::vector<std::string> args = {"--web-host", sim.baseUrl(), "--cookies",
+                                     cookies,      "--pace",      "careful"};
     args.insert(args.end(), command.begin(), command.end());
     CliProcess cli(args, sim.tempDir());
     waitForRequests(sim, "/api/search", 1, 30s);
@@ -193,7 +195,7 @@ TEST(CliInterrupt, AStopSignalMidRunLeavesEveryDecidedRowOnTheOutput) {
     SimProcess sim = SimProcess::withFiles(numbered(30), {"--quiet"});
     const std::string cookies = cookieFileFor(sim);
     CliProcess cli({"--web-host", sim.baseUrl(), "--cookies", cookies, "--pace-scale", "0.05",
-                    "replace", "KW", "--with", "X"},
+                    "replace", "KW", "--with", "X", "--per-task", "1"},
                    sim.tempDir());
     waitForRequests(sim, "/api/filemanager", 5, 20s);
     cli.signal(number);
@@ -209,7 +211,7 @@ TEST(CliInterrupt, AKilledRunHasFlushedEveryRowItDecided) {
   SimProcess sim = SimProcess::withFiles(numbered(30), {"--quiet"});
   const std::string cookies = cookieFileFor(sim);
   CliProcess cli({"--web-host", sim.baseUrl(), "--cookies", cookies, "--pace-scale", "0.05",
-                  "replace", "KW", "--with", "X"},
+                  "replace", "KW", "--with", "X", "--per-task", "1"},
                  sim.tempDir());
   waitForRequests(sim, "/api/filemanager", 8, 20s);
   cli.signal(SIGKILL);
@@ -241,10 +243,10 @@ TEST(CliInterrupt, AClosedPipeOrAFullDiskStopsTheRunWithAnError) {
     SimProcess sim = SimProcess::withFiles(numbered(30), {"--quiet"});
     const std::string cookies = cookieFileFor(sim);
     const std::string codeFile = sim.tempDir() + "/code.txt";
-    const std::string command = std::string(NETDISK_CLI_PATH) + " --web-host " + sim.baseUrl() +
-                                " --cookies " + cookies +
-                                " --pace-scale 0.01 replace KW --with X 2>" + sim.tempDir() +
-                                "/err.txt " + sink + "; echo ${PIPESTATUS[0]} >" + codeFile;
+    const std::string command =
+        std::string(NETDISK_CLI_PATH) + " --web-host " + sim.baseUrl() + " --cookies " + cookies +
+        " --pace-scale 0.01 replace KW --with X --per-task 1 2>" + sim.tempDir() + "/err.txt " +
+        sink + "; echo ${PIPESTATUS[0]} >" + codeFile;
     runShell(command);
     EXPECT_EQ(fileText(codeFile), "1\n") << fileText(sim.tempDir() + "/err.txt");
     size_t renamed = 0;

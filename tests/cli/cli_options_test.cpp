@@ -54,6 +54,10 @@ TEST(CliOptionsTest, ParsesOrRefusesTheCommandLine) {
       {{"cli", "--pace-scale", "nan"}, false, "from 0 to 1"},
       {{"cli", "--pace-scale", "0.5x"}, false, "from 0 to 1"},
       {{"cli", "--pace-scale"}, false, "needs a value"},
+      {{"cli", "--pace", "careful", "whoami"}, true, ""},
+      {{"cli", "--pace=service", "whoami"}, true, ""},
+      {{"cli", "--pace", "fast"}, false, "service or careful"},
+      {{"cli", "--pace"}, false, "needs a value"},
       {{"cli", "--web-host", "pan.baidu.com"}, false, "origin"},
       {{"cli", "--cookies="}, false, "file name"},
       {{"cli", "--verbose", "whoami"}, false, "unknown option"},
@@ -76,6 +80,7 @@ TEST(CliOptionsTest, OptionsAndTheCommandWithItsArguments) {
   EXPECT_EQ(options.hosts.staticContent, "http://localhost:81");  // follows the web host
   EXPECT_EQ(options.cookiesFile, "c.txt");
   EXPECT_DOUBLE_EQ(options.paceScale, 0.1);
+  EXPECT_EQ(options.pace, PaceMode::Service);  // the default
   EXPECT_EQ(options.command, "search");
   EXPECT_EQ(options.args, (std::vector<std::string>{"--pages", "2", "-x"}));
 

@@ -80,7 +80,7 @@ TEST(CliResume, AKilledRunResumedEndsAsAnUninterruptedOne) {
     const pid_t pid =
         testing::spawnProgram(NETDISK_CLI_PATH,
                               {"--web-host", sim.baseUrl(), "--cookies", cookies, "--pace-scale",
-                               "0.2", "replace", "KW", "--with", "KWKW"},
+                               "0.2", "replace", "KW", "--with", "KWKW", "--per-task", "1"},
                               "/dev/null", "/dev/null", {"XDG_STATE_HOME=" + state});
     ASSERT_GT(pid, 0);
     const auto end = std::chrono::steady_clock::now() + 30s;

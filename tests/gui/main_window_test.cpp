@@ -225,7 +225,8 @@ class MainWindowTest : public QObject {
     auto* pages = control<QSpinBox>(window(), "编辑框1");
     QCOMPARE(pages->value(), 0);
     QCOMPARE(pages->text(), QStringLiteral("全部"));
-    QCOMPARE(control<QSpinBox>(window(), "每个任务文件数框")->value(), 1);
+    QCOMPARE(control<QSpinBox>(window(), "每个任务文件数框")->value(), 100);
+    QVERIFY(!control<QCheckBox>(window(), "稳妥复选框")->isChecked());
     QVERIFY(!control<QCheckBox>(window(), "包括文件夹复选框")->isChecked());
 
     auto* list = control<ResultList>(window(), "超级列表框1");
@@ -261,6 +262,16 @@ class MainWindowTest : public QObject {
   // long end text on one line.
   void theWindowIsWhereItWasLeft() {
     window().resize(1300, 700);
+    // The files per task and the pace are kept as soon as they change, even without a close.
+    control<QSpinBox>(window(), "每个任务文件数框")->setValue(7);
+    control<QCheckBox>(window(), "稳妥复选框")->setChecked(true);
+    {
+      DesktopApp running(unreachableHosts());
+      QCOMPARE(control<QSpinBox>(running.window, "每个任务文件数框")->value(), 7);
+      QVERIFY(control<QCheckBox>(running.window, "稳妥复选框")->isChecked());
+      control<QSpinBox>(running.window, "每个任务文件数框")->setValue(100);
+      control<QCheckBox>(running.window, "稳妥复选框")->setChecked(false);
+    }
     window().close();
     DesktopApp again(unreachableHosts());
     QCOMPARE(again.window.size(), QSize(1300, 700));

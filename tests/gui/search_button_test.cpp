@@ -2,6 +2,7 @@
 // the rows checked against the simulator's files, the buttons off while it runs.
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <cstdio>
@@ -69,10 +70,14 @@ class SearchButtonTest : public QObject {
         .findChild<QLineEdit*>(QStringLiteral("查找编辑框"))
         ->setText(QStringLiteral("年度报告"));
     window().findChild<QSpinBox*>(QStringLiteral("编辑框1"))->setValue(2);
+    testing::typeText(window().findChild<QLineEdit*>(QStringLiteral("替换编辑框")),
+                      QStringLiteral("年度总结"));
 
-    // Seen while the second page is being fetched: the first page listed, buttons off.
+    // Seen while the second page is being fetched: the first page listed with its preview,
+    // the pages and rows counted, buttons off.
     bool watched = false, commandsOff = true, stopOn = false;
-    QString statusDuring, countDuring;
+    QString statusDuring, countDuring, progressDuring;
+    std::string newNameDuring;
     testing::whenReady(
         [&] { return window().resultModel().rowCount() >= 100 && window().busy(); },
         [&] {
@@ -82,6 +87,8 @@ class SearchButtonTest : public QObject {
           stopOn = window().findChild<QPushButton*>(QStringLiteral("停止按钮"))->isEnabled();
           statusDuring = text("标签提示");
           countDuring = text("数量编辑框3");
+          progressDuring = window().findChild<QProgressBar*>(QStringLiteral("进度条"))->format();
+          newNameDuring = cell(0, ResultModel::NewNameColumn);
         });
     QTest::mouseClick(window().button(Command::Search), Qt::LeftButton);
 
@@ -90,6 +97,10 @@ class SearchButtonTest : public QObject {
     QVERIFY(stopOn);
     QCOMPARE(statusDuring, QStringLiteral("搜索中……"));
     QCOMPARE(countDuring, QStringLiteral("100"));
+    QCOMPARE(progressDuring, QStringLiteral("第 1 页，已列出 100"));
+    std::string expected = cell(0, ResultModel::NameColumn);
+    expected.replace(expected.find("年度报告"), std::string("年度报告").size(), "年度总结");
+    QCOMPARE(newNameDuring, expected);
 
     QCOMPARE(window().resultModel().rowCount(), 200);
     QCOMPARE(text("标签提示"), QStringLiteral("查找完毕！还有更多结果，未全部列出"));

@@ -103,23 +103,27 @@ TEST(SearchCommand, FetchesThePagesAskedForUntilTheServiceHasNoMore) {
       {300, 0, false, {1, 2, 3, 4}, SearchEnd::Done},
       {250, 0, false, {1, 2, 3}, SearchEnd::Done},
   };
-  for (const PagingCase& c : cases) {
-    SearchFixture f(c.files);
-    f.http.saysMore = c.saysMore;
-    const SearchResult result = f.run(c.pages);
-    EXPECT_EQ(f.http.pagesAsked(), c.pagesAsked) << c.files << " files, " << c.pages;
-    EXPECT_EQ(result.end, c.end) << c.files << " files, " << c.pages;
-    const size_t rows = std::min<size_t>(c.files, 100 * c.pagesAsked.size());
-    ASSERT_EQ(f.state.listing.size(), rows);
-    for (size_t r = 0; r < rows; ++r) {
-      const ListedFile& row = f.state.listing.row(r);
-      EXPECT_EQ(row.name, "file" + std::to_string(r) + ".txt");
-      EXPECT_EQ(row.path, "/docs/" + row.name);
+  for (const PagingCase& c : cases)
+    for (const PaceMode mode : {PaceMode::Service, PaceMode::Careful}) {
+      SearchFixture f(c.files);
+      f.state.paceMode = mode;
+      f.http.saysMore = c.saysMore;
+      const SearchResult result = f.run(c.pages);
+      EXPECT_EQ(f.http.pagesAsked(), c.pagesAsked) << c.files << " files, " << c.pages;
+      EXPECT_EQ(result.end, c.end) << c.files << " files, " << c.pages;
+      const size_t rows = std::min<size_t>(c.files, 100 * c.pagesAsked.size());
+      ASSERT_EQ(f.state.listing.size(), rows);
+      for (size_t r = 0; r < rows; ++r) {
+        const ListedFile& row = f.state.listing.row(r);
+        EXPECT_EQ(row.name, "file" + std::to_string(r) + ".txt");
+        EXPECT_EQ(row.path, "/docs/" + row.name);
+      }
+      // At the careful pace five seconds between pages, none after the last; at the service's,
+      // none (nothing here limits the requests).
+      const size_t pauses = mode == PaceMode::Careful ? c.pagesAsked.size() - 1 : 0;
+      EXPECT_EQ(f.pacer.pauses, std::vector<int>(pauses, 5000));
+      EXPECT_EQ(f.progress.lastCounts.done, rows);
     }
-    // Five seconds between pages, none after the last.
-    EXPECT_EQ(f.pacer.pauses, std::vector<int>(c.pagesAsked.size() - 1, 5000));
-    EXPECT_EQ(f.progress.lastCounts.done, rows);
-  }
 }
 
 TEST(SearchCommand, AHugePageCountStillEndsWithTheMatches) {
@@ -207,7 +211,7 @@ TEST(SearchCommand, AFailedPageIsTriedAgainAfterAWait) {
   EXPECT_EQ(result.end, SearchEnd::Done);
   EXPECT_EQ(f.http.pagesAsked(), (std::vector<int>{1, 2, 2, 2}));
   EXPECT_EQ(f.state.listing.size(), 150u);
-  EXPECT_EQ(f.pacer.pauses, (std::vector<int>{5000, 8000, 16000}));  // 10 s doubling, -20 %
+  EXPECT_EQ(f.pacer.pauses, (std::vector<int>{8000, 16000}));  // 10 s doubling, -20 %
 }
 
 TEST(SearchCommand, APageThatKeepsFailingEndsTheSearchAndKeepsTheRowsSoFar) {
@@ -247,15 +251,21 @@ TEST(SearchCommand, AnExpiredLoginIsRenewedAndTheSamePageFetchedAgain) {
 }
 
 TEST(SearchCommand, AStopEndsTheRunAfterTheCurrentPage) {
-  SearchFixture f(1000);
-  f.pacer.onPause = [&](int) { f.pacer.stop = true; };
-  EXPECT_EQ(f.run().end, SearchEnd::Stopped);
-  EXPECT_EQ(f.http.pagesAsked(), (std::vector<int>{1}));
-  EXPECT_EQ(f.state.listing.size(), 100u);
+  for (const PaceMode mode : {PaceMode::Service, PaceMode::Careful}) {
+    SearchFixture f(1000);
+    f.state.paceMode = mode;
+    f.progress.onRowsAdded = [&] { f.pacer.stop = true; };
+    EXPECT_EQ(f.run().end, SearchEnd::Stopped);
+    EXPECT_EQ(f.http.pagesAsked(), (std::vector<int>{1}));
+    EXPECT_EQ(f.state.listing.size(), 100u);
+  }
 }
 
+// At the careful pace a new search waits a second, the list already cleared; at the service's
+// it begins at once.
 TEST(SearchCommand, ASecondSearchClearsTheListingAndBeginsAfterASecond) {
   SearchFixture f(150);
+  f.state.paceMode = PaceMode::Careful;
   f.run();
   f.state.listing.select(0, false);
   f.pacer.pauses.clear();
@@ -269,6 +279,11 @@ TEST(SearchCommand, ASecondSearchClearsTheListingAndBeginsAfterASecond) {
   EXPECT_EQ(f.state.listing.size(), 150u);
   EXPECT_TRUE(f.state.listing.row(0).selected);
   EXPECT_EQ(f.progress.clears, 2);
+  f.state.paceMode = PaceMode::Service;
+  f.pacer.pauses.clear();
+  f.run();
+  EXPECT_TRUE(f.pacer.pauses.empty());
+  EXPECT_EQ(f.progress.clears, 3);
 }
 
 TEST(SearchCommand, WithoutASessionLogsInFirstThenSearches) {

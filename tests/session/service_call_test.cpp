@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "listing/row_texts.h"
 #include "support/fake_command.h"
 #include "text/codepage.h"
 
@@ -21,22 +22,53 @@ struct CallTest : ::testing::Test, testing::FakeCommand {
   }
 };
 
-TEST_F(CallTest, TooFrequentWaitsLongerEachTimeAndSendsTheSameRequestAgain) {
-  http.answers = {R"({"errno":31034})", R"({"errno":111})", R"({"errno":31034})",
-                  R"({"errno":0,"taskid":7})"};
-  const CallResult result = callService(ctx, request, {1, codepage::utf8ToGbk("替换中……")});
+// 31034 backs off 10 s doubling (-20 % here) and sends the same request again. So does 111 at
+// the careful pace; at the service's, another task is waited out from 2 s on, apart from the
+// six tries.
+TEST_F(CallTest, RefusalsWaitLongerEachTimeAndSendTheSameRequestAgain) {
+  const struct {
+    PaceMode mode;
+    std::vector<int> pauses;
+  } cases[] = {{PaceMode::Careful, {8000, 16000, 32000}}, {PaceMode::Service, {8000, 1600, 16000}}};
+  for (const auto& c : cases) {
+    state.paceMode = c.mode;
+    state.pace = RequestPace();
+    pacer.pauses.clear();
+    progress.statuses.clear();
+    http.requests.clear();
+    http.answers = {R"({"errno":31034})", R"({"errno":111})", R"({"errno":31034})",
+                    R"({"errno":0,"taskid":7})"};
+    const CallResult result = callService(ctx, request, {1, codepage::utf8ToGbk("替换中……")});
+    EXPECT_EQ(result.end, CallEnd::Answered);
+    EXPECT_EQ(result.answer.taskId, 7u);
+    EXPECT_EQ(pacer.pauses, c.pauses);
+    ASSERT_EQ(http.requests.size(), 4u);
+    for (const auto& sent : http.requests) EXPECT_EQ(sent.body, "body");
+    // The status says what is awaited and how long, then shows the run's text again.
+    EXPECT_EQ(progress.statuses.front(),
+              codepage::utf8ToGbk("操作过于频繁，8 秒后重试（第 2/6 次）"));
+    EXPECT_EQ(progress.statuses.back(), codepage::utf8ToGbk("替换中……"));
+  }
+}
+
+// At the service's pace a running task of the account is waited for as long as it takes (up to
+// ten minutes): twelve 111s in a row are not a failure.
+TEST_F(CallTest, AtTheServicesPaceAnotherTaskIsWaitedOut) {
+  state.paceMode = PaceMode::Service;
+  pacer.pickHighest = true;
+  for (int i = 0; i < 12; ++i) http.answers.push_back(R"({"errno":111})");
+  http.answers.push_back(R"({"errno":0,"taskid":7})");
+  const CallResult result = callService(ctx, request, {1, {}});
   EXPECT_EQ(result.end, CallEnd::Answered);
-  EXPECT_EQ(result.answer.taskId, 7u);
-  EXPECT_EQ(pacer.pauses, (std::vector<int>{8000, 16000, 32000}));  // 10 s doubling, -20 %
-  ASSERT_EQ(http.requests.size(), 4u);
-  for (const auto& sent : http.requests) EXPECT_EQ(sent.body, "body");
-  // The status says what is awaited and how long, then shows the run's text again.
-  EXPECT_EQ(progress.statuses.front(),
-            codepage::utf8ToGbk("操作过于频繁，8 秒后重试（第 2/6 次）"));
-  EXPECT_EQ(progress.statuses.back(), codepage::utf8ToGbk("替换中……"));
+  EXPECT_EQ(http.requests.size(), 13u);
+  EXPECT_EQ(pacer.pauses, (std::vector<int>{2400, 4800, 9600, 19200, 36000, 36000, 36000, 36000,
+                                            36000, 36000, 36000, 36000}));  // +20 %
+  EXPECT_EQ(codepage::gbkToUtf8(progress.statuses.front()),
+            codepage::gbkToUtf8(errnoReason(111)) + "，2 秒后重试");
 }
 
 TEST_F(CallTest, BackOffIsBoundedAndSixTriesEndIt) {
+  state.paceMode = PaceMode::Careful;
   pacer.pickHighest = true;
   http.fallback = R"({"errno":31034})";
   const CallResult result = callService(ctx, request, {1, {}});

@@ -316,6 +316,24 @@ TEST_F(SimTasks, RefusalsOfTheServiceByOption) {
   EXPECT_EQ(lastSubmitText_.find("taskid") != std::string::npos, true);
 }
 
+// The account's API requests come a burst at once, then at the refill rate; beyond that 31034.
+// /__state counts the refusals of both kinds; a reset forgets them and fills the bucket.
+TEST_F(SimTasks, TheRateLimitRefusesBeyondItsBucketAndStateCountsRefusals) {
+  start({"/a.txt", "/b.txt"}, {"--rate-limit", "3:1", "--busy-while-running", "--task-steps", "1"});
+  const auto id = rename("/a.txt", "a1.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(rename("/b.txt", "b1.txt")["errno"], 111);
+  EXPECT_EQ(query(id)["errno"], 0);
+  EXPECT_EQ(query(id)["errno"], 31034);  // the fourth request at once
+  EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // one token back at 1 a second
+  EXPECT_EQ(query(id)["errno"], 0);
+  EXPECT_EQ(query(id)["errno"], 31034);
+  EXPECT_EQ(sim_->state()["refusals"], nlohmann::json::parse(R"({"31034":2,"111":1})"));
+  sim_->reset(/*keepSessions=*/true);
+  EXPECT_EQ(sim_->state()["refusals"], nlohmann::json::parse(R"({"31034":0,"111":0})"));
+  EXPECT_EQ(rename("/b.txt", "b1.txt")["errno"], 0);
+}
+
 TEST_F(SimTasks, AnExpiredPageTokenIsRefusedUntilTheHomePageGivesANewOne) {
   start({"/a.txt"}, {"--token-expires-after", "2"});
   EXPECT_EQ(rename("/a.txt", "b.txt")["errno"], 0);

@@ -119,6 +119,8 @@ TEST(SimProcessStart, BadArgumentsFailWithTheReasonInsteadOfHanging) {
     EXPECT_NE(std::string(e.what()).find("--fail-kind"), std::string::npos) << e.what();
   }
   EXPECT_THROW(SimProcess({"--data", "/nonexistent/list.json"}), std::runtime_error);
+  for (const char* rate : {"5", "0:1", "5:0", "5:x", ":1"})
+    EXPECT_THROW(SimProcess({"--rate-limit", rate}), std::runtime_error) << rate;
 }
 
 }  // namespace

@@ -24,7 +24,14 @@ class FakePacer : public Pacer {
     if (onPause) onPause(ms);
     if (!stop && sleeps)
       std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * scale));
+    else if (!stop)
+      skipped += std::chrono::duration<double, std::milli>(ms * scale);
     return !stop;
+  }
+  /// The time moved on by the pauses it did not sleep.
+  std::chrono::steady_clock::time_point now() const override {
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(skipped);
   }
   int randomInRange(int low, int high) override {
     randomRanges.push_back({low, high});
@@ -40,6 +47,7 @@ class FakePacer : public Pacer {
   bool stop = false;
   double scale = 0;  // the pace scale reported to the commands
   bool sleeps = false;
+  std::chrono::duration<double, std::milli> skipped{0};
 };
 
 /// Answers questions from a script (none left: the question's default) and records them.
@@ -79,7 +87,10 @@ class FakeLogin : public LoginFlow {
 class RecordingProgress : public Progress {
  public:
   void listingCleared() override { ++clears; }
-  void rowsAdded(std::size_t first, std::size_t count) override { added.push_back({first, count}); }
+  void rowsAdded(std::size_t first, std::size_t count) override {
+    added.push_back({first, count});
+    if (onRowsAdded) onRowsAdded();
+  }
   void batchStarted(std::shared_ptr<const Batch> shown) override {
     batch = std::move(shown);
     ++batches;
@@ -93,6 +104,7 @@ class RecordingProgress : public Progress {
 
   int clears = 0;
   std::vector<std::pair<std::size_t, std::size_t>> added;
+  std::function<void()> onRowsAdded;   // runs as rows are told (a stop, say)
   std::shared_ptr<const Batch> batch;  // the last batch begun
   int batches = 0;
   std::vector<std::pair<std::size_t, std::size_t>> changed;

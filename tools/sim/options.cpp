@@ -53,8 +53,13 @@ Tasks:
                           accepted one is refused with errno 31034
   --max-files-per-task N  a rename or delete of more than N files (default 100) is refused
                           with errno 3
-  --busy-while-running    a rename or delete submitted while another task of the account
-                          has not ended is refused with errno 111
+  --busy-while-running    a rename, delete or restore submitted while another task of the
+                          account has not ended is refused with errno 111
+  --rate-limit B:R        the account's API requests (searches, lists, submissions, task
+                          queries) may come B at once, then R a second (a bucket of B refilled
+                          at R a second); beyond that they are refused with errno 31034.
+                          /__state counts the 31034 and 111 refusals given. The service's
+                          public record: about 60:1
   --failed-after-end      a task query answers "failed" once the task's first final answer
                           has been given
   --restore-at-once       a restore from the recycle bin is carried out at once and answered
@@ -130,6 +135,16 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       const size_t colon = value(v) ? v.find(':') : std::string::npos;
       if (colon == std::string::npos || colon == 0) return fail("--account needs USER:PASS");
       o.accounts.emplace_back(v.substr(0, colon), v.substr(colon + 1));
+    } else if (a == "--rate-limit") {
+      const size_t colon = value(v) ? v.find(':') : std::string::npos;
+      char* end = nullptr;
+      const std::string burst = colon == std::string::npos ? "" : v.substr(0, colon);
+      const std::string rate = colon == std::string::npos ? "" : v.substr(colon + 1);
+      const double perSecond = rate.empty() ? 0 : std::strtod(rate.c_str(), &end);
+      if (burst.empty() || !parseNumber(burst, o.rateBurst) || o.rateBurst < 1 || rate.empty() ||
+          end != rate.c_str() + rate.size() || !(perSecond > 0) || perSecond > 1e6)
+        return fail("--rate-limit needs B:R (B requests at once, R a second; B >= 1, R > 0)");
+      o.ratePerSecond = perSecond;
     } else if (a == "--fail-rate") {
       if (!value(v) || !parseRate(v, o.failRate)) return fail("--fail-rate needs a number 0..1");
     } else if (a == "--fail-kind") {

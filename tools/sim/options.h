@@ -26,6 +26,8 @@ struct Options {
   bool taskNeverEnds = false;
   int expireSessionAfter = 0;  // requests a session serves; 0 = never expires
   int minIntervalMs = 0;
+  int rateBurst = 0;                // API requests an account may make at once; 0 = no limit
+  double ratePerSecond = 0;         // ... and the rate they are allowed again at
   int maxFilesPerTask = 100;        // a file-manager request with more is refused with errno 3
   bool busyWhileRunning = false;    // a submission while a task runs is refused with errno 111
   int tokenExpiresAfter = 0;        // API requests a bdstoken serves before errno 112; 0 = never

@@ -74,6 +74,7 @@ void installRecycleRoutes(Simulator& sim, RecordingServer& server) {
         }
         if (sim.options.busyWhileRunning && sim.tasks.anyUnfinished(sim.account, sim.options)) {
           control.note = "refused: another task is running";
+          ++sim.refusals[kErrnoBusy];
           return answerJson(res, errnoAnswer(kErrnoBusy, requestId));
         }
         nlohmann::ordered_json answer;

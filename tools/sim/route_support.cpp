@@ -63,6 +63,11 @@ const Session* apiSession(Simulator& sim, const Request& req, const FormFields& 
     refusal = kErrnoPageExpired;
     return nullptr;
   }
+  if (!sim.rateLimit.take(std::chrono::steady_clock::now())) {
+    refusal = kErrnoTooFrequent;
+    ++sim.refusals[kErrnoTooFrequent];
+    return nullptr;
+  }
   return s;
 }
 

@@ -9,7 +9,12 @@ using httplib::Response;
 void installTestRoutes(Simulator& sim, RecordingServer& server) {
   server.Get("/__state", [&sim](const Request&, Response& res) {
     std::lock_guard lock(sim.mutex);
-    res.set_content(plainJson(sim.account.stateJson()), kJsonType);
+    nlohmann::ordered_json state = sim.account.stateJson();
+    nlohmann::ordered_json refusals = nlohmann::ordered_json::object();
+    for (const int errorNumber : {kErrnoTooFrequent, kErrnoBusy})
+      refusals[std::to_string(errorNumber)] = sim.refusals[errorNumber];
+    state["refusals"] = refusals;
+    res.set_content(plainJson(state), kJsonType);
   });
   server.Get("/__requests", [&sim](const Request&, Response& res) {
     res.set_content(plainJson(sim.requests.toJson()), kJsonType);

@@ -5,7 +5,9 @@
 namespace netdisk::sim {
 
 Simulator::Simulator(Options opts, const std::vector<std::string>& paths)
-    : options(std::move(opts)), faults(options) {
+    : options(std::move(opts)),
+      rateLimit(options.rateBurst, options.ratePerSecond),
+      faults(options) {
   account.load(paths);
 }
 
@@ -14,6 +16,8 @@ void Simulator::reset(bool keepSessions, std::uint64_t arrival) {
   account.restoreStart();
   tasks.clear();
   lastSubmit.reset();
+  rateLimit.refill();
+  refusals.clear();
   if (!keepSessions) sessions.clear();
   requests.clear(arrival);
   faults.reset();

@@ -11,6 +11,7 @@
 #include "account.h"
 #include "faults.h"
 #include "options.h"
+#include "rate_limit.h"
 #include "recording_server.h"
 #include "request_log.h"
 #include "sessions.h"
@@ -19,7 +20,7 @@
 namespace netdisk::sim {
 
 /// The whole simulated service: one account, its sessions and tasks, the request log.
-/// `mutex` guards account, sessions, tasks and lastSubmit.
+/// `mutex` guards account, sessions, tasks, lastSubmit, rateLimit and refusals.
 struct Simulator {
   Simulator(Options options, const std::vector<std::string>& paths);
 
@@ -42,6 +43,8 @@ struct Simulator {
   Sessions sessions;
   TaskBook tasks;
   std::optional<std::chrono::steady_clock::time_point> lastSubmit;
+  RateLimit rateLimit;
+  RefusalCounts refusals;  // 31034 and 111 given since the last reset
   RequestLog requests;
   Faults faults;
   std::atomic<std::uint64_t> requestCounter{3560000000000001};

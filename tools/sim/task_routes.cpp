@@ -70,12 +70,15 @@ void installTaskRoutes(Simulator& sim, RecordingServer& server) {
           return refuse(kErrnoTooMany, "too many files");
         if (kind == TaskKind::Delete && sim.options.verifyDeletes)
           return refuse(kErrnoVerify, "verification needed");
-        if (sim.options.busyWhileRunning && sim.tasks.anyUnfinished(sim.account, sim.options))
+        if (sim.options.busyWhileRunning && sim.tasks.anyUnfinished(sim.account, sim.options)) {
+          ++sim.refusals[kErrnoBusy];
           return refuse(kErrnoBusy, "another task is running");
+        }
         const auto now = std::chrono::steady_clock::now();
         if (sim.options.minIntervalMs > 0 && sim.lastSubmit &&
             now - *sim.lastSubmit < std::chrono::milliseconds(sim.options.minIntervalMs)) {
           control.note = "refused: too frequent";
+          ++sim.refusals[kErrnoTooFrequent];
           return answerJson(res, errnoAnswer(kErrnoTooFrequent, requestId));
         }
         sim.lastSubmit = now;
