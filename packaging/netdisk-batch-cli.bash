@@ -2,7 +2,7 @@
 _netdisk_batch_cli() {
   local cur prev words cword
   _init_completion || return
-  local globals="--web-host --static-host --cookies --pace-scale --help --version"
+  local globals="--web-host --static-host --cookies --pace --pace-scale --help --version"
   local commands="whoami search replace affix insert rename delete history undo retry resume export"
   local batch="--pages --dry-run --paths-from --per-task --only --ext --json"
   case "$prev" in
@@ -12,6 +12,10 @@ _netdisk_batch_cli() {
       ;;
     --only)
       COMPREPLY=($(compgen -W "files folders" -- "$cur"))
+      return
+      ;;
+    --pace)
+      COMPREPLY=($(compgen -W "service careful" -- "$cur"))
       return
       ;;
     --case)
@@ -29,7 +33,7 @@ _netdisk_batch_cli() {
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case "${words[i]}" in
-      --web-host|--static-host|--cookies|--pace-scale) ((i++)) ;;
+      --web-host|--static-host|--cookies|--pace|--pace-scale) ((i++)) ;;
       -*) ;;
       *) command="${words[i]}"; break ;;
     esac
