@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -53,8 +54,10 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
   layout->addWidget(buildLeftColumn());
   layout->addWidget(buildMiddleColumn());
   layout->addWidget(buildListColumn(), 1);
-  setMinimumSize(951, 438);
-  resize(1120, 580);
+  // The layout's minimum fits a screen of 800 by 500 (1600 by 1000 at twice the scale); the
+  // first size is what the screen has room for.
+  const QSize room = screen() ? screen()->availableGeometry().size() : QSize(1120, 580);
+  resize(QSize(1120, 580).boundedTo(room));
   // Where the user left the window last time.
   // The window's place, the files per task and the pace are kept for the next start; the
   // two choices as soon as they change.

@@ -91,6 +91,8 @@ QWidget* MainWindow::buildLeftColumn() {
   countLayout->addWidget(m_foundCount);
   QLabel* hint = label("标签4", "提示：页数为“全部”时列出所有结果");
   hint->setWordWrap(true);
+  // Two lines, kept whole when the window is at its lowest.
+  hint->setMinimumHeight(2 * hint->fontMetrics().lineSpacing() + 2);
   countLayout->addWidget(hint);
   layout->addWidget(count);
 
@@ -255,6 +257,9 @@ QWidget* MainWindow::buildListColumn() {
   QPushButton* invert = pushButton("反选按钮", "反选");
   for (QPushButton* push : {all, none, invert}) {
     push->setToolTip(QStringLiteral("只作用于显示出的行；只有勾选的行会被处理"));
+    // As narrow as their texts (a push button is otherwise 80 px at least): the list column
+    // fits a small screen.
+    push->setMinimumWidth(push->fontMetrics().horizontalAdvance(push->text()) + 20);
     tools->addWidget(push);
   }
   layout->addLayout(tools);

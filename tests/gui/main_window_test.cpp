@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -214,7 +215,16 @@ class MainWindowTest : public QObject {
   void windowShapeAndTheListsColumns() {
     // The browser engine is not started before the login window is needed.
     QVERIFY(!m_app->login.loginSession());
-    QCOMPARE(window().minimumSize(), QSize(951, 438));
+    // The smallest the window gets fits 1366 by 768 at scale 1 and 1600 by 1000 at scale 2 (800
+    // by 500 in the window's own pixels), with room for a title bar and a task bar.
+    const QSize least = window().layout()->totalMinimumSize();
+    QVERIFY2(least.width() <= 790 && least.height() <= 440,
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    const QSize first = window().size();
+    window().resize(least);
+    QTRY_COMPARE(window().size(), least);
+    QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_smallest.png"))));
+    window().resize(first);
     QCOMPARE(window().windowTitle(), MainWindow::kCaption);
     auto* position = control<QComboBox>(window(), "组合框前后插入");
     QVERIFY(!position->isEditable());
