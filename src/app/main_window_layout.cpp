@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/changed_name_delegate.h"
 #include "app/elided_label.h"
 #include "app/main_window.h"
 #include "app/qt_ports.h"
@@ -268,7 +269,19 @@ QWidget* MainWindow::buildListColumn() {
   layout->addWidget(m_results, 1);
   m_summary = named(new QLabel, "计划摘要标签");
   m_summary->setTextFormat(Qt::PlainText);
-  layout->addWidget(m_summary);
+  // What the colours of the list say.
+  QLabel* legend = named(new QLabel, "图例标签");
+  legend->setTextFormat(Qt::RichText);
+  legend->setText(QStringLiteral("<span style=\"color:%1\"><b>蓝色粗体</b></span>：改变的部分　"
+                                 "<span style=\"color:#c80000\">红色</span>：需要修改　"
+                                 "<span style=\"color:#808080\">灰色</span>：不处理")
+                      .arg(ChangedNameDelegate::changedColour().name()));
+  legend->setToolTip(QStringLiteral("新文件名一栏里，蓝色粗体是与原名不同的部分"));
+  legend->setWordWrap(true);  // on two lines when the window is narrow
+  auto* summaryRow = new QHBoxLayout;
+  summaryRow->addWidget(m_summary, 1);
+  summaryRow->addWidget(legend);
+  layout->addLayout(summaryRow);
   m_progress = named(new QProgressBar, "进度条");
   m_progress->setRange(0, 1);
   m_progress->setValue(0);

@@ -1,8 +1,14 @@
 #include "app/result_list.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+#include <array>
 
+#include "app/changed_name_delegate.h"
 #include "app/result_model.h"
 
 namespace netdisk {
@@ -68,7 +74,9 @@ ResultList::ResultList(ResultModel& model, QWidget* parent)
   sortByColumn(-1, Qt::AscendingOrder);  // list order until the user sorts
   setShowGrid(true);
   setWordWrap(false);
-  setTextElideMode(Qt::ElideMiddle);
+  // A name too long for its column is cut at its end; the tool tip holds it whole.
+  setTextElideMode(Qt::ElideRight);
+  setItemDelegateForColumn(ResultModel::NewNameColumn, new ChangedNameDelegate(this));
   verticalHeader()->hide();
   // Fixed row heights keep the view fast with tens of thousands of rows.
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -87,6 +95,74 @@ ResultList::ResultList(ResultModel& model, QWidget* parent)
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (!m_scrolling) m_following = false;
   });
+  // The columns follow the texts shown: new rows, a new preview, a run's outcomes (once per
+  // turn of the event loop however many changes come).
+  const auto refit = [this] {
+    if (m_fitQueued) return;
+    m_fitQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      m_fitQueued = false;
+      fitColumns();
+    });
+  };
+  connect(&m_model, &QAbstractItemModel::modelReset, this, refit);
+  connect(&m_model, &QAbstractItemModel::rowsInserted, this, refit);
+  connect(&m_model, &QAbstractItemModel::dataChanged, this, refit);
+  // Once the user sizes a column, the list leaves the sizes to him.
+  // (A drag of a section's edge; the stretched last section follows the list's width.)
+  connect(header, &QHeaderView::sectionResized, this, [this] {
+    if (!m_fitting && QGuiApplication::mouseButtons() != Qt::NoButton) m_userSized = true;
+  });
+}
+
+void ResultList::fitColumns() {
+  if (m_userSized || m_model.rowCount() == 0) return;
+  // What each column's texts need, over the first rows shown (a few hundred are enough to
+  // judge, and keep this quick with tens of thousands).
+  std::array<int, ResultModel::ColumnCount> want{};
+  const int rows = std::min(m_proxy.rowCount(), 300);
+  const QFontMetrics metrics = fontMetrics();
+  const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
+  for (int column = 0; column < ResultModel::ColumnCount; ++column) {
+    int widest =
+        metrics.horizontalAdvance(m_proxy.headerData(column, Qt::Horizontal).toString()) + 2 * padding;
+    for (int row = 0; row < rows; ++row) {
+      const QString text = m_proxy.index(row, column).data().toString();
+      // New names are partly bold.
+      widest = std::max(widest, metrics.horizontalAdvance(text) * 11 / 10 + padding);
+    }
+    want[column] = widest;
+  }
+  want[ResultModel::NameColumn] += 2 * style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                                   style()->pixelMetric(QStyle::PM_SmallIconSize);
+  // Within the list's width: the status as it needs and the reason at least a little; then the
+  // name and the new name, which the user reads, as they need (shared in proportion when
+  // they cannot); the path gets what is left, and the reason what is left after that.
+  const int room = viewport()->width();
+  const int status = want[ResultModel::StatusColumn];
+  const int reason = std::min(want[ResultModel::ReasonColumn], 120);
+  const int leastPath = std::min(want[ResultModel::PathColumn], 100);
+  const int names = want[ResultModel::NameColumn] + want[ResultModel::NewNameColumn];
+  const int forNames = std::max(room - status - reason - leastPath, 2 * 80);
+  const auto share = [&](int column) {
+    if (names <= forNames) return want[column];
+    return std::max(80, static_cast<int>(static_cast<long long>(want[column]) * forNames / names));
+  };
+  const int name = share(ResultModel::NameColumn), newName = share(ResultModel::NewNameColumn);
+  const int path = std::clamp(room - status - reason - name - newName, leastPath,
+                              want[ResultModel::PathColumn]);
+  m_fitting = true;
+  setColumnWidth(ResultModel::NameColumn, name);
+  setColumnWidth(ResultModel::NewNameColumn, newName);
+  setColumnWidth(ResultModel::PathColumn, path);
+  setColumnWidth(ResultModel::StatusColumn, status);
+  setColumnWidth(ResultModel::ReasonColumn, want[ResultModel::ReasonColumn]);
+  m_fitting = false;
+}
+
+void ResultList::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  fitColumns();
 }
 
 void ResultList::setFilterText(const QString& text) { m_proxy.setText(text); }

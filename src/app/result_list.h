@@ -50,12 +50,21 @@ class ResultList : public QTableView {
   /// Scrolls listing row `row` into view when following (a row that does not exist leaves the
   /// list as it is).
   void followRow(std::size_t row);
+  /// Sizes the columns to their texts within the list's width (names first), until the user
+  /// sizes one himself.
+  void fitColumns();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   ResultModel& m_model;
   ShownRows m_proxy;
   bool m_following = false;
   bool m_scrolling = false;  // our own scrolling, not the user's
+  bool m_fitting = false;    // our own sizing of the columns
+  bool m_fitQueued = false;  // a sizing waits for the event loop
+  bool m_userSized = false;  // the user has sized a column
 };
 
 }  // namespace netdisk

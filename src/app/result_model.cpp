@@ -1,6 +1,8 @@
 #include "app/result_model.h"
 
 #include <QApplication>
+#include <QPoint>
+#include <algorithm>
 #include <QBrush>
 #include <QStyle>
 
@@ -46,6 +48,21 @@ QString textOf(const ShownRow& row, int column) {
     default:
       return {};
   }
+}
+
+// The part of the new name that differs from the name: what lies between their common start
+// and their common end (a whole character at each edge).
+QPoint changedPart(const QString& name, const QString& newName) {
+  if (name == newName) return {};
+  int start = 0;
+  const int shorter = static_cast<int>(std::min(name.size(), newName.size()));
+  while (start < shorter && name[start] == newName[start]) ++start;
+  int end = 0;
+  while (end < shorter - start && name[name.size() - 1 - end] == newName[newName.size() - 1 - end])
+    ++end;
+  if (start > 0 && newName[start - 1].isHighSurrogate()) --start;
+  if (end > 0 && newName[newName.size() - end].isLowSurrogate()) --end;
+  return {start, static_cast<int>(newName.size()) - start - end};
 }
 
 QVariant colourOf(const ShownRow& row, int column) {
@@ -122,6 +139,9 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
       return row.file.isDir;
     case ListIndexRole:
       return index.row();
+    case ChangedPartRole:
+      if (column != NewNameColumn || !row.planned) return {};
+      return changedPart(fromGbk(row.file.name), fromGbk(row.planned->newName));
     default:
       return {};
   }

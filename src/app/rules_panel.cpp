@@ -78,6 +78,9 @@ RulesPanel::RulesPanel(QWidget* parent) : QFrame(parent) {
   // Four rules in view; a longer chain scrolls.
   const int rows = 4 * m_list->fontMetrics().height() + 2 * m_list->frameWidth() + 8;
   m_list->setFixedHeight(rows);
+  // A long rule is cut at its end; its tool tip holds it whole.
+  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_list->setTextElideMode(Qt::ElideRight);
   layout->addWidget(m_list);
 
   auto* tools = new QHBoxLayout;

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -220,6 +221,9 @@ class MainWindowTest : public QObject {
     const QSize least = window().layout()->totalMinimumSize();
     QVERIFY2(least.width() <= 790 && least.height() <= 440,
              qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    // The window's first size is within the screen's room.
+    const QRect room = window().screen()->availableGeometry();
+    QVERIFY(room.contains(QRect(room.topLeft(), window().size())));
     const QSize first = window().size();
     window().resize(least);
     QTRY_COMPARE(window().size(), least);

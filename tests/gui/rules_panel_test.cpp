@@ -128,6 +128,7 @@ class RulesPanelTest : public QObject {
     control<QToolButton>("下移规则按钮")->click();
     control<QToolButton>("下移规则按钮")->click();
     QCOMPARE(newName(0), QStringLiteral("show s01e02.mkv"));
+    QCoreApplication::processEvents();  // the columns follow the new names
     QVERIFY(window().grab().save(testing::screenshotPath(QStringLiteral("main_window_rules.png"))));
 
     ui::setNextAnswer(ui::BoxAnswer::Yes);
