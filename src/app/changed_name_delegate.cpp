@@ -25,8 +25,8 @@ void ChangedNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &look, widget)
                          .adjusted(3, 0, -3, 0);  // the margin a plain cell's text keeps
   const bool selected = look.state & QStyle::State_Selected;
-  const QColor plain = selected ? look.palette.color(QPalette::HighlightedText)
-                                : look.palette.color(QPalette::Text);
+  const QColor plain =
+      selected ? look.palette.color(QPalette::HighlightedText) : look.palette.color(QPalette::Text);
   QFont bold = look.font;
   bold.setBold(true);
   const QString pieces[3] = {text.left(part.x()), text.mid(part.x(), part.y()),
@@ -40,7 +40,8 @@ void ChangedNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QString shown = pieces[i];
     const int room = area.right() - x;
     // What does not fit is cut at the end; the whole name is in the tool tip.
-    if (metrics.horizontalAdvance(shown) > room) shown = metrics.elidedText(shown, Qt::ElideRight, room);
+    if (metrics.horizontalAdvance(shown) > room)
+      shown = metrics.elidedText(shown, Qt::ElideRight, room);
     painter->setFont(font);
     painter->setPen(i == 1 && !selected ? changedColour() : plain);
     painter->drawText(QRect(x, area.top(), room, area.height()),

@@ -16,6 +16,7 @@
 
 #include "app/changed_name_delegate.h"
 #include "app/elided_label.h"
+#include "app/fitted_scroll_area.h"
 #include "app/main_window.h"
 #include "app/qt_ports.h"
 #include "app/result_list.h"
@@ -218,15 +219,8 @@ QWidget* MainWindow::buildMiddleColumn() {
 
   connect(m_keyword, &QLineEdit::returnPressed, this, [this] { runCommand(Command::Search); });
   // The functions scroll when the window is lower than they are tall.
-  auto* scroll = named(new QScrollArea, "功能滚动区");
-  scroll->setWidget(commands);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // As wide as its widest row needs, so that nothing in it is cut off.
-  scroll->setFixedWidth(std::max(270, commands->minimumSizeHint().width()) +
-                        scroll->verticalScrollBar()->sizeHint().width());
-  return scroll;
+  return named(new FittedScrollArea(commands), "功能滚动区");
 }
 
 QWidget* MainWindow::buildListColumn() {

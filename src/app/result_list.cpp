@@ -124,8 +124,8 @@ void ResultList::fitColumns() {
   const QFontMetrics metrics = fontMetrics();
   const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
   for (int column = 0; column < ResultModel::ColumnCount; ++column) {
-    int widest =
-        metrics.horizontalAdvance(m_proxy.headerData(column, Qt::Horizontal).toString()) + 2 * padding;
+    int widest = metrics.horizontalAdvance(m_proxy.headerData(column, Qt::Horizontal).toString()) +
+                 2 * padding;
     for (int row = 0; row < rows; ++row) {
       const QString text = m_proxy.index(row, column).data().toString();
       // New names are partly bold.
@@ -143,20 +143,27 @@ void ResultList::fitColumns() {
   const int reason = std::min(want[ResultModel::ReasonColumn], 120);
   const int leastPath = std::min(want[ResultModel::PathColumn], 100);
   const int names = want[ResultModel::NameColumn] + want[ResultModel::NewNameColumn];
-  const int forNames = std::max(room - status - reason - leastPath, 2 * 80);
+  // When even that leaves the names less than they need, the path and the reason shrink
+  // further (to 60) before the names do.
+  int forNames = room - status - reason - leastPath;
+  if (forNames < names) forNames = std::max(forNames, room - status - 2 * 60);
+  forNames = std::max(forNames, 2 * 80);
   const auto share = [&](int column) {
     if (names <= forNames) return want[column];
     return std::max(80, static_cast<int>(static_cast<long long>(want[column]) * forNames / names));
   };
   const int name = share(ResultModel::NameColumn), newName = share(ResultModel::NewNameColumn);
-  const int path = std::clamp(room - status - reason - name - newName, leastPath,
-                              want[ResultModel::PathColumn]);
+  const int path = std::clamp(room - status - reason - name - newName, 60,
+                              std::max(60, want[ResultModel::PathColumn]));
+  // The reason, last, takes what is left (the list stretches it), and gives up room down to 60
+  // before the list has to scroll sideways; its tool tip holds it whole.
+  const int rest = std::max(std::min(reason, 60), room - status - name - newName - path);
   m_fitting = true;
   setColumnWidth(ResultModel::NameColumn, name);
   setColumnWidth(ResultModel::NewNameColumn, newName);
   setColumnWidth(ResultModel::PathColumn, path);
   setColumnWidth(ResultModel::StatusColumn, status);
-  setColumnWidth(ResultModel::ReasonColumn, want[ResultModel::ReasonColumn]);
+  setColumnWidth(ResultModel::ReasonColumn, std::min(rest, want[ResultModel::ReasonColumn]));
   m_fitting = false;
 }
 

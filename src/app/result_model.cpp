@@ -1,10 +1,10 @@
 #include "app/result_model.h"
 
 #include <QApplication>
-#include <QPoint>
-#include <algorithm>
 #include <QBrush>
+#include <QPoint>
 #include <QStyle>
+#include <algorithm>
 
 #include "app/gbk_text.h"
 #include "listing/listing.h"
@@ -33,16 +33,32 @@ QString statusCell(const ShownRow& row) {
   return text;
 }
 
+// A name the text model cannot hold whole is shown as the service sent it (the row stays
+// unsendable).
+QString shownPath(const ListedFile& file) {
+  return file.sentPath.empty() ? fromGbk(file.path) : QString::fromStdString(file.sentPath);
+}
+QString shownName(const ListedFile& file) {
+  if (file.sentPath.empty()) return fromGbk(file.name);
+  const QString path = QString::fromStdString(file.sentPath);
+  return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
 QString textOf(const ShownRow& row, int column) {
   switch (column) {
     case ResultModel::NameColumn:
-      return fromGbk(row.file.name);
+      return shownName(row.file);
     case ResultModel::PathColumn:
-      return fromGbk(row.file.path);
+      return shownPath(row.file);
     case ResultModel::StatusColumn:
       return statusCell(row);
     case ResultModel::NewNameColumn:
-      return fromGbk(row.planned ? row.planned->newName : row.file.name);
+      // A row the plan leaves as it is shows its own name; so does one whose name the text
+      // model could not hold (what it would become is not known).
+      return row.planned && row.planned->newName != row.file.name &&
+                     row.facts.check != Check::Unsendable
+                 ? fromGbk(row.planned->newName)
+                 : shownName(row.file);
     case ResultModel::ReasonColumn:
       return fromGbk(reasonOf(row.facts));
     default:
@@ -141,7 +157,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
       return index.row();
     case ChangedPartRole:
       if (column != NewNameColumn || !row.planned) return {};
-      return changedPart(fromGbk(row.file.name), fromGbk(row.planned->newName));
+      return changedPart(shownName(row.file), textOf(row, NewNameColumn));
     default:
       return {};
   }

@@ -69,10 +69,12 @@ inline void listPaths(DesktopApp& app, const std::vector<std::string>& utf8Paths
   app.window.listingCleared();
   for (const std::string& path : utf8Paths) {
     ListedFile row;
-    row.path = codepage::utf8ToGbk(path);
+    bool exact = true;
+    row.path = codepage::utf8ToGbk(path, &exact);
     row.name = row.path.substr(row.path.rfind('/') + 1);
     row.isDir = folders.count(path) > 0;
-    app.state.listing.append(row);
+    if (!exact) row.sentPath = path;  // as the search keeps what GBK cannot hold
+    app.state.listing.append(row, exact);
   }
   app.window.rowsAdded(0, app.state.listing.size());
   app.window.refreshPreview();

@@ -8,13 +8,13 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -427,6 +427,63 @@ class MainWindowTest : public QObject {
     QTest::keyClicks(edit("编辑框前缀"), QStringLiteral("P-"));
     QCOMPARE(cell(5, ResultModel::NewNameColumn), QStringLiteral("P-file-5.txt"));
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_rows.png"))));
+  }
+
+  // Names can be read: the columns take the width their names need (the names before the
+  // path), a name too long is cut at its end and whole in its tool tip, and the part of a new
+  // name that changes is marked for the delegate to show in bold blue.
+  void namesCanBeRead() {
+    const QString longName = QStringLiteral("2024 年度 第三季度 部门周报 汇总（终稿）.docx");
+    testing::listPaths(
+        *m_app, {"/工作/报告/" + longName.toStdString(), "/工作/a 周报.txt", "/x/🙂 周报.txt"},
+        "周报");
+    edit("查找编辑框")->setText(QStringLiteral("周报"));
+    testing::typeText(edit("替换编辑框"), QStringLiteral("月报"));
+    QCoreApplication::processEvents();
+    auto* list = control<ResultList>(window(), "超级列表框1");
+    QCOMPARE(list->textElideMode(), Qt::ElideRight);
+    const QModelIndex name = list->model()->index(0, ResultModel::NameColumn);
+    QCOMPARE(name.data(Qt::ToolTipRole).toString(), longName);
+    // With the window as wide as the screen allows, both name columns hold the long name whole
+    // when the list has room for it; narrower, the names keep more room than the path.
+    const QSize first = window().size();
+    window().resize(window().screen()->availableGeometry().size());
+    QCoreApplication::processEvents();
+    const int needed = list->fontMetrics().horizontalAdvance(longName);
+    if (list->viewport()->width() > 2 * needed + 300) {
+      QVERIFY2(list->columnWidth(ResultModel::NameColumn) > needed,
+               qPrintable(QString::number(list->columnWidth(ResultModel::NameColumn))));
+      QVERIFY(list->columnWidth(ResultModel::NewNameColumn) > needed);
+    } else {
+      QVERIFY(qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));  // only the small screen lacks room
+    }
+    window().resize(window().minimumSize());
+    QTRY_VERIFY(list->columnWidth(ResultModel::NameColumn) >=
+                list->columnWidth(ResultModel::PathColumn));
+    window().resize(first);
+
+    const auto changed = [&](int row) {
+      return list->model()
+          ->index(row, ResultModel::NewNameColumn)
+          .data(ResultModel::ChangedPartRole);
+    };
+    QCOMPARE(changed(0).toPoint(), QPoint(15, 1));  // "周" of 周报 → "月"
+    QCOMPARE(changed(1).toPoint(), QPoint(2, 1));
+    // A name outside GBK is shown as the service sent it, and left as it is.
+    QCOMPARE(cell(2, ResultModel::NameColumn), QStringLiteral("🙂 周报.txt"));
+    QCOMPARE(cell(2, ResultModel::PathColumn), QStringLiteral("/x/🙂 周报.txt"));
+    QCOMPARE(cell(2, ResultModel::NewNameColumn), QStringLiteral("🙂 周报.txt"));
+    QCOMPARE(cell(2, ResultModel::ReasonColumn),
+             QStringLiteral("名称含无法表示的字符，不能安全发送"));
+    QCOMPARE(changed(2).toPoint(), QPoint());
+    QCoreApplication::processEvents();  // the layout of the size restored
+    QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_names.png"))));
+
+    // A row whose name does not change marks nothing.
+    testing::typeText(edit("替换编辑框"), QString());
+    edit("替换编辑框")->clear();
+    testing::typeText(edit("替换编辑框"), QStringLiteral("周报"));
+    QCOMPARE(changed(1).toPoint(), QPoint());
   }
 
   // Ticks, select all / none / invert over the shown rows, and the filter.
