@@ -39,33 +39,6 @@ RunResult runOverListing(CommandContext& ctx, BatchJob job) {
 
 }  // namespace
 
-Question renameQuestion(const Plan& plan) {
-  return {renameSummary(plan) + gbk("。开始重命名吗？"), gbk("确认重命名"), Answer::Yes};
-}
-
-Question deleteQuestion(const Listing& listing, const Plan& plan) {
-  // Every row that goes is counted: those sent and those that go with a folder.
-  std::size_t files = 0, folders = 0;
-  for (std::size_t i = 0; i < plan.rows.size(); ++i) {
-    if (plan.rows[i].check != Check::Ok) continue;
-    (listing.row(i).isDir ? folders : files) += 1;
-  }
-  std::string message = "确定删除 " + groupedNumber(files) + " 个文件";
-  if (folders > 0) {
-    message +=
-        "和 " + groupedNumber(folders) + " 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。";
-  } else {
-    message += "吗？";
-  }
-  message += "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。";
-  return {gbk(message), gbk("删除文件"), Answer::No};
-}
-
-Question restoreQuestion(const Plan& plan) {
-  return {restoreSummary(plan) + gbk("（从回收站还原到原来的位置）。开始吗？"), gbk("还原文件"),
-          Answer::Yes};
-}
-
 RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
                         const std::string& journalFolder) {
   if (!ensureSession(ctx)) return {};
@@ -73,7 +46,7 @@ RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
   batch->listing = ctx.state.listing;
   batch->plan = planRename(batch->listing, request);
   BatchJob job;
-  job.question = renameQuestion(batch->plan);
+  job.question = renameQuestion(batch->listing, batch->plan);
   job.batch = std::move(batch);
   job.perTask = static_cast<std::size_t>(std::max(request.perTask, 1));
   // Rules that cannot be used send nothing; the status says which rule and why.

@@ -92,14 +92,13 @@ BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows)
       break;
     case Operation::Restore:
       batch->plan = planRestore(batch->listing);
-      job.question = restoreQuestion(batch->plan);
+      job.question = restoreQuestion(batch->listing, batch->plan);
       job.texts = {gbk("还原中……"), gbk("还原结束："), gbk("没有需要还原的文件"),
                    gbk("已取消还原")};
       break;
     case Operation::Rename:
       batch->plan = planNames(batch->listing, std::move(rows.newNames));
-      job.question = {renameSummary(batch->plan) + gbk("。开始吗？"), gbk("确认重命名"),
-                      Answer::Yes};
+      job.question = renameQuestion(batch->listing, batch->plan);
       job.texts = {gbk("重命名中……"), gbk("已重命名结束："), gbk("没有需要处理的文件"),
                    gbk("已取消重命名")};
       break;

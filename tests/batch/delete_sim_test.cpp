@@ -27,9 +27,8 @@ TEST(DeleteAgainstSim, DeletesTheListedFilesInTasksOfAtMostAHundred) {
   ASSERT_EQ(b.prompts.questions.size(), 1u);
   EXPECT_EQ(
       b.prompts.questions[0].message,
-      codepage::utf8ToGbk(
-          "确定删除 250 "
-          "个文件吗？\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
+      codepage::utf8ToGbk("确定删除 250 个文件吗？\n  /d/KW 0.txt\n  /d/KW 1.txt\n  /d/KW 2.txt\n  ……"
+                          "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
   EXPECT_EQ(b.prompts.questions[0].defaultAnswer, Answer::No);
 }
 
@@ -54,7 +53,9 @@ TEST(DeleteAgainstSim, FoldersStayUnlessIncludedAndThenGoWithTheirContent) {
   ASSERT_EQ(all.prompts.questions.size(), 1u);
   EXPECT_EQ(all.prompts.questions[0].message,
             codepage::utf8ToGbk(
-                "确定删除 2 个文件和 2 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"
+                "确定删除 2 个文件和 2 个文件夹吗？\n  /学习/课程资料 2.pdf\n  /学习/课程资料（文件夹）"
+                "\n  /课程资料（文件夹）\n文件夹将连同其中的全部内容一起删除。"
+                "列表中有 1 项在这些文件夹里，随之删除。"
                 "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
   const std::vector<std::string> bodies = all.bodiesTo("/api/filemanager");
   ASSERT_EQ(bodies.size(), 1u);

@@ -99,7 +99,8 @@ TEST(RecordedRunsAgainstSim, ARetriedDeleteAsksAsTheDeleteDidWithItsFolders) {
   EXPECT_EQ(retry.run.end, RunEnd::NotStarted);
   EXPECT_EQ(b.prompts.questions.back().message,
             codepage::utf8ToGbk(
-                "确定删除 1 个文件和 1 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"
+                "确定删除 1 个文件和 1 个文件夹吗？\n  /d/KW gone（文件夹）\n  /d/KW gone.txt"
+                "\n文件夹将连同其中的全部内容一起删除。"
                 "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
   EXPECT_EQ(b.prompts.questions.back().defaultAnswer, Answer::No);
 }

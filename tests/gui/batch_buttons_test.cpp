@@ -81,7 +81,8 @@ class BatchButtonsTest : public QObject {
 
     QCOMPARE(ui::shownBoxes().size(), size_t(1));
     QCOMPARE(ui::shownBoxes()[0].message,
-             QStringLiteral("将重命名 1 个，跳过 1 个（未选中 1）。开始重命名吗？"));
+             QStringLiteral("将重命名 1 个，跳过 1 个（未选中 1）。\n1 个文件：\n"
+                            "  旧报告.txt → 新报告.txt\n开始重命名吗？"));
     // The run's outcomes stay shown: the name as it was listed, the new one, and what happened.
     QCOMPARE(cell(0, ResultModel::NameColumn), QStringLiteral("旧报告.txt"));
     QCOMPARE(cell(0, ResultModel::NewNameColumn), QStringLiteral("新报告.txt"));
@@ -199,9 +200,8 @@ class BatchButtonsTest : public QObject {
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 0);
     QCOMPARE(
         ui::shownBoxes().back().message,
-        QStringLiteral(
-            "确定删除 2 "
-            "个文件吗？\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
+        QStringLiteral("确定删除 2 个文件吗？\n  /g/旧报告.txt\n  /g/旧照片.jpg"
+                       "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
     QCOMPARE(ui::shownBoxes().back().style & 0x100, 0x100);  // 否 is the default button
     QCOMPARE(status(), QStringLiteral("已取消删除"));
 
@@ -210,7 +210,8 @@ class BatchButtonsTest : public QObject {
     QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
     QCOMPARE(
         ui::shownBoxes().back().message,
-        QStringLiteral("确定删除 2 个文件和 1 个文件夹吗？\n文件夹将连同其中的全部内容一起删除。"
+        QStringLiteral("确定删除 2 个文件和 1 个文件夹吗？\n  /g/旧报告.txt\n  /g/旧照片.jpg"
+                       "\n  /旧资料（文件夹）\n文件夹将连同其中的全部内容一起删除。"
                        "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 1);
     QCOMPARE(testing::filesOf(*m_sim), (std::set<std::string>{"/g/keep.txt"}));
