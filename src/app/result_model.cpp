@@ -9,6 +9,7 @@
 #include "app/gbk_text.h"
 #include "listing/listing.h"
 #include "listing/row_texts.h"
+#include "plan/check_detail.h"
 #include "run/batch.h"
 
 namespace netdisk {
@@ -22,7 +23,21 @@ struct ShownRow {
   const ListedFile& file;
   const PlannedRow* planned;  // null: no plan yet
   RowFacts facts;
+  const Listing* listing = nullptr;  // with the plan: what its checks speak of
+  const Plan* plan = nullptr;
+  std::size_t index = 0;
 };
+
+// The reason, and for a row a check keeps back what the check names: the character, the other
+// row, the listed file that holds the name.
+QString reasonCell(const ShownRow& row) {
+  QString text = fromGbk(reasonOf(row.facts));
+  const RowStatus status = row.facts.outcome.status;
+  if (row.plan && row.facts.check != Check::Ok &&
+      (status == RowStatus::Waiting || status == RowStatus::Skipped))
+    text += fromGbk(checkDetail(*row.listing, *row.plan, row.index));
+  return text;
+}
 
 QString statusCell(const ShownRow& row) {
   const RowStatus status = row.facts.outcome.status;
@@ -60,7 +75,7 @@ QString textOf(const ShownRow& row, int column) {
                  ? fromGbk(row.planned->newName)
                  : shownName(row.file);
     case ResultModel::ReasonColumn:
-      return fromGbk(reasonOf(row.facts));
+      return reasonCell(row);
     default:
       return {};
   }
@@ -122,14 +137,17 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_rows) return {};
   const auto i = static_cast<std::size_t>(index.row());
   const ShownRow row =
-      m_batch ? ShownRow{m_batch->listing.row(i), &m_batch->plan.rows[i], m_batch->facts(i)}
-      : m_plan && i < m_plan->rows.size() ? ShownRow{m_search.row(i), &m_plan->rows[i],
-                                                     RowFacts{m_plan->rows[i].check,
-                                                              m_search.row(i).problem,
-                                                              m_plan->rows[i].problem,
-                                                              m_plan->rows[i].carrier != kNoRow,
-                                                              {}}}
-                                          : ShownRow{m_search.row(i), nullptr, RowFacts{}};
+      m_batch ? ShownRow{m_batch->listing.row(i), &m_batch->plan.rows[i], m_batch->facts(i),
+                         &m_batch->listing, &m_batch->plan, i}
+      : m_plan && i < m_plan->rows.size()
+          ? ShownRow{m_search.row(i),
+                     &m_plan->rows[i],
+                     RowFacts{m_plan->rows[i].check, m_search.row(i).problem,
+                              m_plan->rows[i].problem, m_plan->rows[i].carrier != kNoRow, {}},
+                     &m_search,
+                     m_plan.get(),
+                     i}
+          : ShownRow{m_search.row(i), nullptr, RowFacts{}};
   const int column = index.column();
   switch (role) {
     case Qt::DisplayRole:

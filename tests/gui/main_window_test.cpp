@@ -486,6 +486,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(changed(1).toPoint(), QPoint());
   }
 
+  // A check says why: which character, which other row, which listed file holds the name,
+  // which text the name lacks.
+  void checksSayWhy() {
+    testing::listPaths(*m_app,
+                       {"/d/周报 1.txt", "/d/月报 1.txt", "/e/a 周报.txt", "/e/A 周报.txt"}, "周报");
+    edit("查找编辑框")->setText(QStringLiteral("周报"));
+    testing::typeText(edit("替换编辑框"), QStringLiteral("月报"));
+    QCOMPARE(cell(0, ResultModel::ReasonColumn),
+             QStringLiteral("目标名称已被占用：/d/月报 1.txt 已用这个名称，且不改名"));
+    QCOMPARE(cell(1, ResultModel::ReasonColumn), QStringLiteral("名称不含查找内容“周报”"));
+    QCOMPARE(cell(2, ResultModel::ReasonColumn),
+             QStringLiteral("重名：与 /e/A 周报.txt 改名后同名"));
+    QCOMPARE(cell(3, ResultModel::ReasonColumn),
+             QStringLiteral("重名：与 /e/a 周报.txt 改名后同名"));
+    testing::typeText(edit("替换编辑框"), QStringLiteral(":"));
+    QCOMPARE(cell(0, ResultModel::ReasonColumn),
+             QStringLiteral("新文件名含有不允许的字符：“:”"));
+  }
+
   // Ticks, select all / none / invert over the shown rows, and the filter.
   void selectionAndFilter() {
     testing::listPaths(*m_app, {"/a/KW 1.txt", "/b/KW 2.txt", "/a/KW 3.txt"}, "KW");
