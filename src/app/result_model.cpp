@@ -138,16 +138,18 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   const auto i = static_cast<std::size_t>(index.row());
   const ShownRow row =
       m_batch ? ShownRow{m_batch->listing.row(i), &m_batch->plan.rows[i], m_batch->facts(i),
-                         &m_batch->listing, &m_batch->plan, i}
-      : m_plan && i < m_plan->rows.size()
-          ? ShownRow{m_search.row(i),
-                     &m_plan->rows[i],
-                     RowFacts{m_plan->rows[i].check, m_search.row(i).problem,
-                              m_plan->rows[i].problem, m_plan->rows[i].carrier != kNoRow, {}},
-                     &m_search,
-                     m_plan.get(),
-                     i}
-          : ShownRow{m_search.row(i), nullptr, RowFacts{}};
+                         &m_batch->listing,       &m_batch->plan,         i}
+      : m_plan && i < m_plan->rows.size() ? ShownRow{m_search.row(i),
+                                                     &m_plan->rows[i],
+                                                     RowFacts{m_plan->rows[i].check,
+                                                              m_search.row(i).problem,
+                                                              m_plan->rows[i].problem,
+                                                              m_plan->rows[i].carrier != kNoRow,
+                                                              {}},
+                                                     &m_search,
+                                                     m_plan.get(),
+                                                     i}
+                                          : ShownRow{m_search.row(i), nullptr, RowFacts{}};
   const int column = index.column();
   switch (role) {
     case Qt::DisplayRole:

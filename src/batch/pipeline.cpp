@@ -98,6 +98,7 @@ RunEnd sendInTasks(CommandContext& ctx, RunBook& book, const std::vector<std::si
       continue;
     }
     if (!unsent(outcome)) markTask(book, group, outcome, pending);
+    book.awaiting(pending.size());
     next += group.size();
     if (const std::optional<RunEnd> end = runEndAfter(book, outcome)) return *end;
     if (book.recordFailed()) return RunEnd::RecordFailed;

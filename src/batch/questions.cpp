@@ -47,8 +47,7 @@ Question renameQuestion(const Listing& listing, const Plan& plan) {
   Text message = renameSummary(plan) +
                  gbk("。\n" + kinds(plan.order.size() - folders, folders) + "：") +
                  examples(listing, plan, true);
-  if (folders > 0)
-    message += gbk("\n注意：文件夹改名后，其中全部内容的路径随之改变。");
+  if (folders > 0) message += gbk("\n注意：文件夹改名后，其中全部内容的路径随之改变。");
   message += gbk("\n开始重命名吗？");
   return {message, gbk("确认重命名"), Answer::Yes};
 }

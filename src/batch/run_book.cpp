@@ -96,9 +96,16 @@ bool RunBook::recordFailed() const { return m_journal && m_journal->failed(); }
 
 std::string RunBook::recordError() const { return m_journal ? m_journal->error() : std::string(); }
 
+void RunBook::awaiting(std::size_t rows) {
+  if (rows == m_awaiting) return;
+  m_awaiting = rows;
+  counts();
+}
+
 void RunBook::counts() {
   const RunTotals& totals = m_batch->run.totals;
-  const std::size_t done = totals.succeeded + totals.failed + totals.unknown;
+  const std::size_t decided = totals.succeeded + totals.failed + totals.unknown;
+  const std::size_t done = decided - std::min(m_awaiting, decided);
   m_ctx.progress.counts({done, m_planned, totals.failed, totals.succeeded, totals.unknown, m_sent});
 }
 

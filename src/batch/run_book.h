@@ -34,6 +34,9 @@ class RunBook {
   void taskKnown(std::uint64_t taskId);
   /// The row has its outcome (a row may be decided again: an unknown row once it is settled).
   void decide(std::size_t row, const RowOutcome& outcome);
+  /// How many of the unknown rows still wait for a lookup: the progress does not count them as
+  /// done until it has been made.
+  void awaiting(std::size_t rows);
   /// Every row still waiting is skipped, with why.
   void skipRest(RowNote note, std::optional<int> errorNumber = std::nullopt);
   /// A status text (GBK) for the front end.
@@ -55,6 +58,7 @@ class RunBook {
   std::unordered_map<std::size_t, std::vector<std::size_t>> m_carried;  // folder -> rows it takes
   std::size_t m_planned = 0;
   std::size_t m_sent = 0;
+  std::size_t m_awaiting = 0;
 };
 
 }  // namespace netdisk

@@ -25,10 +25,10 @@ TEST(DeleteAgainstSim, DeletesTheListedFilesInTasksOfAtMostAHundred) {
   EXPECT_EQ(fileListOf(bodies[1]).size(), 100u);
   EXPECT_EQ(fileListOf(bodies[2]).size(), 50u);
   ASSERT_EQ(b.prompts.questions.size(), 1u);
-  EXPECT_EQ(
-      b.prompts.questions[0].message,
-      codepage::utf8ToGbk("确定删除 250 个文件吗？\n  /d/KW 0.txt\n  /d/KW 1.txt\n  /d/KW 2.txt\n  ……"
-                          "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
+  EXPECT_EQ(b.prompts.questions[0].message,
+            codepage::utf8ToGbk(
+                "确定删除 250 个文件吗？\n  /d/KW 0.txt\n  /d/KW 1.txt\n  /d/KW 2.txt\n  ……"
+                "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
   EXPECT_EQ(b.prompts.questions[0].defaultAnswer, Answer::No);
 }
 
@@ -51,12 +51,13 @@ TEST(DeleteAgainstSim, FoldersStayUnlessIncludedAndThenGoWithTheirContent) {
   // The folder went with everything inside it; the listed file inside it was not sent.
   EXPECT_EQ(all.files(), std::set<std::string>{});
   ASSERT_EQ(all.prompts.questions.size(), 1u);
-  EXPECT_EQ(all.prompts.questions[0].message,
-            codepage::utf8ToGbk(
-                "确定删除 2 个文件和 2 个文件夹吗？\n  /学习/课程资料 2.pdf\n  /学习/课程资料（文件夹）"
-                "\n  /课程资料（文件夹）\n文件夹将连同其中的全部内容一起删除。"
-                "列表中有 1 项在这些文件夹里，随之删除。"
-                "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
+  EXPECT_EQ(
+      all.prompts.questions[0].message,
+      codepage::utf8ToGbk(
+          "确定删除 2 个文件和 2 个文件夹吗？\n  /学习/课程资料 2.pdf\n  /学习/课程资料（文件夹）"
+          "\n  /课程资料（文件夹）\n文件夹将连同其中的全部内容一起删除。"
+          "列表中有 1 项在这些文件夹里，随之删除。"
+          "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
   const std::vector<std::string> bodies = all.bodiesTo("/api/filemanager");
   ASSERT_EQ(bodies.size(), 1u);
   const nlohmann::json sent = fileListOf(bodies[0]);

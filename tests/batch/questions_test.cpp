@@ -38,8 +38,8 @@ TEST(Questions, ARenameNamesItsFirstChangesAndWarnsOfFolders) {
             "注意：文件夹改名后，其中全部内容的路径随之改变。\n开始重命名吗？");
   EXPECT_EQ(asked.defaultAnswer, Answer::Yes);
 
-  const Plan folderOnly = planRename(listingOf({{"/周报", true}}),
-                                     replaceRequest(gbk("周报"), gbk("月报")));
+  const Plan folderOnly =
+      planRename(listingOf({{"/周报", true}}), replaceRequest(gbk("周报"), gbk("月报")));
   EXPECT_EQ(codepage::gbkToUtf8(renameQuestion(listingOf({{"/周报", true}}), folderOnly).message),
             "将重命名 1 个。\n1 个文件夹：\n  周报（文件夹） → 月报\n"
             "注意：文件夹改名后，其中全部内容的路径随之改变。\n开始重命名吗？");

@@ -136,15 +136,20 @@ class BatchButtonsTest : public QObject {
     edit("替换编辑框")->setText(QStringLiteral("新"));
     window().findChild<QSpinBox*>(QStringLiteral("每个任务文件数框"))->setValue(2);
     QString seen;
+    QString progress;
     testing::whenReady([&] { return status().startsWith(QStringLiteral("正在确认")); },
                        [&] {
                          seen = status();
+                         progress =
+                             window().findChild<QProgressBar*>(QStringLiteral("进度条"))->format();
                          window().grab().save(
                              testing::screenshotPath(QStringLiteral("main_window_confirming.png")));
                        });
     ui::setNextAnswer(ui::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QCOMPARE(seen, QStringLiteral("正在确认 0/2……"));
+    // Rows waiting for their lookup are not done yet: no time left is guessed from them.
+    QCOMPARE(progress, QStringLiteral("已完成 0/2，失败 0"));
     QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("未知"));
     QCOMPARE(cell(0, ResultModel::ReasonColumn),
              QStringLiteral("未收到结果，尚未确认是否完成（继续时会先核对）"));

@@ -489,8 +489,8 @@ class MainWindowTest : public QObject {
   // A check says why: which character, which other row, which listed file holds the name,
   // which text the name lacks.
   void checksSayWhy() {
-    testing::listPaths(*m_app,
-                       {"/d/周报 1.txt", "/d/月报 1.txt", "/e/a 周报.txt", "/e/A 周报.txt"}, "周报");
+    testing::listPaths(*m_app, {"/d/周报 1.txt", "/d/月报 1.txt", "/e/a 周报.txt", "/e/A 周报.txt"},
+                       "周报");
     edit("查找编辑框")->setText(QStringLiteral("周报"));
     testing::typeText(edit("替换编辑框"), QStringLiteral("月报"));
     QCOMPARE(cell(0, ResultModel::ReasonColumn),
@@ -501,8 +501,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(cell(3, ResultModel::ReasonColumn),
              QStringLiteral("重名：与 /e/a 周报.txt 改名后同名"));
     testing::typeText(edit("替换编辑框"), QStringLiteral(":"));
-    QCOMPARE(cell(0, ResultModel::ReasonColumn),
-             QStringLiteral("新文件名含有不允许的字符：“:”"));
+    QCOMPARE(cell(0, ResultModel::ReasonColumn), QStringLiteral("新文件名含有不允许的字符：“:”"));
   }
 
   // Ticks, select all / none / invert over the shown rows, and the filter.
