@@ -1,6 +1,7 @@
 #include "app/history_model.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "app/gbk_text.h"
 #include "app/rule_texts.h"
@@ -62,6 +63,24 @@ QString describeRun(const RecordedRun& run) {
   return inputs.isEmpty() ? kindText(h.kind) : kindText(h.kind) + u' ' + inputs;
 }
 
+QString HistoryModel::describe(const RecordedRun& run, int depth) const {
+  const RunHeader& h = run.header;
+  if (!h.source.empty()) {  // an undo or a retry names the run it acted on
+    const auto found = std::find_if(m_runs.begin(), m_runs.end(),
+                                    [&](const RecordedRun& r) { return r.header.id == h.source; });
+    const QString what =
+        found == m_runs.end() || depth >= 3
+            ? QStringLiteral("记录 %1").arg(QString::fromStdString(h.source))
+            : QStringLiteral("%1（%2）")
+                  .arg(describe(*found, depth + 1), localTime(found->header.started));
+    return kindText(h.kind) + QStringLiteral("：") + what;
+  }
+  QString text = describeRun(run);
+  if (h.operation != Operation::Delete && !h.keyword.empty())
+    text += QStringLiteral("，查找“%1”").arg(fromGbk(h.keyword));
+  return text;
+}
+
 void HistoryModel::setRuns(std::vector<RecordedRun> runs) {
   beginResetModel();
   m_runs = std::move(runs);
@@ -88,7 +107,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     case TimeColumn:
       return localTime(shown->header.started);
     case RunColumn:
-      return describeRun(*shown);
+      return describe(*shown, 0);
     case RowsColumn:
       return QString::number(shown->rows.size());
     case ResultColumn:

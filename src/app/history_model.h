@@ -36,6 +36,9 @@ class HistoryModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
+  // The run in words; an undo or a retry names the run it acted on (to a few levels).
+  QString describe(const RecordedRun& run, int depth) const;
+
   std::vector<RecordedRun> m_runs;
 };
 

@@ -145,7 +145,7 @@ void MainWindow::setBusy(bool busy) {
   for (QPushButton* push : m_buttons)
     if (push) push->setEnabled(!busy);
   m_history->setEnabled(!busy);
-  m_logout->setEnabled(!busy);
+  m_logout->setEnabled(!busy && loggedIn());
   m_stop->setEnabled(busy);
   m_model->setCheckable(!busy);
   m_results->setFollowing(busy);
@@ -286,10 +286,13 @@ void MainWindow::counts(const RunCounts& counts) {
 
 void MainWindow::status(const Text& text) { m_statusLabel->setText(fromGbk(text)); }
 
+bool MainWindow::loggedIn() const {
+  return m_state.session != Session::None || !m_state.userName.empty();
+}
+
 void MainWindow::sessionChanged() {
-  m_welcome->setText(m_state.session == Session::Active || !m_state.userName.empty()
-                         ? fromGbk(m_state.userName)
-                         : QStringLiteral("点击上方登录"));
+  m_welcome->setText(loggedIn() ? fromGbk(m_state.userName) : QStringLiteral("点击上方登录"));
+  m_logout->setEnabled(!m_busy && loggedIn());
 }
 
 QString MainWindow::settingsFile() {

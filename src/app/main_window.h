@@ -98,6 +98,8 @@ class MainWindow : public QWidget, public Progress {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // A session, or the name of one that has expired: there is a login to forget.
+  bool loggedIn() const;
   QWidget* buildLeftColumn();
   QWidget* buildMiddleColumn();
   QWidget* buildListColumn();

@@ -17,6 +17,7 @@
 #include "app/changed_name_delegate.h"
 #include "app/elided_label.h"
 #include "app/fitted_scroll_area.h"
+#include "app/focus_ring.h"
 #include "app/main_window.h"
 #include "app/qt_ports.h"
 #include "app/result_list.h"
@@ -82,6 +83,7 @@ QWidget* MainWindow::buildLeftColumn() {
   loginLayout->addWidget(m_welcome);
   m_logout = pushButton("退出登录按钮", "退出登录");
   m_logout->setToolTip(QStringLiteral("忘记这台电脑上保存的登录（浏览器和程序里的都删除）"));
+  m_logout->setEnabled(false);  // until a login
   connect(m_logout, &QPushButton::clicked, this, &MainWindow::logoutRequested);
   loginLayout->addWidget(m_logout);
   layout->addWidget(login);
@@ -220,7 +222,9 @@ QWidget* MainWindow::buildMiddleColumn() {
   connect(m_keyword, &QLineEdit::returnPressed, this, [this] { runCommand(Command::Search); });
   // The functions scroll when the window is lower than they are tall.
   // As wide as its widest row needs, so that nothing in it is cut off.
-  return named(new FittedScrollArea(commands), "功能滚动区");
+  auto* area = named(new FittedScrollArea(commands), "功能滚动区");
+  new FocusRing(area);  // tabbing through the functions shows where the keyboard is
+  return area;
 }
 
 QWidget* MainWindow::buildListColumn() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "app/history_model.h"
 #include "app/history_window.h"
 #include "gui_test_support.h"
 #include "journal/run_journal.h"
@@ -121,6 +122,7 @@ class HistoryTest : public QObject {
     const QString exported = m_runs.path() + QStringLiteral("/run.csv");
     HistoryWindow::setExportFileSeam([&] { return exported; });
     bool sawTwoRuns = false;
+    QString undoText, renameText, renameTime, renameResult;
     testing::whenReady(
         [&] { return window().findChild<HistoryWindow*>() != nullptr; },
         [&] {
@@ -128,9 +130,14 @@ class HistoryTest : public QObject {
           auto* table = history->findChild<QTableView*>(QStringLiteral("操作记录列表"));
           QAbstractItemModelTester tester(table->model(),
                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
-          sawTwoRuns =
-              table->model()->rowCount() == 2 &&
-              table->model()->index(0, 1).data().toString().startsWith(QStringLiteral("撤销"));
+          const QAbstractItemModel& runs = *table->model();
+          sawTwoRuns = runs.rowCount() == 2;
+          if (sawTwoRuns) {
+            undoText = runs.index(0, HistoryModel::RunColumn).data().toString();
+            renameText = runs.index(1, HistoryModel::RunColumn).data().toString();
+            renameTime = runs.index(1, HistoryModel::TimeColumn).data().toString();
+            renameResult = runs.index(1, HistoryModel::ResultColumn).data().toString();
+          }
           QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("导出记录按钮")),
                             Qt::LeftButton);
           ui::setNextAnswer(ui::BoxAnswer::Yes);
@@ -139,6 +146,10 @@ class HistoryTest : public QObject {
         });
     QTest::mouseClick(button("操作记录按钮"), Qt::LeftButton);
     QVERIFY(sawTwoRuns);
+    // Each run in words: the operation, its rule, the search; an undo names the run it undid.
+    QCOMPARE(renameText, QStringLiteral("替换 “旧”→“新”，查找“旧”"));
+    QCOMPARE(renameResult, QStringLiteral("成功 2，失败 0，跳过 0"));
+    QCOMPARE(undoText, QStringLiteral("撤销：%1（%2）").arg(renameText, renameTime));
     QTRY_COMPARE(testing::filesOf(*m_sim),
                  (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
     QFile csv(exported);

@@ -257,6 +257,7 @@ class LoginTest : public QObject {
     const testing::SimSession expected = m_sim->login();
     QCOMPARE(m_app->state.userName, expected.userName);
     QCOMPARE(welcome(), QString::fromStdString(expected.userName));
+    QVERIFY(window().findChild<QPushButton*>(QStringLiteral("退出登录按钮"))->isEnabled());
     QVERIFY(!m_app->state.bdstoken.empty());
     QCOMPARE(m_app->state.appId, expected.appId);
   }

@@ -1,6 +1,7 @@
 // The main window as a user first sees it, its result list, and how command buttons behave
 // while a command runs.
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -272,6 +273,40 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(list->width() >= before.width() + 280 && list->height() >= before.height() + 180);
   }
 
+  // Tabbing through the functions shows where the keyboard is, and scrolls what gets the focus
+  // into view, even in the smallest window.
+  void tabbingShowsWhereTheKeyboardIs() {
+    window().resize(window().layout()->totalMinimumSize());
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+    auto* functions = control<QScrollArea>(window(), "功能滚动区");
+    auto* ring = control<QWidget>(window(), "焦点框");
+    QVERIFY(ring);
+    control<QLineEdit>(window(), "查找编辑框")->setFocus(Qt::TabFocusReason);
+    std::set<QString> reached;
+    for (int step = 0; step < 60; ++step) {
+      QWidget* focus = QApplication::focusWidget();
+      QVERIFY(focus);
+      while (focus->parentWidget() && focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+      if (!functions->widget()->isAncestorOf(focus)) break;
+      reached.insert(focus->objectName());
+      const QRect control(focus->mapTo(functions->widget(), QPoint(0, 0)), focus->size());
+      QVERIFY2(
+          ring->isVisible() && ring->geometry().contains(control) && ring->geometry() != control,
+          qPrintable(focus->objectName()));
+      // In sight: inside the part of the column the view shows.
+      const QRect shown(focus->mapTo(functions->viewport(), QPoint(0, 0)), focus->size());
+      QVERIFY2(functions->viewport()->rect().contains(shown), qPrintable(focus->objectName()));
+      if (focus->objectName() == QStringLiteral("按钮前后插入"))
+        QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_focus.png"))));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (const char* name : {"查找编辑框", "替换按钮3", "每个任务文件数框", "按钮删除"})
+      QVERIFY2(reached.count(QString::fromUtf8(name)), name);
+    QVERIFY(functions->verticalScrollBar()->value() > 0);  // the last ones were scrolled to
+  }
+
   // The place and size of the window are kept for the next start; the status has room for a
   // long end text on one line.
   void theWindowIsWhereItWasLeft() {
@@ -330,15 +365,20 @@ class MainWindowTest : public QObject {
     QVERIFY(bar->value() > followed);
   }
 
-  // 退出登录 forgets the login: the session values and the cookies.
+  // 退出登录 forgets the login: the session values and the cookies. It is offered only while
+  // there is a login to forget.
   void loggingOutForgetsTheLogin() {
+    auto* logout = control<QPushButton>(window(), "退出登录按钮");
+    QVERIFY(!logout->isEnabled());
     m_app->cookies.addSetCookie("http://127.0.0.1:9/", "BDUSS=x; Path=/");
     m_app->state.session = Session::Active;
     m_app->state.userName = "demo";
     m_app->state.bdstoken = "t";
     window().sessionChanged();
-    QTest::mouseClick(control<QPushButton>(window(), "退出登录按钮"), Qt::LeftButton);
+    QVERIFY(logout->isEnabled());
+    QTest::mouseClick(logout, Qt::LeftButton);
     QCOMPARE(m_app->state.session, Session::None);
+    QVERIFY(!logout->isEnabled());
     QVERIFY(m_app->state.bdstoken.empty());
     QVERIFY(m_app->cookies.netscapeLines().empty());
     QCOMPARE(control<QLabel>(window(), "标签_欢迎")->text(), QStringLiteral("点击上方登录"));
