@@ -15,6 +15,7 @@ foreach(file
     share/icons/hicolor/scalable/apps/${APP_ID}.svg
     share/metainfo/${APP_ID}.metainfo.xml
     share/man/man1/netdisk-batch-cli.1.gz
+    share/man/man1/netdisk-batch.1.gz
     share/bash-completion/completions/netdisk-batch-cli)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
