@@ -129,8 +129,12 @@ void MainWindow::runCommand(Command command) {
   emit commandStarted(command);
   run();
   setBusy(false);
-  // A batch's outcomes stay shown until the user edits or searches again.
-  if (!m_model->batch()) refreshPreview();
+  // A batch's outcomes stay shown until the user edits or searches again; the line under the
+  // list says so instead of the plan that has run.
+  if (m_model->batch())
+    m_summary->setText(QStringLiteral("列表显示这次的结果；修改输入或重新查找后显示新的预览"));
+  else
+    refreshPreview();
   emit commandFinished(command);
   if (m_closeConfirmed) close();
 }

@@ -18,6 +18,7 @@
 #include "app/elided_label.h"
 #include "app/fitted_scroll_area.h"
 #include "app/focus_ring.h"
+#include "app/legend_label.h"
 #include "app/main_window.h"
 #include "app/qt_ports.h"
 #include "app/result_list.h"
@@ -265,17 +266,18 @@ QWidget* MainWindow::buildListColumn() {
 
   m_results = named(new ResultList(*m_model), "超级列表框1");
   layout->addWidget(m_results, 1);
-  m_summary = named(new QLabel, "计划摘要标签");
+  // A long summary is cut with "…" (whole in its tool tip) rather than widen the window.
+  m_summary = named(new ElidedLabel, "计划摘要标签");
   m_summary->setTextFormat(Qt::PlainText);
+  m_summary->setMinimumWidth(1);
   // What the colours of the list say.
-  QLabel* legend = named(new QLabel, "图例标签");
-  legend->setTextFormat(Qt::RichText);
-  legend->setText(QStringLiteral("<span style=\"color:%1\"><b>蓝色粗体</b></span>：改变的部分　"
-                                 "<span style=\"color:#c80000\">红色</span>：需要修改　"
-                                 "<span style=\"color:#808080\">灰色</span>：不处理")
-                      .arg(ChangedNameDelegate::changedColour().name()));
+  QLabel* legend = named(
+      new LegendLabel({QStringLiteral("<span style=\"color:%1\"><b>蓝色粗体</b></span>：改变的部分")
+                           .arg(ChangedNameDelegate::changedColour().name()),
+                       QStringLiteral("<span style=\"color:#c80000\">红色</span>：需要修改"),
+                       QStringLiteral("<span style=\"color:#808080\">灰色</span>：不处理")}),
+      "图例标签");
   legend->setToolTip(QStringLiteral("新文件名一栏里，蓝色粗体是与原名不同的部分"));
-  legend->setWordWrap(true);  // on two lines when the window is narrow
   auto* summaryRow = new QHBoxLayout;
   summaryRow->addWidget(m_summary, 1);
   summaryRow->addWidget(legend);

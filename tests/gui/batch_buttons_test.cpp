@@ -95,6 +95,9 @@ class BatchButtonsTest : public QObject {
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 1);
     auto* progress = window().findChild<QProgressBar*>(QStringLiteral("进度条"));
     QCOMPARE(progress->format(), QStringLiteral("已完成 1/1，失败 0"));
+    auto* summary = window().findChild<QLabel*>(QStringLiteral("计划摘要标签"));
+    QCOMPARE(summary->text(),
+             QStringLiteral("列表显示这次的结果；修改输入或重新查找后显示新的预览"));
     QVERIFY(window().button(Command::Replace)->isEnabled());
     QVERIFY(
         window().grab().save(testing::screenshotPath(QStringLiteral("main_window_after_run.png"))));
@@ -103,6 +106,7 @@ class BatchButtonsTest : public QObject {
     QVERIFY(!testing::shownBatch(*m_app));
     QCOMPARE(cell(0, ResultModel::NameColumn), QStringLiteral("新报告.txt"));
     QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("等待"));
+    QVERIFY(summary->text().startsWith(QStringLiteral("将重命名")));
   }
 
   // An edit made while the run waits does not change what it sends.
