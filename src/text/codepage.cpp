@@ -1,5 +1,7 @@
 #include "text/codepage.h"
 
+#include <optional>
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -118,6 +120,27 @@ std::string utf16ToGbk(std::u16string_view text, bool* lossless) {
 }
 
 std::string gbkToUtf8(std::string_view gbk) { return utf16ToUtf8(gbkToUtf16(gbk)); }
+
+std::optional<std::string> strictGbkToUtf8(std::string_view gbk) {
+  const Tables& t = tables();
+  std::u16string units;
+  units.reserve(gbk.size());
+  for (std::size_t at = 0; at < gbk.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(gbk[at]);
+    if (lead < 0x80 || (lead == 0x80 && t.unit80 != kNoUnit)) {
+      units += lead < 0x80 ? static_cast<char16_t>(lead) : t.unit80;
+      continue;
+    }
+    if (at + 1 == gbk.size()) return std::nullopt;
+    const auto trail = static_cast<unsigned char>(gbk[++at]);
+    const char16_t unit = doubleByteUnit(t, lead, trail);
+    if (unit == kNoUnit || t.userDefined[(lead - detail::kLeadFirst) * detail::kTrailCount +
+                                         (trail - detail::kTrailFirst)])
+      return std::nullopt;
+    units += unit;
+  }
+  return utf16ToUtf8(units);
+}
 
 std::string utf8ToGbk(std::string_view utf8, bool* lossless) {
   const Tables& t = tables();

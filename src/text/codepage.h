@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ std::string utf16ToUtf8(std::u16string_view text);
 std::u16string utf8ToUtf16(std::string_view utf8);
 /// GBK to UTF-8 (for the terminal, the GUI and request values), read as gbkToUtf16 reads it.
 std::string gbkToUtf8(std::string_view gbk);
+/// GBK to UTF-8 as GBK itself reads it: nothing when a byte is not part of one of its characters
+/// (the user-defined areas are not).
+std::optional<std::string> strictGbkToUtf8(std::string_view gbk);
 /// UTF-8 to GBK; `lossless` turns false when a character had to become "?".
 std::string utf8ToGbk(std::string_view utf8, bool* lossless = nullptr);
 

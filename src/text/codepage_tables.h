@@ -1,10 +1,11 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 
 #include "text/codepage.h"
 
-// The lookup tables behind the codepage conversions, built once from the platform's iconv.
+// The lookup tables behind the codepage conversions, built once from the checked-in table.
 namespace netdisk::codepage::detail {
 
 inline constexpr unsigned kLeadFirst = 0x81;
@@ -20,6 +21,9 @@ struct Tables {
   // The single byte 0x80 (the euro sign in CP936), kNoUnit when the charset lacks it.
   char16_t unit80 = kNoUnit;
   std::array<GbkChar, 65536> toGbk{};
+  // The double-byte codes of the user-defined areas given a unit of the Private Use Area here
+  // (Windows does; GBK itself leaves them unmapped).
+  std::bitset<(kLeadLast - kLeadFirst + 1) * kTrailCount> userDefined;
 };
 
 /// The tables, built on first use (thread-safe).

@@ -1,8 +1,5 @@
 #include "web/percent_encoding.h"
 
-#include <errno.h>
-#include <iconv.h>
-
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -20,38 +17,6 @@ void appendEscape(Text& out, unsigned char b) {
   out += kHexDigits[b >> 4];
   out += kHexDigits[b & 0x0F];
 }
-
-// One "GBK" to "UTF-8" descriptor per thread, opened on first use and closed with the thread.
-class SearchKeyConverter {
- public:
-  SearchKeyConverter() : m_cd(iconv_open("UTF-8", "GBK")) {}
-  ~SearchKeyConverter() {
-    if (valid()) iconv_close(m_cd);
-  }
-  SearchKeyConverter(const SearchKeyConverter&) = delete;
-  SearchKeyConverter& operator=(const SearchKeyConverter&) = delete;
-
-  /// The UTF-8 form of `gbk`; empty when the conversion rejects the input.
-  std::string convert(std::string_view gbk) {
-    if (!valid()) return {};
-    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-    // A GBK character of one or two bytes never needs more than three UTF-8 bytes.
-    std::string out(gbk.size() * 3 + 4, '\0');
-    char* in = const_cast<char*>(gbk.data());
-    size_t inLeft = gbk.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    if (iconv(m_cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
-        iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
-      return {};
-    out.resize(out.size() - outLeft);
-    return out;
-  }
-
- private:
-  bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-  iconv_t m_cd;
-};
 
 }  // namespace
 
@@ -75,8 +40,7 @@ std::string localToUtf8(std::string_view text) { return codepage::gbkToUtf8(text
 
 Text encodeSearchKey(std::string_view text) {
   if (text.empty()) return {};
-  thread_local SearchKeyConverter converter;
-  const std::string utf8 = converter.convert(text);
+  const std::string utf8 = codepage::strictGbkToUtf8(text).value_or(std::string());
   Text out;
   out.reserve(utf8.size() * 3);
   for (char c : utf8) appendEscape(out, static_cast<unsigned char>(c));

@@ -187,3 +187,59 @@ TEST(CodepageTest, Utf8AndUtf16ConvertBothWays) {
 
 }  // namespace
 }  // namespace netdisk::codepage
+
+#if !defined(_WIN32)
+#include <iconv.h>
+
+// The checked-in table is the one glibc's iconv gives: every double-byte code reads as iconv
+// reads it (the user-defined areas aside, which iconv leaves unmapped), and every unit goes back
+// as iconv writes it. Names then convert identically wherever the program runs.
+TEST(CodepageTest, TheTableIsTheCodePageGlibcGives) {
+  iconv_t toUtf16 = iconv_open("UTF-16LE", "CP936");
+  iconv_t fromUtf16 = iconv_open("CP936", "UTF-16LE");
+  ASSERT_NE(toUtf16, reinterpret_cast<iconv_t>(-1));
+  ASSERT_NE(fromUtf16, reinterpret_cast<iconv_t>(-1));
+  const auto convert = [](iconv_t cd, std::string in) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char out[8];
+    char* inPtr = in.data();
+    char* outPtr = out;
+    size_t inLeft = in.size(), outLeft = sizeof out;
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+      return std::string();
+    return std::string(out, sizeof out - outLeft);
+  };
+  int differences = 0;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string utf16 = convert(toUtf16, code);
+      const std::u16string ours = netdisk::codepage::gbkToUtf16(code);
+      if (utf16.size() == 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(utf16[0]) |
+                                                static_cast<unsigned char>(utf16[1]) << 8);
+        differences += ours != std::u16string(1, unit);
+      } else {
+        // iconv has no mapping: ours is a user-defined unit, or "?" for the code unread.
+        differences +=
+            ours.size() != 1 || ((ours[0] < 0xE000 || ours[0] > 0xF8FF) && ours[0] != u'?');
+      }
+    }
+  }
+  for (unsigned unit = 0x80; unit < 0x10000; ++unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+    const std::string in{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    const std::string gbk = convert(fromUtf16, in);
+    const netdisk::codepage::GbkChar ours =
+        netdisk::codepage::unitToGbk(static_cast<char16_t>(unit));
+    if (!gbk.empty())
+      differences += std::string(ours.bytes, ours.size) != gbk;
+    else
+      differences += ours.size != 0 && (unit < 0xE000 || unit > 0xF8FF);
+  }
+  iconv_close(toUtf16);
+  iconv_close(fromUtf16);
+  EXPECT_EQ(differences, 0);
+}
+#endif
