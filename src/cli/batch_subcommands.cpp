@@ -1,7 +1,5 @@
 #include "cli/batch_subcommands.h"
 
-#include <sys/stat.h>
-
 #include <sstream>
 #include <unordered_set>
 

@@ -1,11 +1,10 @@
 #include "cli/cli_app.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "cli/subcommands.h"
 #include "journal/run_journal.h"
+#include "platform/platform.h"
 #include "session/login_command.h"
 #include "text/codepage.h"
 #include "web/cookie_store.h"
@@ -61,8 +60,7 @@ int openSession(const CliOptions& options, CommandContext& command, std::ostream
 
 // Warns when others may read the cookie file: it holds the login.
 void warnIfShared(const std::string& file, std::ostream& err) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+  if (platform::readableByOthers(file)) {
     err << kName << "warning: the cookie file '" << file << "' holds the login and others may "
         << "read it (chmod 600 '" << file << "')\n";
   }

@@ -1,12 +1,11 @@
 #include "cli/console_ports.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
 
+#include "platform/platform.h"
 #include "text/codepage.h"
 
 namespace netdisk::cli {
@@ -15,18 +14,14 @@ namespace {
 // Stop requests so far: 1 stops the command, 2 also aborts the running request.
 volatile std::sig_atomic_t g_stops = 0;
 
-void note(std::string_view text) {
-  // write() is safe in a signal handler; what it returns does not matter here.
-  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-}
-
-void onStopSignal(int signal) {
+void onStopRequest() {
   if (g_stops < 2) g_stops = g_stops + 1;
   if (g_stops == 1) {
-    note("\nnetdisk-batch-cli: stopping after the current request (once more aborts it)\n");
+    platform::writeStandardError(
+        "\nnetdisk-batch-cli: stopping after the current request (once more aborts it)\n");
   } else {
-    note("\nnetdisk-batch-cli: aborting the running request\n");
-    if (signal == SIGINT) std::signal(SIGINT, SIG_DFL);
+    platform::writeStandardError("\nnetdisk-batch-cli: aborting the running request\n");
+    platform::endOnNextInterrupt();
   }
 }
 
@@ -58,13 +53,7 @@ void ConsolePacer::requestStop() {
   if (g_stops < 1) g_stops = 1;
 }
 
-void ConsolePacer::installSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = &onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
-}
+void ConsolePacer::installSignalHandlers() { platform::onStopRequests(&onStopRequest); }
 
 Answer ConsolePrompts::ask(const Question& question) {
   m_err << codepage::gbkToUtf8(question.caption) << ": " << codepage::gbkToUtf8(question.message)

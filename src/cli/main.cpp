@@ -4,8 +4,10 @@
 
 #include "cli/cli_app.h"
 #include "cli/console_ports.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  netdisk::platform::prepareConsole();
   netdisk::cli::ConsolePacer::installSignalHandlers();
-  return netdisk::cli::runCli(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr);
+  return netdisk::cli::runCli(netdisk::platform::utf8Arguments(argc, argv), std::cout, std::cerr);
 }

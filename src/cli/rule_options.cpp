@@ -1,7 +1,6 @@
 #include "cli/rule_options.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "plan/rename_table.h"
 #include "plan/rule_chain.h"
 #include "plan/rule_file.h"
+#include "platform/platform.h"
 #include "text/codepage.h"
 
 namespace netdisk::cli {
@@ -23,17 +23,18 @@ std::optional<std::string> readOptionFile(CliContext& cli, std::string_view comm
                                           std::string_view option, const std::string& file,
                                           std::size_t limit) {
   const std::string name(option);
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  std::error_code error;
+  const std::filesystem::path path = platform::fsPath(file);
+  if (!std::filesystem::is_regular_file(path, error)) {
     usageError(cli, command, name + ": '" + file + "' is not a regular file");
     return std::nullopt;
   }
-  if (static_cast<std::size_t>(info.st_size) > limit) {
+  if (const std::uintmax_t size = std::filesystem::file_size(path, error); error || size > limit) {
     usageError(cli, command,
                name + ": '" + file + "' is larger than " + std::to_string(limit >> 20) + " MiB");
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream whole;
   whole << in.rdbuf();
   if (!in || whole.str().size() > limit) {

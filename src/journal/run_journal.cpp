@@ -1,9 +1,5 @@
 #include "journal/run_journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +12,7 @@
 
 #include "listing/words.h"
 #include "plan/rule_file.h"
+#include "platform/platform.h"
 #include "text/codepage.h"
 #include "web/json_text.h"
 
@@ -33,22 +30,6 @@ std::optional<std::size_t>& spaceLeft() {
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Makes `path` and the folders above it that are missing, each readable by its owner only.
-bool makeFolder(const std::string& path, std::string& why) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return true;
-    why = path + ": not a folder";
-    return false;
-  }
-  const size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !makeFolder(path.substr(0, slash), why))
-    return false;
-  if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  why = systemError(path);
-  return false;
-}
-
 // "20261212-222500-123456-a1b2" (to the microsecond: ids sort by start) and
 // "2026-12-12T22:25:00Z" for now.
 std::pair<std::string, std::string> idAndTime() {
@@ -56,8 +37,7 @@ std::pair<std::string, std::string> idAndTime() {
   const auto now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
   const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
+  const std::tm utc = platform::utcTime(seconds);
   char id[48], started[32];
   std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", &utc);
   char stamp[24];
@@ -106,35 +86,24 @@ std::string rowLine(std::size_t index, const Batch& batch) {
 
 }  // namespace
 
-std::string defaultJournalFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  std::string base;
-  if (state && *state == '/') {
-    base = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.local/state";
-  }
-  return base + "/netdisk-batch/runs";
-}
+std::string defaultJournalFolder() { return platform::stateHome() + "/netdisk-batch/runs"; }
 
 RunJournal::RunJournal(int fd, std::string file, std::string id, std::vector<std::size_t> rows)
     : m_fd(fd), m_file(std::move(file)), m_id(std::move(id)), m_rows(std::move(rows)) {}
 
 RunJournal::~RunJournal() {
-  if (m_fd >= 0) ::close(m_fd);
+  if (m_fd >= 0) platform::closeFile(m_fd);
 }
 
 std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHeader header,
                                               const Batch& batch, std::string& why) {
-  if (!makeFolder(folder, why)) return nullptr;
-  ::chmod(folder.c_str(), 0700);
+  if (!platform::makeOwnerFolder(folder, why)) return nullptr;
   std::string file;
   int fd = -1;
   for (int attempt = 0; attempt < 5 && fd < 0; ++attempt) {
     std::tie(header.id, header.started) = idAndTime();
     file = folder + "/" + header.id + ".jsonl";
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    fd = platform::openAppend(file, /*createNew=*/true);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -155,7 +124,7 @@ std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHead
 
 std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
                                                std::vector<std::size_t> rows, std::string& why) {
-  const int fd = ::open(run.file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int fd = platform::openAppend(run.file, /*createNew=*/false);
   if (fd < 0) {
     why = systemError(run.file);
     return nullptr;
@@ -221,8 +190,7 @@ void RunJournal::write(const std::string& line) {
       size = std::min(size, *left);
       *left -= size;
     }
-    const ssize_t written = ::write(m_fd, line.data() + done, size);
-    if (written < 0 && errno == EINTR) continue;
+    const long long written = platform::writeSome(m_fd, line.data() + done, size);
     if (written <= 0) {
       m_error = written < 0 ? systemError(m_file) : m_file + ": nothing written";
       return;
@@ -232,7 +200,7 @@ void RunJournal::write(const std::string& line) {
 }
 
 void RunJournal::sync() {
-  if (!failed() && ::fsync(m_fd) != 0) m_error = systemError(m_file);
+  if (!failed() && !platform::syncFile(m_fd)) m_error = systemError(m_file);
 }
 
 }  // namespace netdisk

@@ -1,7 +1,5 @@
 #include "journal/run_reader.h"
 
-#include <dirent.h>
-
 #include <simdjson.h>
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +7,7 @@
 
 #include "listing/words.h"
 #include "plan/rule_file.h"
+#include "platform/platform.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -208,7 +207,7 @@ std::size_t RecordedRun::count(RowStatus status) const {
 }
 
 std::optional<RecordedRun> readRun(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(platform::fsPath(file), std::ios::binary);
   if (!in) return std::nullopt;
   RecordedRun run;
   run.file = file;
@@ -224,7 +223,8 @@ std::optional<RecordedRun> readRun(const std::string& file) {
   }
   if (!haveHeader) return std::nullopt;
   // The run is known by its file's name; a header that says otherwise is not believed.
-  const std::string stem = std::filesystem::path(file).stem().string();
+  const std::u8string stemUtf8 = platform::fsPath(file).stem().u8string();
+  const std::string stem(stemUtf8.begin(), stemUtf8.end());
   if (run.header.id != stem) {
     run.foreignId = true;
     run.header.id = stem;
@@ -240,12 +240,12 @@ std::optional<RecordedRun> readRun(const std::string& file) {
 
 std::vector<RecordedRun> listRuns(const std::string& folder) {
   std::vector<std::string> files;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 6 && name.ends_with(".jsonl")) files.push_back(folder + "/" + name);
-    }
-    ::closedir(dir);
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(platform::fsPath(folder), error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::u8string utf8 = entry->path().filename().u8string();
+    const std::string name(utf8.begin(), utf8.end());
+    if (name.size() > 6 && name.ends_with(".jsonl")) files.push_back(folder + "/" + name);
   }
   std::vector<RecordedRun> runs;
   for (const std::string& file : files)

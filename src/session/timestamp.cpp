@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include "platform/platform.h"
 
 namespace netdisk {
 namespace {
@@ -18,8 +19,7 @@ long long daysFromCivil(long long year, long long month, long long day) {
 
 LocalDateTime localNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::localTime(now);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }

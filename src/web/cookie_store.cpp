@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/platform.h"
 #include "web/cookie_lines.h"
 
 namespace netdisk {
@@ -107,7 +108,7 @@ void CookieStore::addNetscapeLine(std::string_view line) {
 void CookieStore::clear() { m_impl->import("ALL"); }
 
 int CookieStore::loadNetscapeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(platform::fsPath(path), std::ios::binary);
   if (!file) return -1;
   int count = 0;
   std::string line;

@@ -1,6 +1,5 @@
 #include "web/origins.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 
 namespace netdisk {
@@ -18,6 +17,26 @@ std::string lowerAscii(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
+}
+
+// The first number of a dotted-quad IPv4 address ("127.0.0.1"), as inet_pton reads one: four
+// decimal numbers up to 255 without leading zeros; -1 for anything else.
+int firstOctetOfIpv4(std::string_view host) {
+  int first = -1;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (host.empty() || host.front() != '.') return -1;
+      host.remove_prefix(1);
+    }
+    std::size_t digits = 0;
+    int value = 0;
+    while (digits < host.size() && digits < 4 && host[digits] >= '0' && host[digits] <= '9')
+      value = value * 10 + (host[digits++] - '0');
+    if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && host.front() == '0')) return -1;
+    host.remove_prefix(digits);
+    if (part == 0) first = value;
+  }
+  return host.empty() ? first : -1;
 }
 
 }  // namespace
@@ -72,8 +91,7 @@ bool isLoopbackOrigin(std::string_view origin) {
     host = lowerAscii(urlPart(parsed, CURLUPART_HOST));
   curl_url_cleanup(parsed);
   if (host == "localhost" || host == "[::1]") return true;
-  in_addr address{};
-  return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+  return firstOctetOfIpv4(host) == 127;
 }
 
 }  // namespace netdisk

@@ -1,0 +1,100 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace netdisk::platform {
+namespace {
+void (*g_onStop)() = nullptr;
+
+void onSignal(int) {
+  if (g_onStop) g_onStop();
+}
+}  // namespace
+
+std::string stateHome() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && *state == '/') return state;
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/state";
+}
+
+std::filesystem::path fsPath(const std::string& utf8) { return std::filesystem::path(utf8); }
+
+bool makeOwnerFolder(const std::string& path, std::string& why) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    why = path + ": not a folder";
+    return false;
+  }
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !makeOwnerFolder(path.substr(0, slash), why))
+    return false;
+  if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  why = path + ": " + std::strerror(errno);
+  return false;
+}
+
+int openAppend(const std::string& path, bool createNew) {
+  return createNew ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600)
+                   : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
+long long writeSome(int file, const char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t written = ::write(file, data, size);
+    if (written >= 0 || errno != EINTR) return written;
+  }
+}
+
+bool syncFile(int file) { return ::fsync(file) == 0; }
+
+void closeFile(int file) { ::close(file); }
+
+bool readableByOthers(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
+std::tm utcTime(std::time_t when) {
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  return parts;
+}
+
+std::tm localTime(std::time_t when) {
+  std::tm parts{};
+  localtime_r(&when, &parts);
+  return parts;
+}
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void prepareConsole() {}
+
+void onStopRequests(void (*onStop)()) {
+  g_onStop = onStop;
+  struct sigaction action {};
+  action.sa_handler = &onSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void endOnNextInterrupt() { std::signal(SIGINT, SIG_DFL); }
+
+void writeStandardError(std::string_view text) {
+  // What write() returns does not matter here: there is nowhere else to say it.
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+}  // namespace netdisk::platform

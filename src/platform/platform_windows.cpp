@@ -1,0 +1,137 @@
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace netdisk::platform {
+namespace {
+void (*g_onStop)() = nullptr;
+std::atomic<bool> g_endOnInterrupt{false};
+
+std::wstring wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), size);
+  return out;
+}
+
+std::string narrow(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(size - 1));
+  return out;
+}
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT && g_endOnInterrupt) return FALSE;  // the default: the process ends
+  if (g_onStop) g_onStop();
+  // Closing the console, a logoff or a shutdown end the process when this returns: give the
+  // running command a moment to stop after its request.
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    Sleep(4000);
+  return TRUE;
+}
+}  // namespace
+
+std::string stateHome() {
+  if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local && *local) return narrow(local);
+  if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile && *profile)
+    return narrow(profile) + "\\AppData\\Local";
+  return ".";
+}
+
+std::filesystem::path fsPath(const std::string& utf8) { return std::filesystem::path(wide(utf8)); }
+
+bool makeOwnerFolder(const std::string& path, std::string& why) {
+  // A folder under the user's profile is the user's own: its permissions are inherited.
+  std::error_code error;
+  const std::filesystem::path folder = fsPath(path);
+  if (std::filesystem::is_directory(folder, error)) return true;
+  if (std::filesystem::exists(folder, error)) {
+    why = path + ": not a folder";
+    return false;
+  }
+  std::filesystem::create_directories(folder, error);
+  if (!error) return true;
+  why = path + ": " + error.message();
+  return false;
+}
+
+int openAppend(const std::string& path, bool createNew) {
+  int file = -1;
+  const int flags =
+      _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT | (createNew ? _O_CREAT | _O_EXCL : 0);
+  const errno_t error =
+      _wsopen_s(&file, wide(path).c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return file;
+}
+
+long long writeSome(int file, const char* data, std::size_t size) {
+  const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+  return _write(file, data, chunk);
+}
+
+bool syncFile(int file) { return _commit(file) == 0; }
+
+void closeFile(int file) { _close(file); }
+
+bool readableByOthers(const std::string&) {
+  // Files under the user's profile are the user's own; there are no mode bits to read.
+  return false;
+}
+
+std::tm utcTime(std::time_t when) {
+  std::tm parts{};
+  gmtime_s(&parts, &when);
+  return parts;
+}
+
+std::tm localTime(std::time_t when) {
+  std::tm parts{};
+  localtime_s(&parts, &when);
+  return parts;
+}
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!arguments) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(narrow(arguments[i]));
+  LocalFree(arguments);
+  return out;
+}
+
+void prepareConsole() {
+  SetConsoleOutputCP(CP_UTF8);
+  SetConsoleCP(CP_UTF8);
+}
+
+void onStopRequests(void (*onStop)()) {
+  g_onStop = onStop;
+  SetConsoleCtrlHandler(&onConsoleEvent, TRUE);
+}
+
+void endOnNextInterrupt() { g_endOnInterrupt = true; }
+
+void writeStandardError(std::string_view text) {
+  _write(2, text.data(), static_cast<unsigned>(text.size()));
+}
+
+}  // namespace netdisk::platform
