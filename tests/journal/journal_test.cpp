@@ -1,7 +1,7 @@
 // The journal of a run: what is written, what can be read back after a crash, its permissions.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -99,17 +99,41 @@ TEST(Journal, WhatIsWrittenIsWhatIsReadBack) {
 }
 
 TEST(Journal, OnlyItsOwnerCanReadIt) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no mode bits: a file under the user's profile is the user's own";
+#else
   const std::string folder = freshFolder("modes");
   std::string why;
   auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
   ASSERT_TRUE(journal);
-  struct stat info {};
-  ASSERT_EQ(::stat(journal->file().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-  ASSERT_EQ(::stat(folder.substr(0, folder.rfind('/')).c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  namespace fs = std::filesystem;
+  const auto mode = [](const std::string& path) {
+    return fs::status(path).permissions() & fs::perms::all;
+  };
+  EXPECT_EQ(mode(journal->file()), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode(folder), fs::perms::owner_all);
+  EXPECT_EQ(mode(folder.substr(0, folder.rfind('/'))), fs::perms::owner_all);
+#endif
+}
+
+// The record is written as bytes: lines end in LF alone on every platform, and read back whole.
+TEST(Journal, LinesEndInLfAlone) {
+  const std::string folder = freshFolder("binary");
+  std::string why;
+  auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
+  ASSERT_TRUE(journal) << why;
+  journal->sending({0});
+  journal->decided(0, outcome(RowStatus::Success));
+  journal->end(RunEnd::Finished);
+  std::ifstream in(journal->file(), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(whole.find('\r'), std::string::npos);
+  EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 7);  // header, 3 rows, send, done, end
+  const std::optional<RecordedRun> run = readRun(journal->file());
+  ASSERT_TRUE(run);
+  EXPECT_TRUE(run->ended());
+  EXPECT_EQ(run->damagedLines, 0u);
+  EXPECT_EQ(run->count(RowStatus::Success), 1u);
 }
 
 TEST(Journal, ARunCutOffAtAnyByteIsReadAsFarAsItGot) {

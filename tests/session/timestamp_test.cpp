@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace netdisk {
 namespace {
 
@@ -44,9 +46,15 @@ TEST(UnixTimestampTextTest, NowIsTenDigitsOfTheCurrentTime) {
   EXPECT_EQ(thirteen.substr(10), "000");
   // The local wall-clock time counted from 08:00 local: Unix time shifted by the zone's offset.
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const long long expected = now + local.tm_gmtoff - 8 * 3600;
+  const std::tm local = platform::localTime(now);
+  const std::tm utc = platform::utcTime(now);
+  // The zone's offset from the two calendar times (a day apart at most).
+  int days = local.tm_yday - utc.tm_yday;
+  if (days > 1) days = -1;
+  if (days < -1) days = 1;
+  const long long offset = days * 86400LL + (local.tm_hour - utc.tm_hour) * 3600LL +
+                           (local.tm_min - utc.tm_min) * 60LL + (local.tm_sec - utc.tm_sec);
+  const long long expected = now + offset - 8 * 3600;
   EXPECT_LE(std::llabs(std::stoll(ten) - expected), 2);
   EXPECT_LE(std::stoll(thirteen.substr(0, 10)) - std::stoll(ten), 2);
 }
