@@ -132,7 +132,7 @@ void MainWindow::runCommand(Command command) {
   // A batch's outcomes stay shown until the user edits or searches again; the line under the
   // list says so instead of the plan that has run.
   if (m_model->batch())
-    m_summary->setText(QStringLiteral("列表显示这次的结果；修改输入或重新查找后显示新的预览"));
+    m_summary->setText(QStringLiteral("以上是这次的结果；修改输入或重新查找后显示预览"));
   else
     refreshPreview();
   emit commandFinished(command);

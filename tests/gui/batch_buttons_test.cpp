@@ -96,8 +96,7 @@ class BatchButtonsTest : public QObject {
     auto* progress = window().findChild<QProgressBar*>(QStringLiteral("进度条"));
     QCOMPARE(progress->format(), QStringLiteral("已完成 1/1，失败 0"));
     auto* summary = window().findChild<QLabel*>(QStringLiteral("计划摘要标签"));
-    QCOMPARE(summary->text(),
-             QStringLiteral("列表显示这次的结果；修改输入或重新查找后显示新的预览"));
+    QCOMPARE(summary->text(), QStringLiteral("以上是这次的结果；修改输入或重新查找后显示预览"));
     QVERIFY(window().button(Command::Replace)->isEnabled());
     QVERIFY(
         window().grab().save(testing::screenshotPath(QStringLiteral("main_window_after_run.png"))));
