@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -22,7 +21,8 @@ inline std::string cookieFileFor(const SimProcess& sim, const std::string& user 
     std::ofstream file(path);
     for (const std::string& line : store.netscapeLines()) file << line << "\n";
   }
-  ::chmod(path.c_str(), 0600);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   sim.reset(/*keepSessions=*/true);
   return path;
 }

@@ -1,11 +1,13 @@
 #include "support/sim_process.h"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <chrono>
@@ -18,7 +20,9 @@
 
 #include <httplib.h>
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace netdisk::testing {
 namespace {
@@ -61,12 +65,32 @@ std::string formEncode(std::string_view text) {
   return out;
 }
 
+#if defined(_WIN32)
+// Under wine the simulator runs natively: scripts/sim-launcher starts and stops it, at the
+// address in NETDISK_SIM_LAUNCHER ("127.0.0.1:PORT"). Its folders are the host's, reached
+// through wine's drive of the host's root.
+nlohmann::json askLauncher(const std::string& path, const nlohmann::json& request) {
+  const char* address = std::getenv("NETDISK_SIM_LAUNCHER");
+  if (!address || !*address)
+    throw std::runtime_error("NETDISK_SIM_LAUNCHER is not set: start scripts/sim-launcher");
+  httplib::Client launcher(std::string("http://") + address);
+  launcher.set_read_timeout(30);
+  const auto answer = launcher.Post(path, request.dump(), "application/json");
+  if (!answer) throw std::runtime_error("the simulator launcher did not answer " + path);
+  const nlohmann::json body = nlohmann::json::parse(answer->body);
+  if (answer->status != 200) throw std::runtime_error(body.value("error", path + " failed"));
+  return body;
+}
+
+std::string makeTempDir() { return askLauncher("/dir", nlohmann::json::object())["dir"]; }
+#else
 std::string makeTempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/netdisk-sim-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temp dir");
   return pattern;
 }
+#endif
 
 SimResponse toResponse(const httplib::Result& result) {
   SimResponse r;
@@ -79,7 +103,11 @@ SimResponse toResponse(const httplib::Result& result) {
 
 }  // namespace
 
+#if defined(NETDISK_SIM_PATH)
 std::string simBinaryPath() { return NETDISK_SIM_PATH; }
+#else
+std::string simBinaryPath() { return "netdisk-sim (started by scripts/sim-launcher)"; }
+#endif
 
 std::string SimResponse::header(std::string_view name) const {
   for (const auto& [n, v] : headers) {
@@ -102,13 +130,49 @@ std::string SimSession::apiQuery() const {
 
 std::string writeSimDataFile(const std::string& dir, const std::vector<std::string>& utf8Paths) {
   fs::create_directories(dir);
-  const std::string file = (fs::path(dir) / "sim-data.json").string();
+  // Joined with "/": under wine the simulator that reads it is the host's.
+  const std::string file = dir + "/sim-data.json";
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << nlohmann::json(utf8Paths).dump();
   if (!out) throw std::runtime_error("cannot write " + file);
   return file;
 }
 
+#if defined(_WIN32)
+struct SimProcess::Impl {
+  int id = 0;  // the launcher's number of the simulator
+  int port = 0;
+  std::string dir;
+  std::string logFile;
+
+  ~Impl() {
+    stop();
+    if (!dir.empty()) {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  }
+
+  int stop() {
+    if (id <= 0) return -1;
+    const int stopped = id;
+    id = 0;
+    return askLauncher("/stop", {{"id", stopped}})["status"].get<int>();
+  }
+
+  std::string readLog() const {
+    std::ifstream in(logFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  void start(std::vector<std::string> args) {
+    const nlohmann::json started = askLauncher("/start", {{"args", args}, {"dir", dir}});
+    id = started["id"].get<int>();
+    port = started["port"].get<int>();
+  }
+#else
 struct SimProcess::Impl {
   pid_t pid = -1;
   int lifeline = -1;  // the simulator's standard input; it ends when this closes
@@ -215,6 +279,7 @@ struct SimProcess::Impl {
       throw std::runtime_error("netdisk-sim did not start: " + readLog());
     }
   }
+#endif
 
   httplib::Client client() const {
     httplib::Client c("127.0.0.1", port);
@@ -305,7 +370,9 @@ std::string SimProcess::loginCookie(const std::string& user, const std::string& 
     if (!cookie.empty()) cookie += "; ";
     cookie += set.substr(0, set.find(';'));
   }
-  if (r.status != 302 || cookie.empty()) throw std::runtime_error("login refused for " + user);
+  if (r.status != 302 || cookie.empty())
+    throw std::runtime_error("login refused for " + user + " (status " + std::to_string(r.status) +
+                             ")");
   return cookie;
 }
 
