@@ -48,10 +48,8 @@ void FocusRing::follow() {
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::LayoutRequest) {
-    follow();
-  } else if (watched == parentWidget() && event->type() == QEvent::Resize) {
-    follow();
+  if (watched == parentWidget()) {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) follow();
   } else if (watched == m_target) {
     switch (event->type()) {
       case QEvent::Move:

@@ -97,12 +97,9 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
   int requests = 0;
   const auto start = ctx.pacer.now();
   int pauseMs = kFirstPauseMs;
-  // Rows sent whose outcome waits for this: not done until looked up.
-  const auto stillAwaiting = [&] {
-    if (use != SettleUse::BeforeSending) book.awaiting(pending.size());
-  };
   for (int round = 1; !pending.empty(); ++round) {
-    stillAwaiting();
+    // Rows sent whose outcome waits for this are not done until looked up.
+    if (use != SettleUse::BeforeSending) book.awaiting(pending.size());
     if (ctx.pacer.stopRequested() || ctx.state.session != Session::Active) break;
     // One listing per folder: the rows are grouped by where they are now.
     std::map<Text, std::vector<std::size_t>> byFolder;  // folder -> positions in `pending`
@@ -152,10 +149,8 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
     pauseMs = std::min(pauseMs * 2, kLongestPauseMs);
   }
   // What no lookup settled stays unknown, and counts as done.
-  const std::vector<PendingRow> unsettled = std::move(pending);
-  pending.clear();
-  stillAwaiting();
-  for (const PendingRow& p : unsettled)
+  if (use != SettleUse::BeforeSending) book.awaiting(0);
+  for (const PendingRow& p : pending)
     book.decide(p.row, {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
   return requests;
 }

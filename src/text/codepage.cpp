@@ -134,9 +134,7 @@ std::optional<std::string> strictGbkToUtf8(std::string_view gbk) {
     if (at + 1 == gbk.size()) return std::nullopt;
     const auto trail = static_cast<unsigned char>(gbk[++at]);
     const char16_t unit = doubleByteUnit(t, lead, trail);
-    if (unit == kNoUnit || t.userDefined[(lead - detail::kLeadFirst) * detail::kTrailCount +
-                                         (trail - detail::kTrailFirst)])
-      return std::nullopt;
+    if (unit == kNoUnit || t.userDefined[detail::codeIndex(lead, trail)]) return std::nullopt;
     units += unit;
   }
   return utf16ToUtf8(units);

@@ -16,7 +16,7 @@ void buildTables(Tables& t) {
   t.unit80 = kGbkUnit80;
   for (unsigned lead = kLeadFirst; lead <= kLeadLast; ++lead) {
     for (unsigned trail = kTrailFirst; trail <= kTrailLast; ++trail) {
-      const std::size_t at = (lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst);
+      const std::size_t at = codeIndex(lead, trail);
       const char16_t unit = kGbkToUnit[at];
       t.toUnit[at] = unit;
       // The way back is the first code of a unit, but for the exceptions below.
@@ -39,10 +39,10 @@ void buildTables(Tables& t) {
 void addUserDefinedAreas(Tables& t) {
   char16_t unit = 0xE000;
   const auto add = [&](unsigned lead, unsigned trail) {
-    char16_t& slot = t.toUnit[(lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst)];
+    char16_t& slot = t.toUnit[codeIndex(lead, trail)];
     if (slot == kNoUnit && t.toGbk[unit].size == 0) {
       slot = unit;
-      t.userDefined[(lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst)] = true;
+      t.userDefined[codeIndex(lead, trail)] = true;
       t.toGbk[unit] = GbkChar{{static_cast<char>(lead), static_cast<char>(trail)}, 2};
     }
     ++unit;

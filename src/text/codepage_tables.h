@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 
 #include "text/codepage.h"
 
@@ -29,11 +30,16 @@ struct Tables {
 /// The tables, built on first use (thread-safe).
 const Tables& tables();
 
+/// Where the double-byte code (lead, trail) sits in the tables; both bytes in their ranges.
+inline std::size_t codeIndex(unsigned lead, unsigned trail) {
+  return (lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst);
+}
+
 /// The unit of the double-byte code (lead, trail), kNoUnit when it has none.
 inline char16_t doubleByteUnit(const Tables& t, unsigned char lead, unsigned char trail) {
   if (lead < kLeadFirst || lead > kLeadLast || trail < kTrailFirst || trail > kTrailLast)
     return kNoUnit;
-  return t.toUnit[(lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst)];
+  return t.toUnit[codeIndex(lead, trail)];
 }
 
 }  // namespace netdisk::codepage::detail

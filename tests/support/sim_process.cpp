@@ -138,44 +138,13 @@ std::string writeSimDataFile(const std::string& dir, const std::vector<std::stri
   return file;
 }
 
+struct SimProcess::Impl {
 #if defined(_WIN32)
-struct SimProcess::Impl {
   int id = 0;  // the launcher's number of the simulator
-  int port = 0;
-  std::string dir;
-  std::string logFile;
-
-  ~Impl() {
-    stop();
-    if (!dir.empty()) {
-      std::error_code ignored;
-      fs::remove_all(dir, ignored);
-    }
-  }
-
-  int stop() {
-    if (id <= 0) return -1;
-    const int stopped = id;
-    id = 0;
-    return askLauncher("/stop", {{"id", stopped}})["status"].get<int>();
-  }
-
-  std::string readLog() const {
-    std::ifstream in(logFile, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  void start(std::vector<std::string> args) {
-    const nlohmann::json started = askLauncher("/start", {{"args", args}, {"dir", dir}});
-    id = started["id"].get<int>();
-    port = started["port"].get<int>();
-  }
 #else
-struct SimProcess::Impl {
   pid_t pid = -1;
   int lifeline = -1;  // the simulator's standard input; it ends when this closes
+#endif
   int port = 0;
   std::string dir;
   std::string logFile;
@@ -188,32 +157,10 @@ struct SimProcess::Impl {
     }
   }
 
-  int stop() {
-    if (lifeline >= 0) close(lifeline);
-    lifeline = -1;
-    if (pid <= 0) return -1;
-    kill(pid, SIGTERM);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopTimeoutMs);
-    int status = 0;
-    int result = -1;
-    while (true) {
-      const pid_t done = waitpid(pid, &status, WNOHANG);
-      if (done == pid) {
-        result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        break;
-      }
-      if (done < 0) break;
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    pid = -1;
-    return result;
-  }
+  /// Ends the simulator; gives its exit status (-1 when it had to be killed or was gone).
+  int stop();
+  /// Starts the simulator with `args`; its port is known afterwards.
+  void start(std::vector<std::string> args);
 
   std::string readLog() const {
     std::ifstream in(logFile, std::ios::binary);
@@ -221,65 +168,6 @@ struct SimProcess::Impl {
     text << in.rdbuf();
     return text.str();
   }
-
-  void start(std::vector<std::string> args) {
-    args.insert(args.begin(), simBinaryPath());
-    args.push_back("--port");
-    args.push_back("0");
-    // Should the test process die without stopping it, the closed pipe ends the simulator.
-    args.push_back("--exit-with-stdin");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    int in[2];
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    if (pipe2(in, O_CLOEXEC) != 0) {
-      close(out[0]);
-      close(out[1]);
-      throw std::runtime_error("pipe failed");
-    }
-    lifeline = in[1];
-    const int err = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, 2);
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(in[0]);
-    if (err >= 0) close(err);
-    if (rc != 0) {
-      close(out[0]);
-      pid = -1;
-      throw std::runtime_error("cannot start " + simBinaryPath());
-    }
-
-    // The first line of standard output is the port.
-    std::string line;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
-    while (line.find('\n') == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd pfd{out[0], POLLIN, 0};
-      if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0) break;
-      char buf[64];
-      const ssize_t n = read(out[0], buf, sizeof(buf));
-      if (n <= 0) break;
-      line.append(buf, static_cast<size_t>(n));
-    }
-    close(out[0]);
-    port = std::atoi(line.c_str());
-    if (port <= 0) {
-      stop();
-      throw std::runtime_error("netdisk-sim did not start: " + readLog());
-    }
-  }
-#endif
 
   httplib::Client client() const {
     httplib::Client c("127.0.0.1", port);
@@ -289,6 +177,106 @@ struct SimProcess::Impl {
     return c;
   }
 };
+
+#if defined(_WIN32)
+int SimProcess::Impl::stop() {
+  if (id <= 0) return -1;
+  const int stopped = id;
+  id = 0;
+  return askLauncher("/stop", {{"id", stopped}})["status"].get<int>();
+}
+
+void SimProcess::Impl::start(std::vector<std::string> args) {
+  const nlohmann::json started = askLauncher("/start", {{"args", args}, {"dir", dir}});
+  id = started["id"].get<int>();
+  port = started["port"].get<int>();
+}
+#else
+int SimProcess::Impl::stop() {
+  if (lifeline >= 0) close(lifeline);
+  lifeline = -1;
+  if (pid <= 0) return -1;
+  kill(pid, SIGTERM);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopTimeoutMs);
+  int status = 0;
+  int result = -1;
+  while (true) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (done < 0) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  pid = -1;
+  return result;
+}
+
+void SimProcess::Impl::start(std::vector<std::string> args) {
+  args.insert(args.begin(), simBinaryPath());
+  args.push_back("--port");
+  args.push_back("0");
+  // Should the test process die without stopping it, the closed pipe ends the simulator.
+  args.push_back("--exit-with-stdin");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  int in[2];
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(in, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    throw std::runtime_error("pipe failed");
+  }
+  lifeline = in[1];
+  const int err = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, 2);
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(in[0]);
+  if (err >= 0) close(err);
+  if (rc != 0) {
+    close(out[0]);
+    pid = -1;
+    throw std::runtime_error("cannot start " + simBinaryPath());
+  }
+
+  // The first line of standard output is the port.
+  std::string line;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+  while (line.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd pfd{out[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[64];
+    const ssize_t n = read(out[0], buf, sizeof(buf));
+    if (n <= 0) break;
+    line.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  port = std::atoi(line.c_str());
+  if (port <= 0) {
+    stop();
+    throw std::runtime_error("netdisk-sim did not start: " + readLog());
+  }
+}
+#endif
 
 SimProcess::SimProcess(std::vector<std::string> args) : impl_(std::make_unique<Impl>()) {
   impl_->dir = makeTempDir();
