@@ -60,7 +60,7 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
     switch (v.verdict) {
       case Verdict::Success:
         if (confirmEach) {
-          book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
+          book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
           pending.push_back({group[i], true, true});
           break;
         }
@@ -70,7 +70,7 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
         book.decide(group[i], {RowStatus::Failed, v.errorNumber, RowNote::Refused});
         break;
       case Verdict::Unknown:
-        book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
+        book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
         pending.push_back({group[i], v.taskEnded});
         break;
     }
@@ -98,7 +98,6 @@ RunEnd sendInTasks(CommandContext& ctx, RunBook& book, const std::vector<std::si
       continue;
     }
     if (!unsent(outcome)) markTask(book, group, outcome, pending);
-    book.awaiting(pending.size());
     next += group.size();
     if (const std::optional<RunEnd> end = runEndAfter(book, outcome)) return *end;
     if (book.recordFailed()) return RunEnd::RecordFailed;

@@ -31,6 +31,7 @@ RunBook::RunBook(CommandContext& ctx, std::shared_ptr<Batch> batch, RunJournal* 
   Batch& b = *m_batch;
   b.run = plannedRun(b.plan);
   if (journal) b.run.recordId = journal->id();
+  m_lookingUp.assign(b.listing.size(), false);
   for (std::size_t i = 0; i < b.listing.size(); ++i) {
     const PlannedRow& planned = b.plan.rows[i];
     if (planned.check != Check::Ok) {
@@ -56,22 +57,26 @@ void RunBook::taskKnown(std::uint64_t taskId) {
   if (m_journal) m_journal->task(taskId);
 }
 
-void RunBook::set(std::size_t row, const RowOutcome& outcome) {
+void RunBook::set(std::size_t row, const RowOutcome& outcome, bool lookUp) {
   RowOutcome& current = m_batch->run.rows[row];
+  if (m_lookingUp[row] != lookUp) {
+    m_lookingUp[row] = lookUp;
+    lookUp ? ++m_awaiting : --m_awaiting;
+  }
   if (std::size_t* before = tally(m_batch->run.totals, current.status)) --*before;
   current = outcome;
   if (std::size_t* now = tally(m_batch->run.totals, outcome.status)) ++*now;
   if (m_journal) m_journal->decided(row, outcome);
 }
 
-void RunBook::decide(std::size_t row, const RowOutcome& outcome) {
-  set(row, outcome);
+void RunBook::decide(std::size_t row, const RowOutcome& outcome, bool lookUp) {
+  set(row, outcome, lookUp);
   std::size_t last = row;
   std::size_t first = row;
   if (const auto it = m_carried.find(row); it != m_carried.end()) {
     // What a delete sent in their place decides the rows inside it.
     for (const std::size_t inside : it->second) {
-      set(inside, {outcome.status, outcome.errorNumber, RowNote::WithFolder});
+      set(inside, {outcome.status, outcome.errorNumber, RowNote::WithFolder}, lookUp);
       first = std::min(first, inside);
       last = std::max(last, inside);
     }
@@ -95,12 +100,6 @@ void RunBook::skipRest(RowNote note, std::optional<int> errorNumber) {
 bool RunBook::recordFailed() const { return m_journal && m_journal->failed(); }
 
 std::string RunBook::recordError() const { return m_journal ? m_journal->error() : std::string(); }
-
-void RunBook::awaiting(std::size_t rows) {
-  if (rows == m_awaiting) return;
-  m_awaiting = rows;
-  counts();
-}
 
 void RunBook::counts() {
   const RunTotals& totals = m_batch->run.totals;

@@ -98,8 +98,6 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
   const auto start = ctx.pacer.now();
   int pauseMs = kFirstPauseMs;
   for (int round = 1; !pending.empty(); ++round) {
-    // Rows sent whose outcome waits for this are not done until looked up.
-    if (use != SettleUse::BeforeSending) book.awaiting(pending.size());
     if (ctx.pacer.stopRequested() || ctx.state.session != Session::Active) break;
     // One listing per folder: the rows are grouped by where they are now.
     std::map<Text, std::vector<std::size_t>> byFolder;  // folder -> positions in `pending`
@@ -149,7 +147,6 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
     pauseMs = std::min(pauseMs * 2, kLongestPauseMs);
   }
   // What no lookup settled stays unknown, and counts as done.
-  if (use != SettleUse::BeforeSending) book.awaiting(0);
   for (const PendingRow& p : pending)
     book.decide(p.row, {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
   return requests;

@@ -54,6 +54,10 @@ struct FaultRun : SimBatch {
     // file) outlast the simulator's tasks, which end on their own within 10 ms.
     pacer.scale = 0.0002;
     pacer.sleeps = true;
+    // A row the counts call succeeded or failed is done, while its neighbours are looked up too.
+    progress.onCounts = [this](const RunCounts& c) {
+      if (c.done < c.succeeded + c.failed) ++countsBehind;
+    };
   }
   static std::vector<std::string> simArgs(const FaultCase& c, int offset) {
     std::vector<std::string> args = {"--quiet",
@@ -67,6 +71,7 @@ struct FaultRun : SimBatch {
     if (c.tasks == Tasks::FailedAfterEnd) args.push_back("--failed-after-end");
     return args;
   }
+  int countsBehind = 0;  // counts told with fewer rows done than decided
   int lookups() const { return requestsTo("/api/list") + requestsTo("/api/search"); }
 };
 
@@ -86,6 +91,7 @@ TEST_P(FaultsAgainstSim, RenameRowsAndTheAccountAgreeFileByFile) {
   // Lookups list folders, a few rounds each: never a search per row.
   EXPECT_EQ(b.requestsTo("/api/search"), 0);
   EXPECT_LE(b.lookups(), 80 * (filesOf(c) / 100 + 1));
+  EXPECT_EQ(b.countsBehind, 0);
   RecordProperty("unknown", unknown);
   RecordProperty("failed", static_cast<int>(result.totals.failed));
   RecordProperty("lookups", b.lookups());
@@ -108,6 +114,7 @@ TEST_P(FaultsAgainstSim, DeleteRowsTellWhetherEachFileIsGone) {
             static_cast<size_t>(filesOf(c)));
   EXPECT_EQ(b.requestsTo("/api/search"), 0);
   EXPECT_LE(b.lookups(), 80 * (filesOf(c) / 100 + 1));
+  EXPECT_EQ(b.countsBehind, 0);
   RecordProperty("unknown", static_cast<int>(result.totals.unknown));
   RecordProperty("failed", static_cast<int>(result.totals.failed));
   RecordProperty("lookups", b.lookups());

@@ -98,7 +98,10 @@ class RecordingProgress : public Progress {
   void rowsChanged(std::size_t first, std::size_t last) override {
     changed.push_back({first, last});
   }
-  void counts(const RunCounts& value) override { lastCounts = value; }
+  void counts(const RunCounts& value) override {
+    lastCounts = value;
+    if (onCounts) onCounts(value);
+  }
   void status(const Text& text) override { statuses.push_back(text); }
   void sessionChanged() override { ++sessionChanges; }
 
@@ -109,6 +112,7 @@ class RecordingProgress : public Progress {
   int batches = 0;
   std::vector<std::pair<std::size_t, std::size_t>> changed;
   RunCounts lastCounts;
+  std::function<void(const RunCounts&)> onCounts;  // sees every count told
   std::vector<Text> statuses;
   int sessionChanges = 0;
 };
