@@ -102,8 +102,8 @@ int runHistory(CliContext& cli) {
               << ",\"damaged\":" << (run.damaged() ? "true" : "false") << "}\n";
     } else {
       cli.out << run.header.id << '\t' << run.header.started << '\t' << run.header.kind << '\t'
-              << total << '\t' << success << '\t' << failed << '\t' << skipped << '\t'
-              << stateWord(run) << '\t' << account << '\t' << run.header.host << '\n';
+              << total << '\t' << success << '\t' << failed << '\t' << unknown << '\t' << skipped
+              << '\t' << stateWord(run) << '\t' << account << '\t' << run.header.host << '\n';
     }
   }
   cli.out << std::flush;

@@ -46,7 +46,8 @@ const std::vector<Subcommand>& subcommandTable() {
        &runDelete},
       {"history", "[--json]",
        "lists the recorded runs, newest first: id, start, kind, rows, successes, failures, "
-       "skipped rows, whether the run ended, was interrupted or its record is damaged, the "
+       "rows whose outcome is unknown, skipped rows, whether the run ended, was interrupted or its "
+       "record is damaged, the "
        "account and the service host",
        &runHistory},
       {"undo", "[RUN] [--json]",

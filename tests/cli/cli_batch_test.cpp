@@ -276,6 +276,24 @@ TEST_F(BatchCli, WithoutARecordNothingIsSentAndTheExitCodeIsFive) {
   EXPECT_EQ(files(), std::set<std::string>{"/c/KW 1.txt"});
 }
 
+TEST_F(BatchCli, HistoryCountsEveryRowOfARun) {
+  // The task never ends and the file stays as it was: its row is unknown, and counted so.
+  start({"/n/KW 1.txt", "/n/KW 2.txt", "/n/KW 3.txt"}, {"--task-never-ends"});
+  const std::string list = sim->tempDir() + "/paths.txt";
+  std::ofstream(list) << "/n/KW 1.txt\n";
+  EXPECT_EQ(run({"replace", "KW", "--with", "X", "--paths-from", list}).code, 1);
+  const std::vector<std::string> lines = run({"history"}).lines();
+  ASSERT_EQ(lines.size(), 1u);
+  std::vector<std::string> fields;
+  std::istringstream line(lines[0]);
+  for (std::string field; std::getline(line, field, '\t');) fields.push_back(field);
+  ASSERT_EQ(fields.size(), 11u) << lines[0];
+  // kind, rows, successes, failures, unknown, skipped, state
+  EXPECT_EQ(std::vector<std::string>(fields.begin() + 2, fields.begin() + 9),
+            (std::vector<std::string>{"replace", "3", "0", "0", "1", "2", "ended"}))
+      << lines[0];
+}
+
 TEST_F(BatchCli, ARunBelongsToItsAccountAndAForeignOrDamagedRecordIsSaidSo) {
   start({"/o/KW 1.txt", "/o/KW 2.txt"}, {"--account", "bob:pw"});
   const std::string demo = cookieFile;

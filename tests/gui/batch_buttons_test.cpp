@@ -155,7 +155,7 @@ class BatchButtonsTest : public QObject {
     QCOMPARE(progress, QStringLiteral("已完成 0/2，失败 0"));
     QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("未知"));
     QCOMPARE(cell(0, ResultModel::ReasonColumn),
-             QStringLiteral("未收到结果，尚未确认是否完成（继续时会先核对）"));
+             QStringLiteral("未收到结果，尚未确认是否完成（重试或继续时会先核对）"));
     QCOMPARE(status(), QStringLiteral("已重命名结束：成功 0，失败 0，未知 2"));
     QVERIFY(requestsTo(*m_sim, "/api/list") >= 20);
   }

@@ -123,7 +123,7 @@ TEST(RowTexts, TheReasonFollowsHowTheRowEnded) {
   EXPECT_EQ(reason(RowStatus::Skipped, {}, RowNote::None, Check::Excluded), "排除");
   EXPECT_EQ(reason(RowStatus::Skipped, -6, RowNote::LoginExpired), "登录已失效，未发送");
   EXPECT_EQ(reason(RowStatus::Unknown, {}, RowNote::NoAnswer),
-            "未收到结果，尚未确认是否完成（继续时会先核对）");
+            "未收到结果，尚未确认是否完成（重试或继续时会先核对）");
   EXPECT_EQ(reason(RowStatus::Success, {}, RowNote::WithFolder, Check::Ok, true), "随文件夹删除");
   EXPECT_EQ(reason(RowStatus::Failed, -9, RowNote::WithFolder, Check::Ok, true),
             "文件夹：文件不存在");
