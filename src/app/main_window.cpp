@@ -122,10 +122,13 @@ void MainWindow::runCommand(Command command) {
   if (m_pacer) m_pacer->clearStop();
   m_state.paceMode = m_careful->isChecked() ? PaceMode::Careful : PaceMode::Service;
   m_runClock.start();
-  // The line under the list speaks of what is about to run: a delete's own plan, not the
-  // rename preview it replaces in the rows.
-  if (command == Command::Delete)
-    m_summary->setText(fromGbk(deleteSummary(planDelete(m_state.listing, deleteRequest()))));
+  // While a delete asks, the rows and the line under them show the delete's own plan, not the
+  // rename preview (whose red checks would speak of names the delete never sends).
+  if (command == Command::Delete && !m_state.listing.empty()) {
+    auto plan = std::make_shared<const Plan>(planDelete(m_state.listing, deleteRequest()));
+    m_summary->setText(fromGbk(deleteSummary(*plan)));
+    m_model->showSearchRows(std::move(plan));
+  }
   emit commandStarted(command);
   run();
   setBusy(false);

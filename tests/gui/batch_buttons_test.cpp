@@ -191,20 +191,27 @@ class BatchButtonsTest : public QObject {
   void deleteAsksWithTheCountsAndNoAsTheDefault() {
     testing::listPaths(*m_app, {"/g/旧报告.txt", "/g/旧照片.jpg", "/旧资料"}, "旧", {"/旧资料"});
     edit("查找编辑框")->setText(QStringLiteral("旧"));
-    QTest::keyClicks(edit("替换编辑框"), QStringLiteral("N"));  // a rename preview in the rows
-    QCOMPARE(window().findChild<QLabel*>(QStringLiteral("计划摘要标签"))->text(),
-             QStringLiteral("将重命名 3 个"));
-    // The box is shown for real: the line under the list is read while it asks, then 否.
+    // A rename preview in the rows; its trailing space makes every row red.
+    QTest::keyClicks(edit("替换编辑框"), QStringLiteral(" "));
+    QCOMPARE(cell(0, ResultModel::ReasonColumn), QStringLiteral("新文件名首尾有空格"));
+    // The box is shown for real: the rows and the line under them are read while it asks,
+    // then 否.
     QString summaryWhileAsked;
+    QStringList rowsWhileAsked;
     testing::whenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
                        [&] {
                          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                          summaryWhileAsked =
                              window().findChild<QLabel*>(QStringLiteral("计划摘要标签"))->text();
+                         for (int row = 0; row < 3; ++row)
+                           rowsWhileAsked << cell(row, ResultModel::NewNameColumn) + "|" +
+                                                 cell(row, ResultModel::ReasonColumn);
                          box->button(QMessageBox::No)->click();
                        });
     QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
     QCOMPARE(summaryWhileAsked, QStringLiteral("将删除 2 个，跳过 1 个（文件夹 1）"));
+    QCOMPARE(rowsWhileAsked.join(';'),
+             QStringLiteral("旧报告.txt|;旧照片.jpg|;旧资料|文件夹（未选“包括文件夹”）"));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 0);
     QCOMPARE(
         ui::shownBoxes().back().message,
