@@ -39,14 +39,8 @@ QString reasonCell(const ShownRow& row) {
   return text;
 }
 
-QString statusCell(const ShownRow& row) {
-  const RowStatus status = row.facts.outcome.status;
-  QString text = fromGbk(statusText(status));
-  // A row left out by a check says which, as "跳过（排除）".
-  if (status == RowStatus::Skipped && row.facts.check != Check::Ok)
-    text += QStringLiteral("（") + fromGbk(checkReason(row.facts.check)) + QStringLiteral("）");
-  return text;
-}
+// The status alone: why a row was skipped is its reason, in the column beside it.
+QString statusCell(const ShownRow& row) { return fromGbk(statusText(row.facts.outcome.status)); }
 
 // A name the text model cannot hold whole is shown as the service sent it (the row stays
 // unsendable).

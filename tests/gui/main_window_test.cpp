@@ -584,8 +584,9 @@ class MainWindowTest : public QObject {
     batch->plan = planDelete(batch->listing, {});
     batch->run = plannedRun(batch->plan);
     window().batchStarted(batch);
-    QCOMPARE(cell(1, ResultModel::StatusColumn),
-             QStringLiteral("跳过（文件夹（未选“包括文件夹”））"));
+    // Skipped, and why beside it (once: the status does not repeat it).
+    QCOMPARE(cell(1, ResultModel::StatusColumn), QStringLiteral("跳过"));
+    QCOMPARE(cell(1, ResultModel::ReasonColumn), QStringLiteral("文件夹（未选“包括文件夹”）"));
     batch->run.rows[0] = {RowStatus::Failed, -8, RowNote::Refused};
     window().rowsChanged(0, 0);
     QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("失败"));

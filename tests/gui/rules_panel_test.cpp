@@ -138,7 +138,9 @@ class RulesPanelTest : public QObject {
              (std::set<std::string>{"/tv/show s01e02.mkv", "/tv/show s01e01.MP4",
                                     "/tv/show s01e03.mkv", "/tv/Show.720p.txt"}));
     QCOMPARE(status(0), QStringLiteral("成功"));
-    QCOMPARE(status(3), QStringLiteral("跳过（不符合筛选条件）"));
+    QCOMPARE(status(3), QStringLiteral("跳过"));
+    QCOMPARE(testing::cellText(*m_app, 3, ResultModel::ReasonColumn),
+             QStringLiteral("不符合筛选条件"));
 
     ui::setNextAnswer(ui::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Undo), Qt::LeftButton);
