@@ -116,7 +116,8 @@ ResultList::ResultList(ResultModel& model, QWidget* parent)
 }
 
 void ResultList::fitColumns() {
-  if (m_userSized || m_model.rowCount() == 0) return;
+  if (m_userSized) return;
+  if (m_model.rowCount() == 0) return fitEmpty();
   // What each column's texts need, over the first rows shown (a few hundred are enough to
   // judge, and keep this quick with tens of thousands).
   std::array<int, ResultModel::ColumnCount> want{};
@@ -164,6 +165,19 @@ void ResultList::fitColumns() {
   setColumnWidth(ResultModel::PathColumn, path);
   setColumnWidth(ResultModel::StatusColumn, status);
   setColumnWidth(ResultModel::ReasonColumn, std::min(rest, want[ResultModel::ReasonColumn]));
+  m_fitting = false;
+}
+
+void ResultList::fitEmpty() {
+  // The first widths, narrowed in proportion when the list is narrower than they are together.
+  int together = 0;
+  for (const ColumnLook& look : kShownOrder) together += look.width;
+  const int room = viewport()->width();
+  const int least = horizontalHeader()->minimumSectionSize();
+  m_fitting = true;
+  for (const ColumnLook& look : kShownOrder)
+    setColumnWidth(look.column,
+                   together <= room ? look.width : std::max(least, look.width * room / together));
   m_fitting = false;
 }
 

@@ -53,6 +53,7 @@ class ResultList : public QTableView {
   /// Sizes the columns to their texts within the list's width (names first), until the user
   /// sizes one himself.
   void fitColumns();
+  void fitEmpty();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

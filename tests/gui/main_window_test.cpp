@@ -230,6 +230,8 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(window().size(), least);
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_smallest.png"))));
     window().resize(first);
+    // An empty list's columns fit it at the first size: no sideways scrolling.
+    QTRY_COMPARE(control<ResultList>(window(), "超级列表框1")->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(window().windowTitle(), MainWindow::kCaption);
     auto* position = control<QComboBox>(window(), "组合框前后插入");
     QVERIFY(!position->isEditable());
