@@ -190,7 +190,8 @@ void BM_SettlingLostDeleteAnswers(benchmark::State& state) {
     batch->plan = planDelete(batch->listing, {});
     RunBook book(client.ctx, batch, nullptr);
     std::vector<PendingRow> pending;
-    for (const std::size_t row : batch->plan.order) pending.push_back({row, true});
+    for (const std::size_t row : batch->plan.order)
+      pending.push_back({row, true, false, std::nullopt});
     client.pacer.pauses.clear();
     requests = settleRows(client.ctx, book, pending, settleBound(), SettleUse::Run);
     state.PauseTiming();

@@ -48,11 +48,18 @@ std::vector<RowVerdict> verdictsFor(const Batch& batch, const std::vector<std::s
   return verdictsOf(paths, outcome, fsIds);
 }
 
+// Whether a refusal of a row sent again could come from an earlier run's task having carried it
+// out already: the file is gone from its path, or its new name is taken (by itself).
+bool explainedByAnEarlierTask(const RowVerdict& v) {
+  return v.errorNumber == service_errno::kNotFound || v.errorNumber == service_errno::kNameTaken;
+}
+
 // Marks the rows of a task from its verdicts; rows it did not tell of are unknown for now and
 // go to `pending` to be looked up. A restore's every row is looked up: it counts once its file
-// is back where it was.
+// is back where it was. A row an earlier run sent without learning its outcome (`sentBefore`)
+// and refused now as gone or taken is looked up too: that earlier task may have done it.
 void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOutcome& outcome,
-              std::vector<PendingRow>& pending) {
+              const std::vector<bool>& sentBefore, std::vector<PendingRow>& pending) {
   const bool confirmEach = book.batch().plan.operation == Operation::Restore;
   const std::vector<RowVerdict> verdicts = verdictsFor(book.batch(), group, outcome);
   for (std::size_t i = 0; i < group.size(); ++i) {
@@ -61,17 +68,22 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
       case Verdict::Success:
         if (confirmEach) {
           book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
-          pending.push_back({group[i], true, true});
+          pending.push_back({group[i], true, true, std::nullopt});
           break;
         }
         book.decide(group[i], {RowStatus::Success, std::nullopt, RowNote::None});
         break;
       case Verdict::Failed:
+        if (sentBefore[group[i]] && explainedByAnEarlierTask(v)) {
+          book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
+          pending.push_back({group[i], true, false, v.errorNumber});
+          break;
+        }
         book.decide(group[i], {RowStatus::Failed, v.errorNumber, RowNote::Refused});
         break;
       case Verdict::Unknown:
         book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
-        pending.push_back({group[i], v.taskEnded});
+        pending.push_back({group[i], v.taskEnded, false, std::nullopt});
         break;
     }
   }
@@ -82,7 +94,8 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
 // 1–3 s apart (at the service's, the allowance of requests spaces them). Nothing goes out once
 // the record has failed.
 RunEnd sendInTasks(CommandContext& ctx, RunBook& book, const std::vector<std::size_t>& order,
-                   std::size_t perTask, const Text& busy, std::vector<PendingRow>& pending) {
+                   std::size_t perTask, const Text& busy, const std::vector<bool>& sentBefore,
+                   std::vector<PendingRow>& pending) {
   const Batch& batch = book.batch();
   perTask = std::clamp<std::size_t>(perTask, 1, mostPerTask(batch.plan.operation));
   for (std::size_t next = 0; next < order.size();) {
@@ -97,7 +110,7 @@ RunEnd sendInTasks(CommandContext& ctx, RunBook& book, const std::vector<std::si
       perTask = (group.size() + 1) / 2;
       continue;
     }
-    if (!unsent(outcome)) markTask(book, group, outcome, pending);
+    if (!unsent(outcome)) markTask(book, group, outcome, sentBefore, pending);
     next += group.size();
     if (const std::optional<RunEnd> end = runEndAfter(book, outcome)) return *end;
     if (book.recordFailed()) return RunEnd::RecordFailed;
@@ -133,7 +146,8 @@ RunEnd settleBeforeSending(CommandContext& ctx, RunBook& book, const BatchJob& j
   }
   std::vector<PendingRow> pending;
   for (const std::size_t row : job.settleFirst)
-    if (batch.run.rows[row].status == RowStatus::Waiting) pending.push_back({row, true});
+    if (batch.run.rows[row].status == RowStatus::Waiting)
+      pending.push_back({row, true, false, std::nullopt});
   settleRows(ctx, book, pending, settleBound(), SettleUse::BeforeSending);
   if (ctx.state.session != Session::Active) {
     book.skipRest(RowNote::LoginExpired, service_errno::kLoginExpired);
@@ -201,7 +215,9 @@ RunResult runBatch(CommandContext& ctx, BatchJob job) {
     for (const std::size_t row : batch.plan.order)
       if (batch.run.rows[row].status == RowStatus::Waiting) order.push_back(row);
     if (!order.empty() && !job.settleFirst.empty()) book.status(job.texts.busy);
-    end = sendInTasks(ctx, book, order, job.perTask, job.texts.busy, pending);
+    std::vector<bool> sentBefore(batch.listing.size(), false);
+    for (const std::size_t row : job.settleFirst) sentBefore[row] = true;
+    end = sendInTasks(ctx, book, order, job.perTask, job.texts.busy, sentBefore, pending);
   }
   if (end == RunEnd::Finished && !pending.empty()) {
     settleRows(ctx, book, pending, settleBound(), SettleUse::Run);

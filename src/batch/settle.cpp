@@ -127,7 +127,9 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
             if (use == SettleUse::BeforeSending) {
               done[k] = true;  // stays waiting: it is sent again
             } else if (p.taskEnded) {
-              book.decide(p.row, {RowStatus::Failed, std::nullopt, RowNote::NotDone});
+              book.decide(
+                  p.row, p.refusal ? RowOutcome{RowStatus::Failed, p.refusal, RowNote::Refused}
+                                   : RowOutcome{RowStatus::Failed, std::nullopt, RowNote::NotDone});
               done[k] = true;
             }
             break;

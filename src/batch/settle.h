@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "batch/run_book.h"
@@ -16,6 +17,9 @@ struct PendingRow {
   bool taskEnded = false;
   /// The service said it was carried out (a restore is looked up even so): no note is needed.
   bool saidDone = false;
+  /// The service refused it with this error, which an earlier run's task carrying it out would
+  /// also explain: it fails with the error only if the lookup finds it not carried out.
+  std::optional<int> refusal;
 };
 
 /// How a lookup's findings are used: in a run, a row found not carried out is failed once its

@@ -234,6 +234,56 @@ void renameInAccount(SimBatch& b, const std::string& path, const std::string& ne
                "", s.cookie);
 }
 
+TEST(RecordedRunsAgainstSim, ARowSentAgainThatTheKilledRunsTaskCarriedOutIsASuccess) {
+  // A run killed after its submission went out and before its answer came: no task id was
+  // recorded. Its task, in the service's queue, is carried out after the resume has looked the
+  // rows up (not carried out yet) and sent them again, so the new task finds them gone.
+  for (const char* operation : {"rename", "delete"}) {
+    SCOPED_TRACE(operation);
+    const bool rename = operation == std::string("rename");
+    SimBatch b({"/r/KW 1.txt", "/r/KW 2.txt"}, {"--quiet", "--task-step-ms", "600"});
+    const std::string folder = freshFolder(std::string("resent-") + operation);
+    b.list({"/r/KW 1.txt", "/r/KW 2.txt"}, "KW");
+    Batch recorded;
+    recorded.listing = b.state.listing;
+    recorded.plan = rename ? planRename(recorded.listing, replacing("KW", "X"))
+                           : planDelete(recorded.listing, {});
+    std::string why;
+    RunHeader header;
+    header.kind = rename ? "replace" : "delete";
+    header.operation = rename ? Operation::Rename : Operation::Delete;
+    header.rename.perTask = 100;
+    auto journal = RunJournal::begin(folder, header, recorded, why);
+    ASSERT_TRUE(journal) << why;
+    journal->sending({0, 1});
+    journal.reset();  // killed: no answer, no end
+    b.sim.reset(/*keepSessions=*/true);
+    const SimSession s = b.sim.login();
+    const nlohmann::json list =
+        rename ? nlohmann::json::array({{{"path", "/r/KW 1.txt"}, {"newname", "X 1.txt"}},
+                                        {{"path", "/r/KW 2.txt"}, {"newname", "X 2.txt"}}})
+               : nlohmann::json::array({"/r/KW 1.txt", "/r/KW 2.txt"});
+    b.sim.post(std::string("/api/filemanager?opera=") + operation + "&async=2" + s.apiQuery(),
+               "filelist=" + list.dump(), s.cookie);
+    // The resume comes while that task waits (it is carried out 1.2 s after its submission), so
+    // that the task sent again comes after it in the queue.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Pauses pass for real (3/100 of the service's), so polling outlasts the queued tasks.
+    b.pacer.scale = 0.03;
+    b.pacer.sleeps = true;
+    b.prompts.answers = {Answer::Yes};  // a delete asks again
+    const ReplayResult resumed = resumeRun(b.ctx, *findRun(folder, {}, true));
+    EXPECT_EQ(resumed.refusal, Refusal::None);
+    EXPECT_EQ(b.requestsTo("/api/filemanager"), 2);  // sent again, and refused as gone
+    EXPECT_EQ(resumed.run.totals.succeeded, 2u);
+    EXPECT_EQ(resumed.run.totals.failed, 0u);
+    const std::set<std::string> expected =
+        rename ? std::set<std::string>{"/r/X 1.txt", "/r/X 2.txt"} : std::set<std::string>{};
+    EXPECT_EQ(b.files(), expected);
+  }
+}
+
 TEST(RecordedRunsAgainstSim, UndoOfADeleteRestoresEachEntryFromTheRecycleBin) {
   for (const bool atOnce : {false, true}) {
     SCOPED_TRACE(atOnce ? "restored at once" : "restored as a task");
