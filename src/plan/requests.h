@@ -45,6 +45,7 @@ struct Rule {
   InsertPosition position = InsertPosition::Before;
   LetterCase letterCase = LetterCase::Lower;
   std::shared_ptr<const RenameTable> table;  // mapping
+  std::size_t tableRows = 0;  // mapping read back from a record, which keeps only the row count
 };
 
 /// Which listed rows a batch acts on; the others are skipped as "filtered".

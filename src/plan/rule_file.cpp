@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
 #include <set>
 
 #include "text/codepage.h"
@@ -71,6 +72,19 @@ class RuleReader {
     return false;
   }
 
+  bool count(const char* key, std::size_t& into) {
+    m_known.insert(key);
+    dom::element value;
+    if (m_object[key].get(value) != simdjson::SUCCESS) return true;
+    std::uint64_t number = 0;
+    if (value.get_uint64().get(number) == simdjson::SUCCESS) {
+      into = static_cast<std::size_t>(number);
+      return true;
+    }
+    m_why = "'" + std::string(key) + "' is not a count";
+    return false;
+  }
+
   bool scope(Scope& into) {
     return word("scope", into,
                 {{"name", Scope::Name}, {"stem", Scope::Stem}, {"extension", Scope::Extension}});
@@ -137,7 +151,7 @@ bool readRule(dom::object object, Rule& rule, std::string& why) {
   }
   if (kind == "mapping") {
     rule.kind = RuleKind::Mapping;  // as recorded: the table itself is not in the JSON
-    return true;
+    return r.count("rows", rule.tableRows) && r.nothingElse();
   }
   why = "'rule' is '" + codepage::gbkToUtf8(kind) +
         "', not one of replace, regex, affix, insert, case";
@@ -211,7 +225,7 @@ std::string rulesJson(const std::vector<Rule>& rules) {
         break;
       case RuleKind::Mapping:
         json += "{\"rule\":\"mapping\",\"rows\":" +
-                std::to_string(rule.table ? rule.table->size() : 0) + "}";
+                std::to_string(rule.table ? rule.table->size() : rule.tableRows) + "}";
         break;
     }
   }

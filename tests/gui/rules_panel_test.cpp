@@ -14,9 +14,11 @@
 #include <memory>
 #include <set>
 
+#include "app/history_model.h"
 #include "app/result_list.h"
 #include "app/rules_panel.h"
 #include "gui_test_support.h"
+#include "journal/run_reader.h"
 #include "support/sim_process.h"
 #include "ui/answer_seam.h"
 
@@ -235,6 +237,10 @@ class RulesPanelTest : public QObject {
     QTest::mouseClick(window().button(Command::Rules), Qt::LeftButton);
     QVERIFY(testing::filesOf(*m_sim).count("/tv/第一集.mp4"));
     QCOMPARE(testing::filesOf(*m_sim).size(), kEpisodes.size());
+    // The history tells the run by its table's size (the record keeps the count, not the table).
+    const std::vector<RecordedRun> runs = listRuns(m_app->journalFolder);
+    QVERIFY(!runs.empty());  // newest first
+    QCOMPARE(describeRun(runs[0]), QStringLiteral("规则改名 对照表：2 行"));
   }
 };
 

@@ -17,11 +17,12 @@ TEST(RuleFile, EveryRuleIsWrittenAndReadBackAlike) {
       R"j({"rule":"regex","pattern":"(\\d+)","to":"E$1","ignoreCase":true,"scope":"extension"},)j"
       R"({"rule":"affix","prefix":"${padding=2} ","suffix":"_v2"},)"
       R"({"rule":"insert","text":"-","after":"KW","exclude":"tmp"},)"
-      R"({"rule":"case","to":"title"}])";
+      R"({"rule":"case","to":"title"},)"
+      R"({"rule":"mapping","rows":3}])";
   std::string error;
   const std::optional<std::vector<Rule>> rules = readRules(json, error);
   ASSERT_TRUE(rules) << error;
-  ASSERT_EQ(rules->size(), 5u);
+  ASSERT_EQ(rules->size(), 6u);
   EXPECT_EQ((*rules)[0].find, gbk("旧"));
   EXPECT_FALSE((*rules)[0].ignoreCase);
   EXPECT_EQ((*rules)[0].scope, Scope::Stem);
@@ -32,6 +33,10 @@ TEST(RuleFile, EveryRuleIsWrittenAndReadBackAlike) {
   EXPECT_EQ((*rules)[3].position, InsertPosition::After);
   EXPECT_EQ((*rules)[3].anchor, "KW");
   EXPECT_EQ((*rules)[4].letterCase, LetterCase::Title);
+  // A recorded table keeps its row count only.
+  EXPECT_EQ((*rules)[5].kind, RuleKind::Mapping);
+  EXPECT_FALSE((*rules)[5].table);
+  EXPECT_EQ((*rules)[5].tableRows, 3u);
   // Written and read again: the same chain.
   const std::optional<std::vector<Rule>> again = readRules(rulesJson(*rules), error);
   ASSERT_TRUE(again) << error;
