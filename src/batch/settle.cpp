@@ -116,7 +116,7 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
       if (ctx.pacer.stopRequested() || ctx.state.session != Session::Active) break;
       if (!content.complete && !content.missing) continue;
       for (const std::size_t k : members) {
-        const PendingRow& p = pending[k];
+        PendingRow& p = pending[k];
         switch (judge(batch, p.row, names[k], content)) {
           case Finding::Done:
             book.decide(p.row, {RowStatus::Success, std::nullopt,
@@ -124,6 +124,7 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
             done[k] = true;
             break;
           case Finding::NotDone:
+            p.seenNotDone = true;
             if (use == SettleUse::BeforeSending) {
               done[k] = true;  // stays waiting: it is sent again
             } else if (p.taskEnded) {
@@ -134,6 +135,7 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
             }
             break;
           case Finding::Unclear:
+            p.seenNotDone = false;
             break;
         }
         settled += done[k] ? 1 : 0;
@@ -150,7 +152,8 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
   }
   // What no lookup settled stays unknown, and counts as done.
   for (const PendingRow& p : pending)
-    book.decide(p.row, {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
+    book.decide(p.row, {RowStatus::Unknown, std::nullopt,
+                        p.seenNotDone ? RowNote::SeenNotDone : RowNote::NoAnswer});
   return requests;
 }
 

@@ -20,6 +20,8 @@ struct PendingRow {
   /// The service refused it with this error, which an earlier run's task carrying it out would
   /// also explain: it fails with the error only if the lookup finds it not carried out.
   std::optional<int> refusal;
+  /// The last lookup found it not carried out (its task not known to have ended).
+  bool seenNotDone = false;
 };
 
 /// How a lookup's findings are used: in a run, a row found not carried out is failed once its

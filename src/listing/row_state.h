@@ -40,6 +40,7 @@ enum class RowNote {
   WithFolder,    // the row went (or stayed) with a folder that was sent in its place
   NoRecord,      // skipped: the run's record could not be written, so it was not sent
   NotInBin,      // failed: a restore found the entry gone from the recycle bin
+  SeenNotDone,   // unknown: no answer settled it, and the last lookup found it not carried out
 };
 
 /// How a run ended.

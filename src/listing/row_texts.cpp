@@ -149,7 +149,9 @@ Text reasonOf(const RowFacts& row) {
       return row.carried ? gbk("文件夹：") + reason : reason;
     }
     case RowStatus::Unknown: {
-      const Text reason = gbk("未收到结果，尚未确认是否完成（重试或继续时会先核对）");
+      const Text reason = outcome.note == RowNote::SeenNotDone
+                              ? gbk("未收到结果，核对网盘时尚未完成（重试或继续时会先核对）")
+                              : gbk("未收到结果，尚未确认是否完成（重试或继续时会先核对）");
       return row.carried ? gbk("文件夹：") + reason : reason;
     }
   }

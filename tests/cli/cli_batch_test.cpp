@@ -281,7 +281,13 @@ TEST_F(BatchCli, HistoryCountsEveryRowOfARun) {
   start({"/n/KW 1.txt", "/n/KW 2.txt", "/n/KW 3.txt"}, {"--task-never-ends"});
   const std::string list = sim->tempDir() + "/paths.txt";
   std::ofstream(list) << "/n/KW 1.txt\n";
-  EXPECT_EQ(run({"replace", "KW", "--with", "X", "--paths-from", list}).code, 1);
+  const CliRun replaced = run({"replace", "KW", "--with", "X", "--paths-from", list, "--json"});
+  EXPECT_EQ(replaced.code, 1);
+  // The lookups saw the file as it was: the row says so, and stays unknown (the task may come).
+  ASSERT_EQ(replaced.jsonRows().size(), 3u);
+  EXPECT_EQ(replaced.jsonRows()[0]["status"], "unknown");
+  EXPECT_EQ(replaced.jsonRows()[0]["reason"],
+            "未收到结果，核对网盘时尚未完成（重试或继续时会先核对）");
   const std::vector<std::string> lines = run({"history"}).lines();
   ASSERT_EQ(lines.size(), 1u);
   std::vector<std::string> fields;

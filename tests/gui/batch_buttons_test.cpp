@@ -124,7 +124,7 @@ class BatchButtonsTest : public QObject {
   }
 
   // A task that never ends: its rows are looked up in the account, the count shown while they
-  // are, and they end "未知" (never "失败") with what is not known.
+  // are, and they end "未知" (never "失败"), saying that the account showed them not done.
   void rowsNoAnswerSettledAreLookedUpAndEndUnknown() {
     m_sim = std::make_unique<SimProcess>(
         SimProcess::withFiles({"/n/旧 1.txt", "/n/旧 2.txt"}, {"--quiet", "--task-never-ends"}));
@@ -156,7 +156,7 @@ class BatchButtonsTest : public QObject {
     QCOMPARE(progress, QStringLiteral("已完成 0/2，失败 0"));
     QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("未知"));
     QCOMPARE(cell(0, ResultModel::ReasonColumn),
-             QStringLiteral("未收到结果，尚未确认是否完成（重试或继续时会先核对）"));
+             QStringLiteral("未收到结果，核对网盘时尚未完成（重试或继续时会先核对）"));
     QCOMPARE(status(), QStringLiteral("已重命名结束：成功 0，失败 0，未知 2"));
     QVERIFY(requestsTo(*m_sim, "/api/list") >= 20);
   }

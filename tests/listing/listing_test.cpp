@@ -98,7 +98,7 @@ TEST(Listing, OneFileListedAtTwoPathsMarksBoth) {
 }
 
 TEST(Words, EachValueHasOneWordThatReadsBack) {
-  for (int i = 0; i <= static_cast<int>(RowNote::NotInBin); ++i)
+  for (int i = 0; i <= static_cast<int>(RowNote::SeenNotDone); ++i)
     EXPECT_EQ(fromWord<RowNote>(wordOf(static_cast<RowNote>(i))), static_cast<RowNote>(i));
   for (int i = 0; i <= static_cast<int>(Check::Filtered); ++i)
     EXPECT_EQ(fromWord<Check>(wordOf(static_cast<Check>(i))), static_cast<Check>(i));
@@ -124,6 +124,8 @@ TEST(RowTexts, TheReasonFollowsHowTheRowEnded) {
   EXPECT_EQ(reason(RowStatus::Skipped, -6, RowNote::LoginExpired), "登录已失效，未发送");
   EXPECT_EQ(reason(RowStatus::Unknown, {}, RowNote::NoAnswer),
             "未收到结果，尚未确认是否完成（重试或继续时会先核对）");
+  EXPECT_EQ(reason(RowStatus::Unknown, {}, RowNote::SeenNotDone),
+            "未收到结果，核对网盘时尚未完成（重试或继续时会先核对）");
   EXPECT_EQ(reason(RowStatus::Success, {}, RowNote::WithFolder, Check::Ok, true), "随文件夹删除");
   EXPECT_EQ(reason(RowStatus::Failed, -9, RowNote::WithFolder, Check::Ok, true),
             "文件夹：文件不存在");
@@ -137,7 +139,7 @@ TEST(RowTexts, AReasonNeverSpeaksOfAnotherStatus) {
   const std::string unknownWords = "未收到结果";
   const std::string notDoneWords = "确认未完成";
   for (int s = 0; s <= static_cast<int>(RowStatus::Skipped); ++s) {
-    for (int n = 0; n <= static_cast<int>(RowNote::NotInBin); ++n) {
+    for (int n = 0; n <= static_cast<int>(RowNote::SeenNotDone); ++n) {
       const auto status = static_cast<RowStatus>(s);
       const std::string text =
           codepage::gbkToUtf8(reasonOf({Check::Ok, {}, {}, false, {status, {}, RowNote(n)}}));
