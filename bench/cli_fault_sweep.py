@@ -84,8 +84,10 @@ def main():
             status, seen = row['status'], judge(row, have, op == 'replace')
             totals[status] += 1
             if status == 'unknown':
+                # What the row says the lookups saw, and what the account shows at the end.
+                said = 'said not done yet' if '核对网盘时尚未完成' in (row['reason'] or '') else 'said no more'
                 unknown[seen] += 1
-                totals['unknown, ' + seen] += 1
+                totals['unknown, %s, %s' % (said, seen)] += 1
             if (status == 'success' and seen != 'done') or (
                     status in ('failed', 'skipped') and seen != 'not done'):
                 wrong.append((kind, rate, per, tasks, seed, op, row))
