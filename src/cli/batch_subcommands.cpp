@@ -121,6 +121,10 @@ int batchExitCode(CliContext& cli, const RunResult& result) {
       break;
   }
   if (cli.output.failed()) return kExitFailed;
+  if (totals.unknown > 0)
+    cli.err << "netdisk-batch-cli: " << totals.unknown
+            << " row(s) whose outcome is unknown: retry looks them up and sends only those not "
+               "carried out\n";
   return totals.failed + totals.unknown > 0 ? kExitFailed : kExitOk;
 }
 

@@ -283,6 +283,9 @@ TEST_F(BatchCli, HistoryCountsEveryRowOfARun) {
   std::ofstream(list) << "/n/KW 1.txt\n";
   const CliRun replaced = run({"replace", "KW", "--with", "X", "--paths-from", list, "--json"});
   EXPECT_EQ(replaced.code, 1);
+  EXPECT_NE(replaced.err.find("1 row(s) whose outcome is unknown: retry looks them up"),
+            std::string::npos)
+      << replaced.err;
   // The lookups saw the file as it was: the row says so, and stays unknown (the task may come).
   ASSERT_EQ(replaced.jsonRows().size(), 3u);
   EXPECT_EQ(replaced.jsonRows()[0]["status"], "unknown");
