@@ -191,7 +191,7 @@ void BM_SettlingLostDeleteAnswers(benchmark::State& state) {
     RunBook book(client.ctx, batch, nullptr);
     std::vector<PendingRow> pending;
     for (const std::size_t row : batch->plan.order)
-      pending.push_back({row, true, false, std::nullopt, false});
+      pending.push_back({.row = row, .taskEnded = true});
     client.pacer.pauses.clear();
     requests = settleRows(client.ctx, book, pending, settleBound(), SettleUse::Run);
     state.PauseTiming();

@@ -49,10 +49,11 @@ QString explainRule(const Rule& rule) {
              : rule.letterCase == LetterCase::Title ? QStringLiteral("大小写：每个词首字母大写")
                                                     : QStringLiteral("大小写：主名全小写");
     case RuleKind::Mapping:
-      if (rule.table) return QStringLiteral("对照表：%1 行").arg(rule.table->size());
       // A recorded run keeps the table's row count, not the table.
-      return rule.tableRows ? QStringLiteral("对照表：%1 行").arg(rule.tableRows)
-                            : QStringLiteral("对照表（未载入）");
+      if (rule.table || rule.tableRows)
+        return QStringLiteral("对照表：%1 行")
+            .arg(rule.table ? rule.table->size() : rule.tableRows);
+      return QStringLiteral("对照表（未载入）");
   }
   return {};
 }

@@ -68,7 +68,7 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
       case Verdict::Success:
         if (confirmEach) {
           book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
-          pending.push_back({group[i], true, true, std::nullopt, false});
+          pending.push_back({.row = group[i], .taskEnded = true, .saidDone = true});
           break;
         }
         book.decide(group[i], {RowStatus::Success, std::nullopt, RowNote::None});
@@ -76,14 +76,14 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
       case Verdict::Failed:
         if (sentBefore[group[i]] && explainedByAnEarlierTask(v)) {
           book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
-          pending.push_back({group[i], true, false, v.errorNumber, false});
+          pending.push_back({.row = group[i], .taskEnded = true, .refusal = v.errorNumber});
           break;
         }
         book.decide(group[i], {RowStatus::Failed, v.errorNumber, RowNote::Refused});
         break;
       case Verdict::Unknown:
         book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
-        pending.push_back({group[i], v.taskEnded, false, std::nullopt, false});
+        pending.push_back({.row = group[i], .taskEnded = v.taskEnded});
         break;
     }
   }
@@ -147,7 +147,7 @@ RunEnd settleBeforeSending(CommandContext& ctx, RunBook& book, const BatchJob& j
   std::vector<PendingRow> pending;
   for (const std::size_t row : job.settleFirst)
     if (batch.run.rows[row].status == RowStatus::Waiting)
-      pending.push_back({row, true, false, std::nullopt, false});
+      pending.push_back({.row = row, .taskEnded = true});
   settleRows(ctx, book, pending, settleBound(), SettleUse::BeforeSending);
   if (ctx.state.session != Session::Active) {
     book.skipRest(RowNote::LoginExpired, service_errno::kLoginExpired);

@@ -19,7 +19,7 @@ struct PendingRow {
   bool saidDone = false;
   /// The service refused it with this error, which an earlier run's task carrying it out would
   /// also explain: it fails with the error only if the lookup finds it not carried out.
-  std::optional<int> refusal;
+  std::optional<int> refusal = std::nullopt;
   /// The last lookup found it not carried out (its task not known to have ended).
   bool seenNotDone = false;
 };

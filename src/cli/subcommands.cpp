@@ -46,9 +46,8 @@ const std::vector<Subcommand>& subcommandTable() {
        &runDelete},
       {"history", "[--json]",
        "lists the recorded runs, newest first: id, start, kind, rows, successes, failures, "
-       "rows whose outcome is unknown, skipped rows, whether the run ended, was interrupted or its "
-       "record is damaged, the "
-       "account and the service host",
+       "rows whose outcome is unknown, skipped rows, whether the run ended, was interrupted or "
+       "its record is damaged, the account and the service host",
        &runHistory},
       {"undo", "[RUN] [--json]",
        "takes back a run (the newest without RUN), as a run of its own: renamed files get their "

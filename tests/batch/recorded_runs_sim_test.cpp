@@ -185,21 +185,32 @@ TEST(RecordedRunsAgainstSim, AStopWhileSettlingLeavesRowsUnknownAndResumeAsksThe
   EXPECT_TRUE(readRun(run->file)->ended());
 }
 
+// The record of a run of `plan` over what `b` listed, begun in `folder` and written by hand: its
+// rows as the test says they went.
+std::unique_ptr<RunJournal> recordByHand(const SimBatch& b, const std::string& folder, Plan plan,
+                                         const char* kind) {
+  Batch recorded;
+  recorded.listing = b.state.listing;
+  recorded.plan = std::move(plan);
+  RunHeader header;
+  header.kind = kind;
+  header.operation = recorded.plan.operation;
+  header.rename.perTask = 100;
+  std::string why;
+  auto journal = RunJournal::begin(folder, header, recorded, why);
+  EXPECT_TRUE(journal) << why;
+  return journal;
+}
+
 TEST(RecordedRunsAgainstSim, RetryLooksUpRowsNeverSettledAndSendsOnlyThoseNotCarriedOut) {
   SimBatch b({"/r/KW 1.txt", "/r/X 2.txt", "/r/KW 3.txt"}, {"--quiet"});
   const std::string folder = freshFolder("retry-unknown");
   // A run whose answers were lost: row 0 was not carried out, row 1 was (the account holds
   // "X 2.txt"), row 2 failed.
   b.list({"/r/KW 1.txt", "/r/KW 2.txt", "/r/KW 3.txt"}, "KW");
-  Batch recorded;
-  recorded.listing = b.state.listing;
-  recorded.plan = planRename(recorded.listing, replacing("KW", "X"));
-  std::string why;
-  RunHeader header;
-  header.kind = "replace";
-  header.rename.perTask = 100;
-  auto journal = RunJournal::begin(folder, header, recorded, why);
-  ASSERT_TRUE(journal) << why;
+  auto journal =
+      recordByHand(b, folder, planRename(b.state.listing, replacing("KW", "X")), "replace");
+  ASSERT_TRUE(journal);
   journal->sending({0, 1, 2});
   journal->decided(0, {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
   journal->decided(1, {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
@@ -244,17 +255,11 @@ TEST(RecordedRunsAgainstSim, ARowSentAgainThatTheKilledRunsTaskCarriedOutIsASucc
     SimBatch b({"/r/KW 1.txt", "/r/KW 2.txt"}, {"--quiet", "--task-step-ms", "600"});
     const std::string folder = freshFolder(std::string("resent-") + operation);
     b.list({"/r/KW 1.txt", "/r/KW 2.txt"}, "KW");
-    Batch recorded;
-    recorded.listing = b.state.listing;
-    recorded.plan = rename ? planRename(recorded.listing, replacing("KW", "X"))
-                           : planDelete(recorded.listing, {});
-    std::string why;
-    RunHeader header;
-    header.kind = rename ? "replace" : "delete";
-    header.operation = rename ? Operation::Rename : Operation::Delete;
-    header.rename.perTask = 100;
-    auto journal = RunJournal::begin(folder, header, recorded, why);
-    ASSERT_TRUE(journal) << why;
+    auto journal = recordByHand(b, folder,
+                                rename ? planRename(b.state.listing, replacing("KW", "X"))
+                                       : planDelete(b.state.listing, {}),
+                                rename ? "replace" : "delete");
+    ASSERT_TRUE(journal);
     journal->sending({0, 1});
     journal.reset();  // killed: no answer, no end
     b.sim.reset(/*keepSessions=*/true);
