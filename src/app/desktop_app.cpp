@@ -8,9 +8,11 @@
 #include <QTranslator>
 
 #include "app/gbk_text.h"
+#include "app/history_model.h"
 #include "app/history_window.h"
 #include "batch/batch_commands.h"
 #include "batch/replays.h"
+#include "batch/run_actions.h"
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
 #include "search/search_command.h"
@@ -79,11 +81,17 @@ void DesktopApp::wireCommands() {
 }
 
 void DesktopApp::noteLastRun() {
-  const std::optional<RecordedRun> last = findRun(journalFolder, {});
+  const std::vector<RecordedRun> runs = listRuns(journalFolder);
+  const RecordedRun* last = runs.empty() ? nullptr : &runs.front();
+  const RecordedRun* toUndo = runToUndo(runs);
   m_target = last ? last->header.id : std::string();
+  m_undoTarget = toUndo ? toUndo->header.id : std::string();
+  const RunActions actions = last ? actionsFor(*last, runs) : RunActions{};
   window.offerRunActions(
-      last && last->count(RowStatus::Success) + last->count(RowStatus::Unknown) > 0,
-      last && last->count(RowStatus::Failed) + last->count(RowStatus::Unknown) > 0);
+      toUndo
+          ? QStringLiteral("%1（%2）").arg(describeRun(*toUndo), localTime(toUndo->header.started))
+          : QString(),
+      last && actions.canRetry(), last && actions.canResume());
 }
 
 void DesktopApp::afterRun(const RunResult& result) {
@@ -101,7 +109,9 @@ void DesktopApp::afterRun(const RunResult& result) {
 
 void DesktopApp::replay(Command command) {
   if (!ensureSession(context)) return;
-  const std::optional<RecordedRun> run = findRun(journalFolder, m_target);
+  const std::string& target = command == Command::Undo ? m_undoTarget : m_target;
+  if (target.empty()) return;
+  const std::optional<RecordedRun> run = findRun(journalFolder, target);
   if (!run) return;
   const ReplayResult result = command == Command::Undo    ? undoRun(context, journalFolder, *run)
                               : command == Command::Retry ? retryRun(context, journalFolder, *run)
@@ -111,13 +121,16 @@ void DesktopApp::replay(Command command) {
     window.status(refusalText(result.refusal, *run));
   }
   afterRun(result.run);
+  // A resume or a retry is told by the whole run's counts, not only the rows it sent.
+  if (result.refusal == Refusal::None && command != Command::Undo && result.run.batch)
+    window.status(codepage::utf8ToGbk("整个操作：") + totalsText(result.wholeRun));
 }
 
 void DesktopApp::showHistory() {
   HistoryWindow history(journalFolder, &window);
   QObject::connect(&history, &HistoryWindow::actionRequested, &window,
                    [this](HistoryWindow::Action action, const std::string& id) {
-                     m_target = id;
+                     m_target = m_undoTarget = id;
                      // Runs once the history window has closed.
                      QTimer::singleShot(0, &window, [this, action] {
                        window.runCommand(action == HistoryWindow::Action::Undo ? Command::Undo
@@ -132,31 +145,37 @@ void DesktopApp::showHistory() {
 void DesktopApp::offerResume() {
   if (state.session != Session::Active || m_resumeOffered) return;
   m_resumeOffered = true;
-  // The newest interrupted run of the account logged in, with this service: never another's.
-  for (const RecordedRun& run : listRuns(journalFolder)) {
-    if (run.ended() || run.foreignId || run.header.account != state.userName) continue;
-    if (!run.header.host.empty() && run.header.host != hosts.web) continue;
-    std::size_t planned = 0;
-    for (const RecordedRow& row : run.rows) planned += row.check == Check::Ok ? 1 : 0;
-    const std::size_t succeeded = run.count(RowStatus::Success);
-    const std::size_t failed = run.count(RowStatus::Failed);
-    const std::size_t unknown = run.count(RowStatus::Unknown);
-    QString text = QStringLiteral("上次的批量操作未完成：%1").arg(describeRun(run));
-    if (!run.header.keyword.empty())
-      text += QStringLiteral("（查找“%1”）").arg(fromGbk(run.header.keyword));
-    text += QStringLiteral("，开始于 %1，已完成 %2/%3（成功 %4，失败 %5%6）。继续吗？")
-                .arg(localTime(run.header.started))
-                .arg(succeeded + failed)
-                .arg(planned)
-                .arg(succeeded)
-                .arg(failed)
-                .arg(unknown > 0 ? QStringLiteral("，未知 %1").arg(unknown) : QString());
-    const Question question{toGbk(text), codepage::utf8ToGbk("继续上次的操作"), Answer::Yes};
-    if (prompts.ask(question) != Answer::Yes) return;
-    m_target = run.header.id;
-    window.runCommand(Command::Resume);
+  // The newest interrupted run of the account logged in, with this service: never another's,
+  // and not one the user declined before.
+  const std::vector<RecordedRun> runs = listRuns(journalFolder);
+  const RecordedRun* run = runToOffer(runs, state.userName, hosts.web);
+  if (!run) return;
+  std::size_t planned = 0;
+  for (const RecordedRow& row : run->rows) planned += row.check == Check::Ok ? 1 : 0;
+  const RunTotals totals = run->totals();
+  QString text = QStringLiteral("上次的批量操作未完成：%1").arg(describeRun(*run));
+  if (!run->header.keyword.empty())
+    text += QStringLiteral("（查找“%1”）").arg(fromGbk(run->header.keyword));
+  text +=
+      QStringLiteral(
+          "，开始于 %1，已完成 %2/%3（成功 %4，失败 %5%6）。继续吗？\n"
+          "选“否”则不再提示这一次操作，之后仍可在“操作记录”中继续。")
+          .arg(localTime(run->header.started))
+          .arg(totals.succeeded + totals.failed)
+          .arg(planned)
+          .arg(totals.succeeded)
+          .arg(totals.failed)
+          .arg(totals.unknown > 0 ? QStringLiteral("，未知 %1").arg(totals.unknown) : QString());
+  const Question question{toGbk(text), codepage::utf8ToGbk("继续上次的操作"), Answer::Yes};
+  if (prompts.ask(question) != Answer::Yes) {
+    // Declined: noted in its record, so that it is not offered after every login.
+    std::string why;
+    if (!RunJournal::giveUp(*run, why))
+      window.status(codepage::utf8ToGbk("操作记录无法写入：" + why));
     return;
   }
+  m_target = run->header.id;
+  window.runCommand(Command::Resume);
 }
 
 void prepareApplication() {

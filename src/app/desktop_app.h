@@ -42,14 +42,16 @@ class DesktopApp {
 
  private:
   void wireCommands();
-  /// Undo, retry or resume of the recorded run `m_target` (a login first when needed).
+  /// Undo of the run `m_undoTarget`, retry or resume of `m_target` (a login first when needed).
   void replay(Command command);
-  /// The newest run, offered for undo and retry in the main window.
+  /// The runs the main window's buttons act on: the newest run not yet undone for 撤销 (as the
+  /// core chooses it), the newest run for 重试失败项 and 继续.
   void noteLastRun();
   /// After a run: says so in a box when its record could not be written; offers undo and retry.
   void afterRun(const RunResult& result);
 
   std::string m_target;
+  std::string m_undoTarget;
   // Whether the offer to resume was made since the last login (none yet: nothing to offer).
   bool m_resumeOffered = true;
 };

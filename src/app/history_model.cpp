@@ -5,6 +5,8 @@
 
 #include "app/gbk_text.h"
 #include "app/rule_texts.h"
+#include "batch/run_actions.h"
+#include "listing/row_texts.h"
 
 namespace netdisk {
 namespace {
@@ -21,12 +23,10 @@ QString kindText(const std::string& kind) {
 }
 
 QString resultText(const RecordedRun& run) {
-  QString text = QStringLiteral("成功 %1，失败 %2")
-                     .arg(run.count(RowStatus::Success))
-                     .arg(run.count(RowStatus::Failed));
-  if (const std::size_t unknown = run.count(RowStatus::Unknown))
-    text += QStringLiteral("，未知 %1").arg(unknown);
-  return text + QStringLiteral("，跳过 %1").arg(run.count(RowStatus::Skipped));
+  const RunTotals totals = run.totals();
+  QString text = QStringLiteral("成功 %1，失败 %2").arg(totals.succeeded).arg(totals.failed);
+  if (totals.unknown > 0) text += QStringLiteral("，未知 %1").arg(totals.unknown);
+  return text + QStringLiteral("，跳过 %1").arg(totals.skipped);
 }
 
 }  // namespace
@@ -112,9 +112,11 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
       return QString::number(shown->rows.size());
     case ResultColumn:
       return resultText(*shown);
-    case StateColumn:
-      if (shown->damaged()) return QStringLiteral("记录损坏");
-      return shown->ended() ? QStringLiteral("已完成") : QStringLiteral("未完成");
+    case StateColumn: {
+      const QString state = fromGbk(runStateText(shown->state()));
+      return actionsFor(*shown, m_runs).undoneBy.empty() ? state
+                                                         : state + QStringLiteral("，已撤销");
+    }
     case AccountColumn:
       return shown->header.host.empty() ? fromGbk(shown->header.account)
                                         : QStringLiteral("%1（%2）")

@@ -29,6 +29,8 @@ class HistoryModel : public QAbstractTableModel {
   void setRuns(std::vector<RecordedRun> runs);
   /// The run of a row; null for a row that does not exist.
   const RecordedRun* run(int row) const;
+  /// Every run shown, newest first.
+  const std::vector<RecordedRun>& runs() const { return m_runs; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/gbk_text.h"
+#include "batch/run_actions.h"
 #include "journal/run_export.h"
 #include "journal/run_reader.h"
 #include "ui/box_style.h"
@@ -97,11 +98,14 @@ void HistoryWindow::selectRun(int row) { m_table->selectRow(row); }
 
 void HistoryWindow::updateButtons() {
   const RecordedRun* run = selectedRun();
-  // A record that does not name its own file is never acted on.
-  const bool usable = run && !run->foreignId;
-  m_undo->setEnabled(usable && run->count(RowStatus::Success) + run->count(RowStatus::Unknown) > 0);
-  m_retry->setEnabled(usable && run->count(RowStatus::Failed) + run->count(RowStatus::Unknown) > 0);
-  m_resume->setEnabled(usable && !run->ended());
+  const RunActions actions = run ? actionsFor(*run, m_model->runs()) : RunActions{};
+  m_undo->setEnabled(run && actions.canUndo());
+  m_retry->setEnabled(run && actions.canRetry());
+  m_resume->setEnabled(run && actions.canResume());
+  m_undo->setToolTip(
+      !actions.undoneBy.empty()
+          ? QStringLiteral("这次操作已经撤销过，不再撤销（要恢复，请撤销那次撤销）")
+          : QStringLiteral("撤销这次操作：改名的文件改回原来的名字，删除的文件从回收站还原"));
   m_export->setEnabled(run != nullptr);
 }
 

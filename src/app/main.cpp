@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/desktop_app.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  netdisk::platform::guardStandardStreams();
   // Help and version need no display.
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -76,7 +76,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     connect(m_buttons[i], &QPushButton::clicked, this,
             [this, i] { runCommand(static_cast<Command>(i)); });
   }
-  offerRunActions(false, false);
+  offerRunActions({}, false, false);
   // The preview follows the function whose inputs were edited last.
   const auto previewOn = [this](QLineEdit* box, Function function) {
     connect(box, &QLineEdit::textEdited, this, [this, function] { previewAs(function); });
@@ -142,9 +142,12 @@ void MainWindow::runCommand(Command command) {
   if (m_closeConfirmed) close();
 }
 
-void MainWindow::offerRunActions(bool canUndo, bool canRetry) {
-  m_buttons[int(Command::Undo)]->setVisible(canUndo);
+void MainWindow::offerRunActions(const QString& undoWhat, bool canRetry, bool canResume) {
+  QPushButton* undo = m_buttons[int(Command::Undo)];
+  undo->setVisible(!undoWhat.isEmpty());
+  undo->setToolTip(QStringLiteral("撤销：%1").arg(undoWhat));
   m_buttons[int(Command::Retry)]->setVisible(canRetry);
+  m_buttons[int(Command::Resume)]->setVisible(canResume);
 }
 
 void MainWindow::setBusy(bool busy) {

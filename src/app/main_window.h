@@ -60,8 +60,9 @@ class MainWindow : public QWidget, public Progress {
   QPushButton* button(Command command) const;
   /// Every button that starts a command.
   std::vector<QPushButton*> commandButtons() const;
-  /// Offers undo and retry of the run that just ended (what it holds: successes, failures).
-  void offerRunActions(bool canUndo, bool canRetry);
+  /// Offers 撤销 of the run `undoWhat` names (empty: none to undo), and 重试失败项 and 继续 of
+  /// the last run.
+  void offerRunActions(const QString& undoWhat, bool canRetry, bool canResume);
   ResultList& resultList() const { return *m_results; }
   ResultModel& resultModel() const { return *m_model; }
   RulesPanel& rulesPanel() const { return *m_rules; }

@@ -131,9 +131,13 @@ QWidget* MainWindow::buildLeftColumn() {
   m_buttons[int(Command::Retry)] = pushButton("重试失败项按钮", "重试失败项");
   m_buttons[int(Command::Retry)]->setToolTip(
       QStringLiteral("把刚才失败的文件用同样的新名字再发送一次"));
+  m_buttons[int(Command::Resume)] = pushButton("继续按钮", "继续");
+  m_buttons[int(Command::Resume)]->setToolTip(
+      QStringLiteral("继续刚才未完成的操作；结果不明的文件先确认，不会改名两次"));
   auto* again = new QHBoxLayout;
   again->addWidget(m_buttons[int(Command::Undo)]);
   again->addWidget(m_buttons[int(Command::Retry)]);
+  again->addWidget(m_buttons[int(Command::Resume)]);
   layout->addLayout(again);
   m_history = pushButton("操作记录按钮", "操作记录");
   m_history->setToolTip(QStringLiteral("以前的批量操作：撤销、重试失败项、继续未完成的、导出 CSV"));

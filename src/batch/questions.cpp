@@ -69,7 +69,7 @@ Question deleteQuestion(const Listing& listing, const Plan& plan) {
     message += gbk(warning);
   }
   message += gbk("\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。");
-  return {message, gbk("删除文件"), Answer::No};
+  return {message, gbk("删除文件"), Answer::No, /*deletes=*/true};
 }
 
 Question restoreQuestion(const Listing& listing, const Plan& plan) {

@@ -4,6 +4,7 @@
 
 #include "batch/batch_commands.h"
 #include "batch/pipeline.h"
+#include "batch/run_actions.h"
 #include "journal/run_reader.h"
 #include "session/login_command.h"
 #include "text/codepage.h"
@@ -13,31 +14,24 @@ namespace {
 
 Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
 
-Text parentOf(const Text& path) { return path.substr(0, path.rfind('/')); }
-
-// Where each recorded row stands now: the renames the run carried out, applied to every path
-// (a folder's rename moves what is inside it). A rename whose outcome was never learnt counts as
-// carried out when `unknownDone` (an undo looks for the file there first), else as not.
+// Where each recorded row stands now: the renames the run carried out applied (a folder's
+// rename moves what is inside it). A rename whose outcome was never learnt counts as carried
+// out when `unknownDone` (an undo looks for the file there first), else as not. A delete's and
+// a restore's rows are named by the paths they had.
 std::vector<Text> currentPaths(const RecordedRun& run, bool unknownDone) {
   std::vector<Text> paths;
   for (const RecordedRow& row : run.rows) paths.push_back(row.path);
   if (run.header.operation != Operation::Rename) return paths;
-  for (std::size_t i = 0; i < run.rows.size(); ++i) {
-    const RecordedRow& row = run.rows[i];
+  std::vector<RowMove> moves;
+  for (const RecordedRow& row : run.rows) {
     const RowStatus status = row.shownOutcome().status;
     const bool moved =
         status == RowStatus::Success || (unknownDone && status == RowStatus::Unknown);
-    if (!moved || row.path.empty()) continue;
-    const Text from = paths[i];
-    const Text to = parentOf(from) + "/" + row.newName;
-    for (Text& path : paths) {
-      if (path == from) {
-        path = to;
-      } else if (path.starts_with(from + "/")) {
-        path = to + path.substr(from.size());
-      }
-    }
+    moves.push_back({row.path, row.newName, row.isDir, moved ? Fate::Done : Fate::Stayed});
   }
+  const RunPlaces places(Operation::Rename, moves);
+  for (std::size_t i = 0; i < run.rows.size(); ++i)
+    if (!run.rows[i].path.empty()) paths[i] = places.after(i).value_or(run.rows[i].path);
   return paths;
 }
 
@@ -115,10 +109,18 @@ BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows)
   return job;
 }
 
+ReplayResult refusedWith(Refusal refusal, bool damagedRecord = false) {
+  ReplayResult result;
+  result.refusal = refusal;
+  result.damagedRecord = damagedRecord;
+  return result;
+}
+
 // Whether the logged-in account may act on the run (the session stands).
 Refusal ownership(const CommandContext& ctx, const RecordedRun& run) {
   if (run.foreignId) return Refusal::ForeignId;
-  if (!run.header.account.empty() && run.header.account != ctx.state.userName)
+  // A run whose account is not recorded is nobody's: it is not acted on.
+  if (run.header.account.empty() || run.header.account != ctx.state.userName)
     return Refusal::OtherAccount;
   if (!run.header.host.empty() && run.header.host != ctx.hosts.web) return Refusal::OtherAccount;
   return Refusal::None;
@@ -128,16 +130,48 @@ Refusal ownership(const CommandContext& ctx, const RecordedRun& run) {
 std::optional<ReplayResult> refusedFor(CommandContext& ctx, const RecordedRun& run) {
   if (!ensureSession(ctx)) return ReplayResult{};
   if (const Refusal refusal = ownership(ctx, run); refusal != Refusal::None)
-    return ReplayResult{refusal, {}, false};
+    return refusedWith(refusal);
   return std::nullopt;
+}
+
+// The counts of `run` with the outcomes of the replay's rows (`recorded`: each batch row's
+// recorded row) in place of theirs.
+RunTotals mergedTotals(const RecordedRun& run, const Batch& replay,
+                       const std::vector<std::size_t>& recorded) {
+  std::vector<RowStatus> statuses;
+  for (const RecordedRow& row : run.rows) statuses.push_back(row.shownOutcome().status);
+  for (std::size_t i = 0; i < recorded.size() && i < replay.run.rows.size(); ++i) {
+    const RowStatus status = replay.run.rows[i].status;
+    // A row the replay did not send keeps what the run said of it.
+    if (status != RowStatus::Skipped && status != RowStatus::Waiting)
+      statuses[recorded[i]] = status;
+  }
+  RunTotals totals;
+  for (const RowStatus status : statuses) {
+    totals.succeeded += status == RowStatus::Success;
+    totals.failed += status == RowStatus::Failed;
+    totals.unknown += status == RowStatus::Unknown || status == RowStatus::Waiting;
+    totals.skipped += status == RowStatus::Skipped;
+  }
+  return totals;
 }
 
 ReplayResult runReplay(CommandContext& ctx, const RecordedRun& run, BatchJob job) {
   ReplayResult result;
-  result.damagedRecord = run.damagedLines > 0;
+  result.damagedRecord = run.missingRows() > 0;
   const bool nothing = job.batch->plan.order.empty() && job.settleFirst.empty();
+  const bool continues = job.continues != nullptr;
+  const bool retry = job.header.kind == "retry";
+  const std::vector<std::size_t> recorded = job.recordedRows;
   result.run = runBatch(ctx, std::move(job));
   if (nothing) result.refusal = Refusal::NothingToDo;
+  result.wholeRun = result.run.totals;
+  if (continues) {
+    if (const std::optional<RecordedRun> after = readRun(run.file))
+      result.wholeRun = after->totals();
+  } else if (retry && result.run.batch) {
+    result.wholeRun = mergedTotals(run, *result.run.batch, recorded);
+  }
   return result;
 }
 
@@ -147,14 +181,23 @@ std::optional<RecordedRun> findRun(const std::string& folder, const std::string&
                                    bool interruptedOnly) {
   for (RecordedRun& run : listRuns(folder)) {
     if (!id.empty() && run.header.id != id) continue;
-    if (id.empty() && interruptedOnly && run.ended()) continue;
+    if (id.empty() && interruptedOnly && (run.ended() || run.neverSent())) continue;
     return std::move(run);
   }
   return std::nullopt;
 }
 
+bool undoDeletes(const RecordedRun& run) { return run.header.operation == Operation::Restore; }
+
 ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run) {
   if (std::optional<ReplayResult> refused = refusedFor(ctx, run)) return *refused;
+  // A run is taken back once: its undo may be retried, resumed or undone in turn.
+  const std::vector<RecordedRun> runs = listRuns(folder);
+  if (const RecordedRun* undo = undoOf(run, runs)) {
+    ReplayResult refused = refusedWith(Refusal::AlreadyUndone);
+    refused.undoneBy = undo->header.id;
+    return refused;
+  }
   const std::vector<Text> paths = currentPaths(run, /*unknownDone=*/true);
   ReplayRows rows;
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
@@ -163,7 +206,7 @@ ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const Recor
     if (status != RowStatus::Success && status != RowStatus::Unknown) continue;
     addRow(rows, run, i, paths[i], row.name);
   }
-  if (rows.listing.empty() && run.damagedLines == 0) return {Refusal::NothingToDo, {}, false};
+  if (rows.listing.empty()) return refusedWith(Refusal::NothingToDo, run.missingRows() > 0);
   // A rename is undone by renaming back, a delete by restoring, a restore by deleting again.
   const Operation undoing = run.header.operation == Operation::Rename   ? Operation::Rename
                             : run.header.operation == Operation::Delete ? Operation::Restore
@@ -185,7 +228,7 @@ ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const Reco
     if (status != RowStatus::Failed && status != RowStatus::Unknown) continue;
     addRow(rows, run, i, paths[i], row.newName);
   }
-  if (rows.listing.empty() && run.damagedLines == 0) return {Refusal::NothingToDo, {}, false};
+  if (rows.listing.empty()) return refusedWith(Refusal::NothingToDo, run.missingRows() > 0);
   BatchJob job = replayJob(run, run.header.operation, std::move(rows));
   job.journalFolder = folder;
   job.header = replayHeader(ctx, run, run.header.operation, "retry");
@@ -193,7 +236,8 @@ ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const Reco
 }
 
 ReplayResult resumeRun(CommandContext& ctx, const RecordedRun& run) {
-  if (run.ended()) return {Refusal::Ended, {}, false};
+  if (run.ended()) return refusedWith(Refusal::Ended, false);
+  if (run.neverSent()) return refusedWith(Refusal::NeverSent, false);
   if (std::optional<ReplayResult> refused = refusedFor(ctx, run)) return *refused;
   const std::vector<Text> paths = currentPaths(run, /*unknownDone=*/false);
   ReplayRows rows;
@@ -221,7 +265,12 @@ Text refusalText(Refusal refusal, const RecordedRun& run) {
       return gbk("没有需要处理的文件");
     case Refusal::Ended:
       return gbk("这次操作已经完成，无需继续");
+    case Refusal::NeverSent:
+      return gbk("这次操作没有发送过任何请求，无需继续");
+    case Refusal::AlreadyUndone:
+      return gbk("这次操作已经撤销过，不再撤销（要恢复，请撤销那次撤销）");
     case Refusal::OtherAccount:
+      if (run.header.account.empty()) return gbk("这次操作的记录没有写明账号：不能在这里处理");
       return gbk("这次操作是账号“") + run.header.account +
              gbk("”在 " + run.header.host + " 上做的，与当前登录不同：不能在这里处理");
     case Refusal::ForeignId:

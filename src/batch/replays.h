@@ -21,18 +21,30 @@ std::optional<RecordedRun> findRun(const std::string& folder, const std::string&
 
 enum class Refusal {
   None,
-  NothingToDo,   // no row to undo, retry or resume
-  Ended,         // resume: the run has ended
-  OtherAccount,  // the run was made by another account, or with another service
-  ForeignId,     // the record's header does not name its own file: it is not used
+  NothingToDo,    // no row to undo, retry or resume
+  Ended,          // resume: the run has ended
+  NeverSent,      // resume: nothing of the run was ever sent (it never started)
+  OtherAccount,   // the run was made by another account, or with another service
+  AlreadyUndone,  // undo: an undo has taken the run back already
+  ForeignId,      // the record's header does not name its own file: it is not used
 };
 
 struct ReplayResult {
   Refusal refusal = Refusal::None;
   RunResult run;
-  /// Lines of the record could not be read: rows they held may have been left alone.
+  /// Rows are missing from the record: they may have been left alone.
   bool damagedRecord = false;
+  /// The whole run's counts once the replay is done: a resume's run with the rows it did
+  /// before, a retry's run with the rows of the run it retried (its own outcomes in their
+  /// place). The replay's own counts otherwise.
+  RunTotals wholeRun;
+  /// AlreadyUndone: the undo that took the run back.
+  std::string undoneBy;
 };
+
+/// Whether taking back `run` deletes (it restored files from the recycle bin): it is asked like a
+/// delete.
+bool undoDeletes(const RecordedRun& run);
 
 /// Takes back what a run did: renames its renamed rows back, restores its deleted rows from the
 /// recycle bin, deletes what a restore brought back. Rows whose outcome was never learnt are

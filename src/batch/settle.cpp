@@ -17,29 +17,18 @@ constexpr int kLongestPauseMs = 8000;
 
 enum class Finding { Done, NotDone, Unclear };
 
-std::string_view folderOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-// Where a row is now: the renames of folders above it that the run carried out applied to its
-// path; none while one of them is not settled.
-std::optional<Text> currentPath(const Batch& batch, std::size_t row) {
-  Text path = batch.listing.row(row).path;
-  if (batch.plan.operation != Operation::Rename) return path;
-  for (std::string_view up = folderOf(batch.listing.row(row).path); !up.empty();
-       up = folderOf(up)) {
-    const std::size_t folder = batch.listing.find(up);
-    if (folder == Listing::npos || folder == row || !batch.listing.row(folder).isDir ||
-        batch.plan.rows[folder].check != Check::Ok)
-      continue;
-    const RowStatus status = batch.run.rows[folder].status;
-    if (status == RowStatus::Unknown || status == RowStatus::Waiting) return std::nullopt;
-    if (status != RowStatus::Success) continue;
-    const Text moved = batch.newPath(folder);
-    path = moved + path.substr(up.size());
-  }
-  return path;
+// Where the rows are now, as far as a lookup needs: the renames of folders above them that the
+// run carried out applied. A folder still to be looked up (`looking`) makes what it holds wait;
+// one that waits to be sent has not moved.
+RunPlaces placesNow(const Batch& batch, const std::vector<bool>& looking) {
+  return RunPlaces(
+      batch.plan.operation,
+      [&batch, &looking](std::size_t i) {
+        RowMove move = rowMove(batch, i, Fate::Unsettled);
+        if (batch.run.rows[i].status == RowStatus::Waiting && !looking[i]) move.fate = Fate::Stayed;
+        return move;
+      },
+      [&batch](std::string_view path) { return batch.listing.find(path); });
 }
 
 // What the folder's content says of the row.
@@ -102,8 +91,11 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
     // One listing per folder: the rows are grouped by where they are now.
     std::map<Text, std::vector<std::size_t>> byFolder;  // folder -> positions in `pending`
     std::vector<Text> names(pending.size());
+    std::vector<bool> looking(batch.listing.size(), false);
+    for (const PendingRow& p : pending) looking[p.row] = true;
+    const RunPlaces places = placesNow(batch, looking);
     for (std::size_t k = 0; k < pending.size(); ++k) {
-      const std::optional<Text> path = currentPath(batch, pending[k].row);
+      const std::optional<Text> path = places.withinFolders(pending[k].row);
       if (!path) continue;  // a folder above it is not settled yet
       const std::size_t slash = path->rfind('/');
       names[k] = path->substr(slash + 1);

@@ -8,6 +8,7 @@
 #include "cli/command_args.h"
 #include "cli/rule_options.h"
 #include "cli/search_subcommand.h"
+#include "journal/run_journal.h"
 #include "text/codepage.h"
 
 namespace netdisk::cli {
@@ -23,19 +24,25 @@ ArgsShape batchShape(std::set<std::string> values, std::set<std::string> flags) 
 // A --paths-from file is read whole: at most this many bytes.
 constexpr std::size_t kMostPathsBytes = 16 * 1024 * 1024;
 
-// Leaves selected only the rows whose paths are lines of the file (UTF-8), and counts on the
-// error stream the lines that name no listed row; false (a usage error printed) when the file
-// is not a readable regular file of at most 16 MiB.
-bool selectFromFile(CliContext& cli, std::string_view command, const std::string& file) {
+// The paths a --paths-from file names (UTF-8 lines, converted); none (a usage error printed)
+// when the file is not a readable regular file of at most 16 MiB.
+std::optional<std::unordered_set<Text>> pathsFromFile(CliContext& cli, std::string_view command,
+                                                      const std::string& file) {
   const std::optional<std::string> text =
       readOptionFile(cli, command, "--paths-from", file, kMostPathsBytes);
-  if (!text) return false;
+  if (!text) return std::nullopt;
   std::unordered_set<Text> paths;
   std::istringstream in(*text);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) paths.insert(codepage::utf8ToGbk(line));
   }
+  return paths;
+}
+
+// Leaves selected only the rows whose paths are in `paths`, and counts on the error stream
+// the paths that name no listed row.
+void selectPaths(CliContext& cli, const std::unordered_set<Text>& paths) {
   Listing& listing = cli.command.state.listing;
   std::size_t matched = 0;
   for (std::size_t i = 0; i < listing.size(); ++i) {
@@ -46,7 +53,6 @@ bool selectFromFile(CliContext& cli, std::string_view command, const std::string
   if (matched < paths.size())
     cli.err << "netdisk-batch-cli: --paths-from: " << paths.size() - matched
             << " line(s) name no listed row\n";
-  return true;
 }
 
 // Prints the plan: rows to send "waiting", the others "skipped".
@@ -65,16 +71,26 @@ int printPlan(CliContext& cli, Plan plan) {
 // batch may begin, else the exit code to end with (nothing has been changed).
 int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) {
   cli.output.setFormat(args.has("--json") ? RowFormat::Json : RowFormat::Tabs);
+  // Everything the command line says is checked before the service is asked anything.
   const auto pages = pagesOption(cli, command, args);
   if (!pages) return kExitUsage;
+  if (args.word->empty()) return usageError(cli, command, "the keyword is empty");
+  std::optional<std::unordered_set<Text>> paths;
+  if (args.values.count("--paths-from")) {
+    paths = pathsFromFile(cli, command, CliContext::terminal(args.value("--paths-from")));
+    if (!paths) return kExitUsage;
+  }
+  if (cli.journalFolder.empty() && !args.has("--dry-run")) {
+    cli.err << "netdisk-batch-cli: the run's record could not be written ("
+            << noJournalFolderReason() << "); nothing was sent\n";
+    return kExitRecord;
+  }
   if (const int code = cli.openSession(); code != kExitOk) return code;
   if (const int code = listKeyword(cli, *args.word, *pages, /*printRows=*/false); code != kExitOk) {
     cli.err << "netdisk-batch-cli: the batch was not started; no file was changed\n";
     return code;
   }
-  if (args.values.count("--paths-from") &&
-      !selectFromFile(cli, command, CliContext::terminal(args.value("--paths-from"))))
-    return kExitUsage;
+  if (paths) selectPaths(cli, *paths);
   return kExitOk;
 }
 
@@ -182,7 +198,7 @@ int runDelete(CliContext& cli) {
   const DeleteRequest request{args->has("--include-folders"), *filter};
   if (const int code = prepare(cli, "delete", *args); code != kExitOk) return code;
   if (args->has("--dry-run")) return printPlan(cli, planDelete(cli.command.state.listing, request));
-  cli.prompts.setAnswer(Answer::Yes);
+  cli.prompts.agreeToDelete();
   return batchExitCode(cli, deleteCommand(cli.command, request, cli.journalFolder));
 }
 

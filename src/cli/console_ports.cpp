@@ -56,9 +56,10 @@ void ConsolePacer::requestStop() {
 void ConsolePacer::installSignalHandlers() { platform::onStopRequests(&onStopRequest); }
 
 Answer ConsolePrompts::ask(const Question& question) {
+  const Answer answer = question.deletes && !m_deleteAgreed ? Answer::No : Answer::Yes;
   m_err << codepage::gbkToUtf8(question.caption) << ": " << codepage::gbkToUtf8(question.message)
-        << " -> " << (m_answer == Answer::Yes ? "yes" : "no") << "\n";
-  return m_answer;
+        << " -> " << (answer == Answer::Yes ? "yes" : "no (deleting needs --yes)") << "\n";
+  return answer;
 }
 
 void ConsolePrompts::tell(const Text& message, const Text& caption) {

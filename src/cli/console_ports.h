@@ -36,19 +36,20 @@ class ConsolePacer : public Pacer {
   std::mt19937 m_random{std::random_device{}()};
 };
 
-/// Questions get the answer the command line gave (--yes for a delete); both are noted on the
-/// error stream.
+/// Questions are answered yes, but one whose yes deletes, which is answered yes only once the
+/// command line said --yes; both are noted on the error stream.
 class ConsolePrompts : public Prompts {
  public:
   explicit ConsolePrompts(std::ostream& err) : m_err(err) {}
 
   Answer ask(const Question& question) override;
   void tell(const Text& message, const Text& caption) override;
-  void setAnswer(Answer answer) { m_answer = answer; }
+  /// The command line said --yes: deleting is agreed to.
+  void agreeToDelete() { m_deleteAgreed = true; }
 
  private:
   std::ostream& m_err;
-  Answer m_answer = Answer::Yes;
+  bool m_deleteAgreed = false;
 };
 
 /// The command line cannot show the service's pages: it says what to do instead.

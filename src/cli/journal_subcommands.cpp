@@ -1,6 +1,7 @@
 #include "cli/journal_subcommands.h"
 
 #include "batch/replays.h"
+#include "batch/run_actions.h"
 #include "cli/batch_subcommands.h"
 #include "cli/command_args.h"
 #include "journal/run_export.h"
@@ -12,34 +13,65 @@
 namespace netdisk::cli {
 namespace {
 
-// The run a command names (or the newest one); none, with the reason printed, when there is none.
+// Which run a replay takes when none is named.
+enum class Unnamed { Newest, Interrupted, ToUndo };
+
+// The run a command names, or the one it takes without a name; none, with the reason printed
+// for a name, when there is none.
 std::optional<RecordedRun> namedRun(CliContext& cli, std::string_view command,
-                                    const CommandArgs& args, bool interruptedOnly = false) {
+                                    const CommandArgs& args, Unnamed unnamed = Unnamed::Newest) {
   const std::string id = args.word ? CliContext::terminal(*args.word) : std::string();
-  std::optional<RecordedRun> run = findRun(cli.journalFolder, id, interruptedOnly);
+  if (id.empty() && unnamed == Unnamed::ToUndo) {
+    const std::vector<RecordedRun> runs = listRuns(cli.journalFolder);
+    const RecordedRun* run = runToUndo(runs);
+    return run ? std::optional<RecordedRun>(*run) : std::nullopt;
+  }
+  std::optional<RecordedRun> run = findRun(cli.journalFolder, id, unnamed == Unnamed::Interrupted);
   if (!run && !id.empty()) usageError(cli, command, "no run '" + id + "' in " + cli.journalFolder);
   return run;
 }
 
-std::optional<CommandArgs> runArgs(CliContext& cli, std::string_view command, bool json) {
+std::optional<CommandArgs> runArgs(CliContext& cli, std::string_view command, bool json,
+                                   bool yes = false) {
   ArgsShape shape{{}, {}, false, "run"};
   if (json) shape.flags.insert("--json");
+  if (yes) shape.flags.insert("--yes");
   return parseCommandArgs(cli, command, shape);
 }
 
 // Runs a replay of a recorded run and prints its rows as the batch commands do.
 template <typename Replay>
-int replay(CliContext& cli, std::string_view command, bool interruptedOnly, Replay run) {
-  const auto args = runArgs(cli, command, true);
+int replay(CliContext& cli, std::string_view command, Unnamed unnamed, Replay run) {
+  const auto args = runArgs(cli, command, true, /*yes=*/true);
   if (!args) return kExitUsage;
+  if (args->has("--yes")) cli.prompts.agreeToDelete();
   cli.output.setFormat(args->has("--json") ? RowFormat::Json : RowFormat::Tabs);
-  std::optional<RecordedRun> recorded = namedRun(cli, command, *args, interruptedOnly);
+  std::optional<RecordedRun> recorded = namedRun(cli, command, *args, unnamed);
   if (!recorded) {
     if (args->word) return kExitUsage;
-    cli.err << "netdisk-batch-cli: " << command << ": there is no "
-            << (interruptedOnly ? "interrupted run" : "run") << " in " << cli.journalFolder << "\n";
-    return interruptedOnly ? kExitOk : kExitUsage;
+    const char* none = unnamed == Unnamed::Interrupted ? "there is no interrupted run"
+                       : unnamed == Unnamed::ToUndo    ? "there is no run left to undo"
+                                                       : "there is no run";
+    cli.err << "netdisk-batch-cli: " << command << ": " << none << " in " << cli.journalFolder
+            << "\n";
+    return unnamed == Unnamed::Interrupted ? kExitOk : kExitUsage;
   }
+  if (!args->word)
+    cli.err << "netdisk-batch-cli: " << command << ": run " << recorded->header.id << " ("
+            << recorded->header.kind << ", " << recorded->header.started << ")\n";
+  // Refusals the record alone decides come before the service is asked anything.
+  const std::vector<RecordedRun> runs = listRuns(cli.journalFolder);
+  const RunActions actions = actionsFor(*recorded, runs);
+  if (command == "undo" && !actions.undoneBy.empty())
+    return usageError(cli, command,
+                      CliContext::terminal(refusalText(Refusal::AlreadyUndone, *recorded)) +
+                          " (undone by run " + actions.undoneBy + "; nothing was sent)");
+  // A replay that deletes (the undo of a restore, the retry or resume of a delete) asks as a
+  // delete does.
+  const bool deletes =
+      command == "undo" ? actions.undoDeletes : recorded->header.operation == Operation::Delete;
+  if (deletes && !args->has("--yes"))
+    return usageError(cli, command, "refusing to delete without --yes (nothing was sent)");
   if (const int code = cli.openSession(); code != kExitOk) return code;
   const ReplayResult result = run(*recorded);
   const auto say = [&] {
@@ -49,9 +81,11 @@ int replay(CliContext& cli, std::string_view command, bool interruptedOnly, Repl
   switch (result.refusal) {
     case Refusal::OtherAccount:
     case Refusal::ForeignId:
+    case Refusal::AlreadyUndone:
       say();  // nothing was sent
       return kExitUsage;
     case Refusal::Ended:
+    case Refusal::NeverSent:
     case Refusal::NothingToDo:
       say();
       if (result.run.batch) cli.progress.printRest();
@@ -60,20 +94,16 @@ int replay(CliContext& cli, std::string_view command, bool interruptedOnly, Repl
       break;
   }
   int code = batchExitCode(cli, result.run);
+  if (command != "undo")
+    cli.err << "netdisk-batch-cli: " << command << ": the whole run of " << recorded->header.id
+            << ": " << CliContext::terminal(totalsText(result.wholeRun)) << "\n";
   if (result.damagedRecord) {
     cli.err << "netdisk-batch-cli: " << command << ": the record of run " << recorded->header.id
-            << " is damaged (" << recorded->damagedLines
-            << " line(s) could not be read): rows those lines held may have been left as they "
-               "were\n";
+            << " is damaged (" << recorded->missingRows()
+            << " row(s) of its plan could not be read): they were left as they were\n";
     if (code == kExitOk) code = kExitFailed;
   }
   return code;
-}
-
-// A run's state word in the history: ended, interrupted, or damaged.
-const char* stateWord(const RecordedRun& run) {
-  if (run.damaged()) return "damaged";
-  return run.ended() ? "ended" : "interrupted";
 }
 
 }  // namespace
@@ -82,28 +112,35 @@ int runHistory(CliContext& cli) {
   const auto args = parseCommandArgs(cli, "history", {{}, {"--json"}, false, "nothing"});
   if (!args) return kExitUsage;
   if (args->word) return usageError(cli, "history", "takes no run");
-  for (const RecordedRun& run : listRuns(cli.journalFolder)) {
+  const std::vector<RecordedRun> runs = listRuns(cli.journalFolder);
+  for (const RecordedRun& run : runs) {
+    const RunTotals totals = run.totals();
     const std::string total = std::to_string(run.rows.size());
-    const std::string success = std::to_string(run.count(RowStatus::Success));
-    const std::string failed = std::to_string(run.count(RowStatus::Failed));
-    const std::string skipped = std::to_string(run.count(RowStatus::Skipped));
-    const std::string unknown = std::to_string(run.count(RowStatus::Unknown));
+    const std::string success = std::to_string(totals.succeeded);
+    const std::string failed = std::to_string(totals.failed);
+    const std::string skipped = std::to_string(totals.skipped);
+    const std::string unknown = std::to_string(totals.unknown);
     const std::string account = CliContext::terminal(run.header.account);
+    const std::string undoneBy = actionsFor(run, runs).undoneBy;
     if (args->has("--json")) {
       cli.out << "{\"id\":" << jsonString(run.header.id)
               << ",\"started\":" << jsonString(run.header.started)
               << ",\"account\":" << jsonString(account)
               << ",\"host\":" << jsonString(run.header.host)
               << ",\"operation\":" << jsonString(wordOf(run.header.operation))
-              << ",\"kind\":" << jsonString(run.header.kind) << ",\"total\":" << total
-              << ",\"success\":" << success << ",\"failed\":" << failed
+              << ",\"kind\":" << jsonString(run.header.kind) << ",\"source\":"
+              << (run.header.source.empty() ? "null" : jsonString(run.header.source))
+              << ",\"total\":" << total << ",\"success\":" << success << ",\"failed\":" << failed
               << ",\"unknown\":" << unknown << ",\"skipped\":" << skipped
+              << ",\"state\":" << jsonString(wordOf(run.state()))
               << ",\"ended\":" << (run.ended() ? "true" : "false")
-              << ",\"damaged\":" << (run.damaged() ? "true" : "false") << "}\n";
+              << ",\"damaged\":" << (run.damaged() ? "true" : "false")
+              << ",\"undoneBy\":" << (undoneBy.empty() ? "null" : jsonString(undoneBy)) << "}\n";
     } else {
       cli.out << run.header.id << '\t' << run.header.started << '\t' << run.header.kind << '\t'
               << total << '\t' << success << '\t' << failed << '\t' << unknown << '\t' << skipped
-              << '\t' << stateWord(run) << '\t' << account << '\t' << run.header.host << '\n';
+              << '\t' << wordOf(run.state()) << (undoneBy.empty() ? "" : ", undone") << '\t'
+              << account << '\t' << run.header.host << '\n';
     }
   }
   cli.out << std::flush;
@@ -111,19 +148,19 @@ int runHistory(CliContext& cli) {
 }
 
 int runUndo(CliContext& cli) {
-  return replay(cli, "undo", false, [&](const RecordedRun& run) {
+  return replay(cli, "undo", Unnamed::ToUndo, [&](const RecordedRun& run) {
     return undoRun(cli.command, cli.journalFolder, run);
   });
 }
 
 int runRetry(CliContext& cli) {
-  return replay(cli, "retry", false, [&](const RecordedRun& run) {
+  return replay(cli, "retry", Unnamed::Newest, [&](const RecordedRun& run) {
     return retryRun(cli.command, cli.journalFolder, run);
   });
 }
 
 int runResume(CliContext& cli) {
-  return replay(cli, "resume", true,
+  return replay(cli, "resume", Unnamed::Interrupted,
                 [&](const RecordedRun& run) { return resumeRun(cli.command, run); });
 }
 

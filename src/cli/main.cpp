@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  netdisk::platform::guardStandardStreams();
   netdisk::platform::prepareConsole();
   netdisk::cli::ConsolePacer::installSignalHandlers();
   return netdisk::cli::runCli(netdisk::platform::utf8Arguments(argc, argv), std::cout, std::cerr);

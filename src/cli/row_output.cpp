@@ -50,23 +50,6 @@ std::string jsonLine(std::size_t index, const ListedFile& row, const Text* newNa
   return line + "}";
 }
 
-// Where a batch row's file is after the run, as far as it is known.
-std::optional<Text> pathAfter(const Batch& batch, std::size_t index) {
-  const RowStatus status = batch.run.rows[index].status;
-  if (status == RowStatus::Unknown || status == RowStatus::Waiting) return std::nullopt;
-  const Text& path = batch.listing.row(index).path;
-  const bool done = status == RowStatus::Success;
-  switch (batch.plan.operation) {
-    case Operation::Rename:
-      return done ? batch.newPath(index) : path;
-    case Operation::Delete:
-      return done ? std::nullopt : std::optional<Text>(path);
-    case Operation::Restore:
-      return done ? std::optional<Text>(path) : std::nullopt;
-  }
-  return std::nullopt;
-}
-
 bool final(RowStatus status) {
   return status == RowStatus::Success || status == RowStatus::Failed ||
          status == RowStatus::Skipped;
@@ -102,7 +85,7 @@ void RowOutput::writeBatch(std::size_t index, const Batch& batch) {
   const Text& newName = batch.plan.rows[index].newName;
   if (m_format == RowFormat::Json)
     return line(
-        jsonLine(index, row, renaming ? &newName : nullptr, facts, pathAfter(batch, index)));
+        jsonLine(index, row, renaming ? &newName : nullptr, facts, placesOf(batch).after(index)));
   line(tabField(renaming ? newName : row.name) + '\t' + tabField(row.path) + '\t' +
        tabField(statusText(facts.outcome.status)) + '\t' + tabField(reasonOf(facts)));
 }
@@ -132,8 +115,12 @@ void ConsoleProgress::batchStarted(std::shared_ptr<const Batch> batch) {
 
 void ConsoleProgress::rowsChanged(std::size_t, std::size_t) {
   if (!m_batch) return;
+  // A row is printed once its outcome and its place are final: the folders above it that the
+  // batch renames or deletes have their outcomes too.
   const Run& run = m_batch->run;
-  while (m_printed < run.rows.size() && final(run.rows[m_printed].status))
+  const RunPlaces places = placesOf(*m_batch);
+  while (m_printed < run.rows.size() && final(run.rows[m_printed].status) &&
+         places.foldersSettled(m_printed))
     m_output.writeBatch(m_printed++, *m_batch);
 }
 

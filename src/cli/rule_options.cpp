@@ -41,7 +41,10 @@ std::optional<std::string> readOptionFile(CliContext& cli, std::string_view comm
     usageError(cli, command, name + ": cannot read '" + file + "'");
     return std::nullopt;
   }
-  return whole.str();
+  // A byte order mark that editors on Windows put first is not part of the text.
+  std::string text = whole.str();
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  return text;
 }
 
 std::optional<Filter> filterOption(CliContext& cli, std::string_view command,

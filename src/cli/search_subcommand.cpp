@@ -47,6 +47,7 @@ int runSearch(CliContext& cli) {
   cli.output.setFormat(args->has("--json") ? RowFormat::Json : RowFormat::Tabs);
   const auto pages = pagesOption(cli, "search", *args);
   if (!pages) return kExitUsage;
+  if (args->word->empty()) return usageError(cli, "search", "the keyword is empty");
   if (const int code = cli.openSession(); code != kExitOk) return code;
   return listKeyword(cli, *args->word, *pages, /*printRows=*/true);
 }

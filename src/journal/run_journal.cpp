@@ -59,7 +59,7 @@ std::string filterJson(const Filter& filter) {
   return json + "]}";
 }
 
-std::string headerLine(const RunHeader& h) {
+std::string headerLine(const RunHeader& h, std::size_t rows) {
   const Filter& filter = h.operation == Operation::Rename ? h.rename.filter : h.remove.filter;
   return "{\"type\":\"run\",\"version\":3,\"id\":" + jsonString(h.id) +
          ",\"started\":" + jsonString(h.started) + ",\"account\":" + text(h.account) +
@@ -67,7 +67,8 @@ std::string headerLine(const RunHeader& h) {
          ",\"kind\":" + jsonString(h.kind) + ",\"keyword\":" + text(h.keyword) +
          ",\"source\":" + jsonString(h.source) + ",\"rules\":" + rulesJson(h.rename.rules) +
          ",\"filter\":" + filterJson(filter) + ",\"perTask\":" + std::to_string(h.rename.perTask) +
-         ",\"includeFolders\":" + (h.remove.includeFolders ? "true" : "false") + "}";
+         ",\"includeFolders\":" + (h.remove.includeFolders ? "true" : "false") +
+         ",\"rows\":" + std::to_string(rows) + "}";
 }
 
 std::string rowLine(std::size_t index, const Batch& batch) {
@@ -86,7 +87,12 @@ std::string rowLine(std::size_t index, const Batch& batch) {
 
 }  // namespace
 
-std::string defaultJournalFolder() { return platform::stateHome() + "/netdisk-batch/runs"; }
+std::string defaultJournalFolder() {
+  const std::string home = platform::stateHome();
+  return home.empty() ? std::string() : home + "/netdisk-batch/runs";
+}
+
+std::string noJournalFolderReason() { return platform::noStateHomeReason(); }
 
 RunJournal::RunJournal(int fd, std::string file, std::string id, std::vector<std::size_t> rows)
     : m_fd(fd), m_file(std::move(file)), m_id(std::move(id)), m_rows(std::move(rows)) {}
@@ -97,29 +103,49 @@ RunJournal::~RunJournal() {
 
 std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHeader header,
                                               const Batch& batch, std::string& why) {
+  if (folder.empty()) {
+    why = noJournalFolderReason();
+    return nullptr;
+  }
   if (!platform::makeOwnerFolder(folder, why)) return nullptr;
-  std::string file;
+  // The header and the plan are written whole under a temporary name, synced, and only then
+  // put into place: a run is never found with part of its plan.
+  std::string file, part;
   int fd = -1;
   for (int attempt = 0; attempt < 5 && fd < 0; ++attempt) {
     std::tie(header.id, header.started) = idAndTime();
     file = folder + "/" + header.id + ".jsonl";
-    fd = platform::openAppend(file, /*createNew=*/true);
+    part = file + ".part";
+    fd = platform::openAppend(part, /*createNew=*/true);
     if (fd < 0 && errno != EEXIST) break;
   }
+  if (fd < 0) {
+    why = systemError(part);
+    return nullptr;
+  }
+  std::string lines = headerLine(header, batch.listing.size()) + "\n";
+  for (std::size_t i = 0; i < batch.listing.size(); ++i) lines += rowLine(i, batch) + "\n";
+  {
+    RunJournal draft(fd, part, header.id, {});
+    draft.write(lines);
+    draft.sync();
+    if (draft.failed()) {
+      why = draft.error();
+      platform::removeFile(part);
+      return nullptr;
+    }
+  }
+  if (!platform::commitFile(part, file)) {
+    why = systemError(file);
+    platform::removeFile(part);
+    return nullptr;
+  }
+  fd = platform::openAppend(file, /*createNew=*/false);
   if (fd < 0) {
     why = systemError(file);
     return nullptr;
   }
-  std::unique_ptr<RunJournal> journal(new RunJournal(fd, file, header.id, {}));
-  std::string lines = headerLine(header) + "\n";
-  for (std::size_t i = 0; i < batch.listing.size(); ++i) lines += rowLine(i, batch) + "\n";
-  journal->write(lines);
-  journal->sync();
-  if (journal->failed()) {
-    why = journal->error();
-    return nullptr;
-  }
-  return journal;
+  return std::unique_ptr<RunJournal>(new RunJournal(fd, file, header.id, {}));
 }
 
 std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
@@ -130,14 +156,29 @@ std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
     return nullptr;
   }
   std::unique_ptr<RunJournal> journal(new RunJournal(fd, run.file, run.header.id, std::move(rows)));
-  // A line cut off by a crash is ended, so that the next line stands on its own.
-  journal->write("\n");
+  // A line cut off by a crash is ended, so that the next line stands on its own; the line that
+  // follows says the run goes on, and that a line cut just before it was a write interrupted.
+  journal->write("\n{\"type\":\"resume\",\"started\":" + jsonString(idAndTime().second) + "}\n");
   journal->sync();
   if (journal->failed()) {
     why = journal->error();
     return nullptr;
   }
   return journal;
+}
+
+bool RunJournal::giveUp(const RecordedRun& run, std::string& why) {
+  const int fd = platform::openAppend(run.file, /*createNew=*/false);
+  if (fd < 0) {
+    why = systemError(run.file);
+    return false;
+  }
+  RunJournal journal(fd, run.file, run.header.id, {});
+  // On a line of its own, whatever a crash left before it.
+  journal.write("\n{\"type\":\"given-up\",\"at\":" + jsonString(idAndTime().second) + "}\n");
+  journal.sync();
+  why = journal.error();
+  return !journal.failed();
 }
 
 std::size_t RunJournal::recordedRow(std::size_t row) const {

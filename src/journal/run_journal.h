@@ -24,13 +24,18 @@ class RunJournal {
   RunJournal& operator=(const RunJournal&) = delete;
 
   /// A new run in `folder` (made if missing), recording the header and the batch's rows with
-  /// their plan. Null when the file cannot be made or written; `why` then says so.
+  /// their plan, committed whole (a temporary file synced, then put into place). Null when the
+  /// file cannot be made or written, or `folder` is empty; `why` then says so.
   static std::unique_ptr<RunJournal> begin(const std::string& folder, RunHeader header,
                                            const Batch& batch, std::string& why);
   /// Appends to a recorded run; `rows[i]` is the recorded row of batch row i. Null when the
   /// file cannot be opened; `why` then says so.
   static std::unique_ptr<RunJournal> resume(const RecordedRun& run, std::vector<std::size_t> rows,
                                             std::string& why);
+
+  /// Notes in the run's record that the user declined to resume it; false with `why` when the
+  /// record cannot be written.
+  static bool giveUp(const RecordedRun& run, std::string& why);
 
   /// The rows of the batch `rows` go out in the next request.
   void sending(const std::vector<std::size_t>& rows);
@@ -63,8 +68,11 @@ class RunJournal {
   std::string m_error;
 };
 
-/// The journal folder: $XDG_STATE_HOME/netdisk-batch/runs, else ~/.local/state/netdisk-batch/runs.
+/// The journal folder: $XDG_STATE_HOME/netdisk-batch/runs, else ~/.local/state/netdisk-batch/runs;
+/// empty when there is no home folder (nothing can be recorded, so nothing runs).
 std::string defaultJournalFolder();
+/// Why there is no journal folder, for the user.
+std::string noJournalFolderReason();
 
 /// Tests: every journal's writes fail once `bytes` more bytes are written, as on a disk that
 /// fills up (the write that does not fit is cut); none lifts the limit.

@@ -105,6 +105,13 @@ void readHeader(dom::object line, RunHeader& h) {
   h.remove.includeFolders = flag(line, "includeFolders");
 }
 
+// The rows the plan has, as the header counts them (none in an older record).
+std::optional<std::size_t> plannedRowsOf(dom::object line) {
+  const auto rows = number(line, "rows");
+  if (!rows || *rows < 0) return std::nullopt;
+  return static_cast<std::size_t>(*rows);
+}
+
 // Applies one line to the run; false for a line that is not one of the journal's or that does
 // not fit what came before it.
 bool readLine(dom::object line, RecordedRun& run, bool& haveHeader,
@@ -113,6 +120,7 @@ bool readLine(dom::object line, RecordedRun& run, bool& haveHeader,
   if (type == "run") {
     if (haveHeader) return false;
     readHeader(line, run.header);
+    run.plannedRows = plannedRowsOf(line);
     haveHeader = true;
     return true;
   }
@@ -150,6 +158,7 @@ bool readLine(dom::object line, RecordedRun& run, bool& haveHeader,
       row->taskId.reset();
       lastSend.push_back(static_cast<std::size_t>(index));
     }
+    run.sentAny = true;
   } else if (type == "task") {
     const auto taskId = number(line, "taskid");
     if (!taskId) return false;
@@ -169,6 +178,12 @@ bool readLine(dom::object line, RecordedRun& run, bool& haveHeader,
   } else if (type == "end") {
     run.end = enumOf<RunEnd>(line, "end");
     if (!run.end) return false;
+  } else if (type == "resume") {
+    // A resume goes on from here: the run is no longer ended as its last end line said.
+    run.end.reset();
+    run.givenUp = false;
+  } else if (type == "given-up") {
+    run.givenUp = true;
   } else {
     return false;
   }
@@ -206,21 +221,86 @@ std::size_t RecordedRun::count(RowStatus status) const {
   return n;
 }
 
+RunState RecordedRun::state() const {
+  if (damaged()) return RunState::Damaged;
+  if (ended()) return RunState::Ended;
+  if (neverSent()) return RunState::Unsent;
+  return givenUp ? RunState::GivenUp : RunState::Interrupted;
+}
+
+RunTotals RecordedRun::totals() const {
+  RunTotals totals;
+  for (const RecordedRow& row : rows) {
+    switch (row.shownOutcome().status) {
+      case RowStatus::Success:
+        ++totals.succeeded;
+        break;
+      case RowStatus::Failed:
+        ++totals.failed;
+        break;
+      case RowStatus::Unknown:
+      case RowStatus::Waiting:
+        ++totals.unknown;
+        break;
+      case RowStatus::Skipped:
+        ++totals.skipped;
+        break;
+    }
+  }
+  return totals;
+}
+
+std::size_t RecordedRun::missingRows() const {
+  std::size_t lost = 0;
+  for (const RecordedRow& row : rows) lost += row.path.empty() ? 1 : 0;
+  if (plannedRows && *plannedRows > rows.size()) lost += *plannedRows - rows.size();
+  return lost;
+}
+
+std::size_t RecordedRun::unsettledRows() const {
+  std::size_t n = 0;
+  for (const RecordedRow& row : rows) n += row.outcomeUnknown() ? 1 : 0;
+  return n;
+}
+
 std::optional<RecordedRun> readRun(const std::string& file) {
   std::ifstream in(platform::fsPath(file), std::ios::binary);
   if (!in) return std::nullopt;
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   RecordedRun run;
   run.file = file;
   bool haveHeader = false;
   std::vector<std::size_t> lastSend;
   dom::parser parser;
-  for (std::string text; std::getline(in, text);) {
+  // A line that cannot be read waits for the next: when a resume's (or a give-up's) line
+  // follows it, or it is the last and has no newline, a crash cut its write short.
+  bool brokenBefore = false;
+  for (std::size_t begin = 0; begin < whole.size();) {
+    const std::size_t newline = whole.find('\n', begin);
+    const bool complete = newline != std::string::npos;
+    const std::string_view text =
+        std::string_view(whole).substr(begin, (complete ? newline : whole.size()) - begin);
+    begin = complete ? newline + 1 : whole.size();
     if (text.empty()) continue;
+    if (!complete) {
+      // The last line without its newline: a write a crash cut short. Even whole, it is not
+      // taken: a request goes out only once its line is on disk, newline and all.
+      run.tornLine = true;
+      break;
+    }
     dom::object line;
-    if (parser.parse(text).get_object().get(line) != simdjson::SUCCESS ||
-        !readLine(line, run, haveHeader, lastSend))
-      ++run.damagedLines;
+    const bool read =
+        parser.parse(text.data(), text.size()).get_object().get(line) == simdjson::SUCCESS &&
+        readLine(line, run, haveHeader, lastSend);
+    if (brokenBefore) {
+      // A later start of the program ends a cut line before it writes its own.
+      const std::string type = read ? plainText(line, "type") : std::string();
+      type == "resume" || type == "given-up" ? run.tornLine = true : ++run.damagedLines;
+      brokenBefore = false;
+    }
+    if (!read) brokenBefore = true;
   }
+  if (brokenBefore) ++run.damagedLines;
   if (!haveHeader) return std::nullopt;
   // The run is known by its file's name; a header that says otherwise is not believed.
   const std::u8string stemUtf8 = platform::fsPath(file).stem().u8string();
@@ -231,9 +311,11 @@ std::optional<RecordedRun> readRun(const std::string& file) {
   }
   if (run.damagedLines > 0) {
     // A lost line may have been the one that said a row was sent: every planned row without an
-    // outcome counts as sent, so that it is looked up before anything is sent again.
+    // outcome counts as sent, so that it is looked up before anything is sent again. (A line a
+    // crash cut short sent nothing: a request goes out only once its line is whole on disk.)
     for (RecordedRow& row : run.rows)
       if (row.check == Check::Ok && !row.carried && !row.outcome) row.sent = true;
+    run.sentAny = true;
   }
   return run;
 }

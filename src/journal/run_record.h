@@ -8,6 +8,7 @@
 
 #include "listing/row_state.h"
 #include "plan/requests.h"
+#include "run/batch.h"
 
 // A batch run as its journal records it.
 namespace netdisk {
@@ -57,20 +58,45 @@ struct RecordedRun {
   /// How the run ended, from its closing line; none when it has none (it was cut short).
   std::optional<RunEnd> end;
   std::string file;
-  /// Lines that could not be read (cut by a crash or by hand); their rows are unknown.
+  /// Lines that could not be read (cut or changed by hand, or lost by the disk), other than a
+  /// write a crash interrupted; the rows they may have spoken of are looked up.
   std::size_t damagedLines = 0;
+  /// A write a crash interrupted: the last line cut short (no newline), or a line cut short
+  /// that a resume then followed. Nothing was sent on the strength of it.
+  bool tornLine = false;
+  /// The rows the header says the plan has; none in records made before it said so.
+  std::optional<std::size_t> plannedRows;
+  /// A request of the run went out (a line said so, or a lost line may have).
+  bool sentAny = false;
+  /// The user declined to resume it (until a resume goes on with it).
+  bool givenUp = false;
   /// The header's id did not match the file's name: the run is listed under its file's name and
   /// is never acted on.
   bool foreignId = false;
   /// The task of the last request, once its answer came.
   std::optional<std::uint64_t> lastTaskId;
 
-  /// A run is ended when it finished; any other is interrupted and may be resumed.
+  /// A run is ended when it finished; any other that sent something is interrupted and may be
+  /// resumed.
   bool ended() const { return end == RunEnd::Finished; }
+  /// Nothing of the run was ever sent: there is nothing to resume, undo or retry.
+  bool neverSent() const { return !sentAny; }
+  /// Where the run stands.
+  RunState state() const;
   /// Rows per shown status.
   std::size_t count(RowStatus status) const;
-  /// Some of the record could not be read.
-  bool damaged() const { return damagedLines > 0 || foreignId; }
+  /// The counts of every row of the run by its shown status (they add up to its rows).
+  RunTotals totals() const;
+  /// Rows of the plan that the record lost: their lines could not be read, or fewer were read
+  /// than the header counts.
+  std::size_t missingRows() const;
+  /// Rows sent whose outcome is not known.
+  std::size_t unsettledRows() const;
+  /// The record cannot be trusted whole: it is not this file's, rows are missing from it, or a
+  /// damaged line leaves rows unsettled.
+  bool damaged() const {
+    return foreignId || missingRows() > 0 || (damagedLines > 0 && unsettledRows() > 0);
+  }
 };
 
 }  // namespace netdisk

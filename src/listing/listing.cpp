@@ -17,9 +17,21 @@ PathProblem pathProblemOf(std::string_view name, std::string_view path, bool exa
 }
 
 bool Listing::append(ListedFile row, bool exact) {
-  if (find(row.path) != npos) return false;
-  m_index.insert(row.path, m_rows.size());
   row.problem = pathProblemOf(row.name, row.path, exact);
+  if (const std::size_t listed = find(row.path); listed != npos) {
+    // The same path again is the same row, unless GBK lost characters that told two names
+    // apart: then it is another file, listed too, and neither can be sent safely.
+    const bool lost = row.problem == PathProblem::LostCharacter ||
+                      m_rows[listed].problem == PathProblem::LostCharacter;
+    if (!lost || row.fsId == 0 || row.fsId == m_rows[listed].fsId || m_ids.count(row.fsId) != 0)
+      return false;
+    row.problem = PathProblem::LostCharacter;
+    m_rows[listed].problem = PathProblem::LostCharacter;
+    m_ids.emplace(row.fsId, m_rows.size());
+    m_rows.push_back(std::move(row));
+    return true;
+  }
+  m_index.insert(row.path, m_rows.size());
   if (row.fsId != 0) {
     const auto [other, added] = m_ids.emplace(row.fsId, m_rows.size());
     if (!added) {

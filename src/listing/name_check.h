@@ -8,10 +8,11 @@ namespace netdisk {
 enum class NameProblem {
   None,
   Empty,
-  Forbidden,   // one of \ / : * ? " < > |, a control character, or "?" for a character GBK lacks
-  TooLong,     // over 255 bytes of UTF-8
-  OuterSpace,  // a space at its start or end
-  OuterDot,    // a dot at its start or end
+  Forbidden,     // one of \ / : * ? " < > |, a control character, or "?" for a character GBK lacks
+  TooLong,       // over 255 bytes of UTF-8
+  OuterSpace,    // white space at its start or end (as the service counts it, U+3000 too)
+  OuterDot,      // a dot at its start or end
+  PatternLimit,  // a regular expression hit the engine's limits on the name: no new name
 };
 
 /// Checks a new name (GBK).

@@ -53,6 +53,15 @@ enum class RunEnd {
   NotStarted,    // no session, nothing to do, not confirmed, or no record: nothing was sent
 };
 
+/// Where a recorded run stands, as every front end names it.
+enum class RunState {
+  Ended,        // every planned row was sent and the run finished
+  Interrupted,  // it sent something and did not finish: it may be resumed
+  Unsent,       // it never sent anything: nothing to resume, undo or retry
+  GivenUp,      // interrupted, and the user declined to resume it (resume by its id still works)
+  Damaged,      // its record lost rows, or rows a damaged line spoke of are not settled
+};
+
 /// The outcome of one row of a run.
 struct RowOutcome {
   RowStatus status = RowStatus::Waiting;

@@ -33,6 +33,22 @@ const Text& statusText(RowStatus status) {
   return texts[static_cast<int>(status)];
 }
 
+Text runStateText(RunState state) {
+  switch (state) {
+    case RunState::Ended:
+      return gbk("已完成");
+    case RunState::Interrupted:
+      return gbk("未完成");
+    case RunState::Unsent:
+      return gbk("未发送");
+    case RunState::GivenUp:
+      return gbk("未完成（已放弃）");
+    case RunState::Damaged:
+      return gbk("记录损坏");
+  }
+  return {};
+}
+
 Text checkReason(Check check) {
   switch (check) {
     case Check::Ok:
@@ -89,6 +105,8 @@ Text nameProblemReason(NameProblem problem) {
       return gbk("新文件名首尾有空格");
     case NameProblem::OuterDot:
       return gbk("新文件名以“.”开头或结尾");
+    case NameProblem::PatternLimit:
+      return gbk("正则表达式在此名称上超出匹配限制，未改名");
     case NameProblem::None:
       break;
   }

@@ -13,6 +13,8 @@ namespace netdisk {
 
 /// 等待, 成功, 失败, 未知, 跳过
 const Text& statusText(RowStatus status);
+/// 已完成, 未完成, 未发送, 已放弃, 记录损坏
+Text runStateText(RunState state);
 /// The short reason of a check that keeps a row from being sent; empty for Ok.
 Text checkReason(Check check);
 /// Why a listed path cannot be sent safely; empty for None.

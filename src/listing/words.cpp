@@ -18,12 +18,15 @@ constexpr std::array<std::string_view, 12> kNotes = {
     "not-done", "confirmed", "with-folder", "no-record", "not-in-recycle-bin", "seen-not-done"};
 constexpr std::array<std::string_view, 6> kEnds = {"finished",     "stopped",       "login-expired",
                                                    "verification", "record-failed", "not-started"};
+constexpr std::array<std::string_view, 5> kStates = {"ended", "interrupted", "unsent", "given-up",
+                                                     "damaged"};
 
 static_assert(static_cast<std::size_t>(Operation::Restore) + 1 == kOperations.size());
 static_assert(static_cast<std::size_t>(RowStatus::Skipped) + 1 == kStatuses.size());
 static_assert(static_cast<std::size_t>(Check::Filtered) + 1 == kChecks.size());
 static_assert(static_cast<std::size_t>(RowNote::SeenNotDone) + 1 == kNotes.size());
 static_assert(static_cast<std::size_t>(RunEnd::NotStarted) + 1 == kEnds.size());
+static_assert(static_cast<std::size_t>(RunState::Damaged) + 1 == kStates.size());
 
 template <typename Enum, std::size_t N>
 std::optional<Enum> lookUp(const std::array<std::string_view, N>& table, std::string_view word) {
@@ -39,6 +42,7 @@ std::string_view wordOf(RowStatus value) { return kStatuses[static_cast<std::siz
 std::string_view wordOf(Check value) { return kChecks[static_cast<std::size_t>(value)]; }
 std::string_view wordOf(RowNote value) { return kNotes[static_cast<std::size_t>(value)]; }
 std::string_view wordOf(RunEnd value) { return kEnds[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(RunState value) { return kStates[static_cast<std::size_t>(value)]; }
 
 template <>
 std::optional<Operation> fromWord(std::string_view word) {
@@ -59,6 +63,10 @@ std::optional<RowNote> fromWord(std::string_view word) {
 template <>
 std::optional<RunEnd> fromWord(std::string_view word) {
   return lookUp<RunEnd>(kEnds, word);
+}
+template <>
+std::optional<RunState> fromWord(std::string_view word) {
+  return lookUp<RunState>(kStates, word);
 }
 
 }  // namespace netdisk

@@ -14,6 +14,7 @@ std::string_view wordOf(RowStatus value);
 std::string_view wordOf(Check value);
 std::string_view wordOf(RowNote value);
 std::string_view wordOf(RunEnd value);
+std::string_view wordOf(RunState value);
 
 /// The value a word names; none for a word of no value (a damaged or newer record).
 template <typename Enum>

@@ -1,6 +1,7 @@
 #include "plan/counter.h"
 
 #include <charconv>
+#include <limits>
 
 #include "text/codepage.h"
 
@@ -45,9 +46,24 @@ bool readCounter(std::string_view inside, Counter& counter, RuleError& error) {
 
 }  // namespace
 
+bool Counter::fits(std::size_t rows) const {
+  if (rows == 0) return true;
+  // The numbers run in a line: the first and the last are the ends.
+  long long last = 0;
+  long long steps = 0;
+  if (rows - 1 > static_cast<std::size_t>(std::numeric_limits<long long>::max())) return false;
+  steps = static_cast<long long>(rows - 1);
+  long long travel = 0;
+  if (__builtin_mul_overflow(steps, increment, &travel)) return false;
+  return !__builtin_add_overflow(start, travel, &last);
+}
+
 Text Counter::at(std::size_t index) const {
   const long long value = start + static_cast<long long>(index) * increment;
-  std::string digits = std::to_string(value < 0 ? -value : value);
+  // The magnitude as unsigned: the most negative number has no positive counterpart.
+  const unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                                 : static_cast<unsigned long long>(value);
+  std::string digits = std::to_string(magnitude);
   if (digits.size() < static_cast<std::size_t>(padding))
     digits.insert(0, static_cast<std::size_t>(padding) - digits.size(), '0');
   return value < 0 ? "-" + digits : digits;

@@ -18,8 +18,10 @@ struct Counter {
   long long increment = 1;
   int padding = 0;  // at least this many digits, zeros in front
 
-  /// The number of the row counted `index`-th (from 0), as text.
+  /// The number of the row counted `index`-th (from 0), as text (the counter fits that far).
   Text at(std::size_t index) const;
+  /// Whether the numbers of `rows` counted rows are all whole numbers of 64 bits.
+  bool fits(std::size_t rows) const;
 };
 
 /// A rule's text cut at its counters: literals[0], counters[0], literals[1], ...

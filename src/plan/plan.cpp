@@ -59,10 +59,15 @@ void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t
   }
 }
 
-// The same ASCII letters, any case.
+// The same characters, A-Z as a-z (a two-byte character compared whole: its trail byte may be
+// a letter).
 bool sameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
+  for (size_t i = 0; i < a.size(); i += codepage::characterSize(a, i)) {
+    if (codepage::characterSize(a, i) == 2) {
+      if (a.substr(i, 2) != b.substr(i, 2)) return false;
+      continue;
+    }
     const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 0x20) : a[i];
     const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 0x20) : b[i];
     if (x != y) return false;
@@ -70,13 +75,21 @@ bool sameFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether `name` holds `keyword`, A-Z as a-z, stepping by characters as code page 936 reads them
+// (0x80 alone is the euro sign), as the service's search matches names.
+bool holdsKeyword(std::string_view name, std::string_view keyword) {
+  if (keyword.size() > name.size()) return false;
+  for (size_t at = 0; at + keyword.size() <= name.size(); at += codepage::characterSize(name, at))
+    if (sameFolded(name.substr(at, keyword.size()), keyword)) return true;
+  return false;
+}
+
 // The checks every batch makes before its own, in their order of precedence; Ok when none holds.
 Check commonCheck(const ListedFile& row, const Text& keyword, const Filter& filter) {
   if (row.problem != PathProblem::None) return Check::Unsendable;
   if (!row.selected) return Check::NotSelected;
   if (!passesFilter(row, filter)) return Check::Filtered;
-  if (!keyword.empty() && findText(row.name, keyword, std::nullopt, /*ignoreCase=*/true) == -1)
-    return Check::NotMatching;
+  if (!keyword.empty() && !holdsKeyword(row.name, keyword)) return Check::NotMatching;
   return Check::Ok;
 }
 
@@ -183,13 +196,25 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
     }
   }
   markDuplicates(listing, plan, candidates);
+  // The listed row that holds each new name, names compared as the service compares them (A-Z
+  // as a-z); only the folders that names go to are indexed.
   Holders holders(listing.size(), kNoRow);
-  Text target;
+  std::unordered_set<std::string_view> targetFolders;
+  for (const size_t i : candidates)
+    if (plan.rows[i].check == Check::Ok) targetFolders.insert(folderOf(listing.row(i).path));
+  std::unordered_map<Text, size_t> byFoldedName;
+  Text key;
+  for (size_t i = 0; i < listing.size() && !targetFolders.empty(); ++i) {
+    const std::string_view folder = folderOf(listing.row(i).path);
+    if (!targetFolders.count(folder)) continue;
+    foldedKey(folder, listing.row(i).name, key);
+    byFoldedName.emplace(key, i);
+  }
   for (const size_t i : candidates) {
     if (plan.rows[i].check != Check::Ok) continue;
-    target.assign(folderOf(listing.row(i).path)).append("/").append(plan.rows[i].newName);
-    const size_t holder = listing.find(target);
-    if (holder != Listing::npos && holder != i) holders[i] = holder;
+    foldedKey(folderOf(listing.row(i).path), plan.rows[i].newName, key);
+    const auto holder = byFoldedName.find(key);
+    if (holder != byFoldedName.end() && holder->second != i) holders[i] = holder->second;
   }
   for (bool ringFound = true; ringFound;) {
     ringFound = false;
@@ -250,21 +275,11 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
   for (size_t i = 0; i < listing.size(); ++i)
     plan.rows[i].check = commonCheck(listing.row(i), listing.keyword(), request.filter);
   RuleError error;
-  const std::optional<RuleChain> chain = RuleChain::make(request.rules, error);
-  if (!chain) {
-    // Rules that cannot be used rename nothing.
-    plan.ruleError = error;
-    for (size_t i = 0; i < listing.size(); ++i) {
-      plan.rows[i].newName = listing.row(i).name;
-      if (plan.rows[i].check == Check::Ok) plan.rows[i].check = Check::Unchanged;
-    }
-    count(listing, plan);
-    return plan;
-  }
+  std::optional<RuleChain> chain = RuleChain::make(request.rules, error);
   // The counter counts the rows the common checks let through, in the counter's order; a row
   // left out shows the number the next one gets.
   std::vector<size_t> countedAt(listing.size(), 0);
-  if (chain->counts()) {
+  if (chain && chain->counts()) {
     size_t counted = 0;
     const auto visit = [&](size_t i) {
       if (i >= listing.size()) return;
@@ -276,6 +291,18 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
     } else {
       for (size_t i = 0; i < listing.size(); ++i) visit(i);
     }
+    // A row left out may show the number after the last: that one must be written too.
+    if (!chain->countersFit(counted + 1, error)) chain.reset();
+  }
+  if (!chain) {
+    // Rules that cannot be used rename nothing.
+    plan.ruleError = error;
+    for (size_t i = 0; i < listing.size(); ++i) {
+      plan.rows[i].newName = listing.row(i).name;
+      if (plan.rows[i].check == Check::Ok) plan.rows[i].check = Check::Unchanged;
+    }
+    count(listing, plan);
+    return plan;
   }
   std::vector<bool> excluded(listing.size(), false);
   for (size_t i = 0; i < listing.size(); ++i) {
@@ -284,6 +311,10 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
     ChainResult next = chain->apply(listing.row(i).name, listing.row(i).path, countedAt[i]);
     plan.rows[i].newName = std::move(next.name);
     excluded[i] = next.excluded;
+    if (next.patternLimit && check == Check::Ok) {
+      plan.rows[i].check = Check::InvalidName;
+      plan.rows[i].problem = NameProblem::PatternLimit;
+    }
   }
   checkRenames(listing, plan, excluded);
   return plan;

@@ -7,11 +7,16 @@
 namespace netdisk {
 namespace {
 
+enum class RecordFault { None, OpenQuote, StrayQuote };
+
 // The fields of the CSV record that begins at `at` (quotes doubled inside quoted fields, which
-// may hold commas and line breaks); `at` moves past its line end. False for a quote left open.
-bool readRecord(std::string_view csv, std::size_t& at, std::vector<std::string>& fields) {
+// may hold commas and line breaks); `at` moves past its line end. A quote left open, or one that
+// does not begin or end a field (which would be lost), is a fault.
+RecordFault readRecord(std::string_view csv, std::size_t& at, std::vector<std::string>& fields) {
   fields.assign(1, std::string());
   bool quoted = false;
+  bool closed = false;  // the field's closing quote was read: only a comma or a line end may come
+  bool begun = false;   // the field holds something read outside quotes
   for (; at < csv.size(); ++at) {
     const char c = csv[at];
     if (quoted) {
@@ -20,22 +25,27 @@ bool readRecord(std::string_view csv, std::size_t& at, std::vector<std::string>&
         ++at;
       } else if (c == '"') {
         quoted = false;
+        closed = true;
       } else {
         fields.back() += c;
       }
-    } else if (c == '"') {
-      quoted = true;
     } else if (c == ',') {
       fields.emplace_back();
+      closed = begun = false;
     } else if (c == '\n' || c == '\r') {
       if (c == '\r' && at + 1 < csv.size() && csv[at + 1] == '\n') ++at;
       ++at;
-      return true;
+      return RecordFault::None;
+    } else if (closed || (c == '"' && begun)) {
+      return RecordFault::StrayQuote;
+    } else if (c == '"') {
+      quoted = true;
     } else {
       fields.back() += c;
+      begun = true;
     }
   }
-  return !quoted;
+  return quoted ? RecordFault::OpenQuote : RecordFault::None;
 }
 
 }  // namespace
@@ -48,9 +58,15 @@ std::optional<RenameTable> readRenameTable(std::string_view csv, std::string& er
   for (std::size_t at = 0; at < csv.size();) {
     ++line;
     const std::string where = "line " + std::to_string(line) + ": ";
-    if (!readRecord(csv, at, fields)) {
-      error = where + "a quote is not closed";
-      return std::nullopt;
+    switch (readRecord(csv, at, fields)) {
+      case RecordFault::OpenQuote:
+        error = where + "a quote is not closed";
+        return std::nullopt;
+      case RecordFault::StrayQuote:
+        error = where + "a quote inside a field that is not quoted whole (write it \"...\"\"...\")";
+        return std::nullopt;
+      case RecordFault::None:
+        break;
     }
     if (fields.size() == 1 && fields[0].empty()) continue;  // an empty line
     if (fields.size() != 2) {

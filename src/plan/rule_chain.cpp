@@ -138,12 +138,15 @@ struct RuleChain::Step {
     return true;
   }
 
-  Text regex(std::string_view part, std::size_t counted) const {
+  Text regex(std::string_view part, std::size_t counted, bool& limitHit) const {
     const std::u16string subject = codepage::gbkToUtf16(part);
     thread_local std::vector<std::size_t> spans;
     spans.clear();
-    const std::size_t matches = pattern->findMatches(subject, /*global=*/true, spans);
-    if (matches == 0) return Text(part);
+    bool hit = false;
+    const std::size_t matches = pattern->findMatches(subject, /*global=*/true, spans, &hit);
+    // A search cut short by the engine's limits would rename by part of the matches: never.
+    if (hit) limitHit = true;
+    if (matches == 0 || hit) return Text(part);
     const std::size_t pairs = pattern->groupCount() + 1;
     std::u16string out;
     std::size_t copied = 0;
@@ -196,10 +199,13 @@ struct RuleChain::Step {
         NewName next = insertRule(name, rule.anchor, expanded(text), rule.exclude, rule.position);
         return {std::move(next.name), next.excluded};
       }
-      case RuleKind::Regex:
-        return {
-            inScope(name, rule.scope, [&](std::string_view part) { return regex(part, counted); }),
-            false};
+      case RuleKind::Regex: {
+        bool limitHit = false;
+        Text renamed = inScope(name, rule.scope, [&](std::string_view part) {
+          return regex(part, counted, limitHit);
+        });
+        return {std::move(renamed), false, limitHit};
+      }
       case RuleKind::Case:
         return {inScope(name, Scope::Stem,
                         [&](std::string_view part) { return changeCase(part, rule.letterCase); }),
@@ -255,13 +261,34 @@ std::optional<RuleChain> RuleChain::make(const std::vector<Rule>& rules, RuleErr
 
 ChainResult RuleChain::apply(std::string_view name, std::string_view path,
                              std::size_t counted) const {
-  ChainResult result{Text(name), false};
+  ChainResult result{Text(name), false, false};
   for (const auto& step : m_steps) {
     ChainResult next = step->apply(result.name, path, counted);
+    if (next.patternLimit) return {Text(name), false, true};
     result.name = std::move(next.name);
     result.excluded = result.excluded || next.excluded;
   }
   return result;
+}
+
+bool RuleChain::countersFit(std::size_t rows, RuleError& error) const {
+  for (std::size_t i = 0; i < m_steps.size(); ++i) {
+    const Step& step = *m_steps[i];
+    std::vector<const Counter*> counters;
+    for (const CountedText* text : {&step.with, &step.prefix, &step.suffix, &step.text})
+      for (const Counter& counter : text->counters) counters.push_back(&counter);
+    for (const Counter& counter : step.counters) counters.push_back(&counter);
+    for (const Counter* counter : counters) {
+      if (counter->fits(rows)) continue;
+      error.rule = i;
+      error.fault = RuleFault::CounterRange;
+      error.at = rows;
+      error.detail = "start=" + std::to_string(counter->start) +
+                     ",increment=" + std::to_string(counter->increment);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool RuleChain::counts() const {

@@ -18,6 +18,8 @@ namespace netdisk {
 struct ChainResult {
   Text name;
   bool excluded = false;  // an insert rule left the name alone for its exclusion text
+  /// A regex rule hit the engine's limits on this name: the name is not the rule's.
+  bool patternLimit = false;
 };
 
 class RuleChain {
@@ -36,6 +38,9 @@ class RuleChain {
   ChainResult apply(std::string_view name, std::string_view path, std::size_t counted) const;
   /// Whether a rule puts a counter into names.
   bool counts() const;
+  /// Whether every counter's numbers for `rows` counted rows can be written; false with
+  /// `error` (the rule, and the counter) when one cannot.
+  bool countersFit(std::size_t rows, RuleError& error) const;
 
  private:
   struct Step;

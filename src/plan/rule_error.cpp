@@ -14,6 +14,10 @@ std::string ruleErrorText(const RuleError& error) {
     case RuleFault::CounterPadding:
       why = "counter padding must be 0 to 30";
       break;
+    case RuleFault::CounterRange:
+      why = "counter " + error.detail + " goes beyond the whole numbers of 64 bits within " +
+            std::to_string(error.at) + " row(s)";
+      break;
     case RuleFault::Pattern:
       why = "the pattern does not compile at character " + std::to_string(error.at) + ": " +
             error.detail;
@@ -40,6 +44,10 @@ std::string ruleErrorWords(const RuleError& error) {
       break;
     case RuleFault::CounterPadding:
       why = "计数器的位数 padding 只能是 0 到 30";
+      break;
+    case RuleFault::CounterRange:
+      why = "计数器（" + error.detail + "）数到第 " + std::to_string(error.at) +
+            " 个时超出 64 位整数的范围";
       break;
     case RuleFault::Pattern:
       why = "正则表达式在第 " + std::to_string(error.at) + " 个字符处有误（" + error.detail + "）";

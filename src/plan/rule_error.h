@@ -10,6 +10,7 @@ enum class RuleFault {
   CounterPart,     // a counter's part is not key=whole number (`detail`: the part)
   CounterKey,      // a counter's key is none of start, increment, padding (`detail`: the key)
   CounterPadding,  // a counter's padding is outside 0..30
+  CounterRange,    // a counter's numbers for `at` rows do not fit in 64 bits (`detail`: it)
   Pattern,         // a regex does not compile (`at`: character, `detail`: the engine's words)
   GroupNumber,     // a template names group $`at`; the pattern has `groups`
   GroupName,       // a template names group ${`detail`}; the pattern has none of that name

@@ -12,8 +12,10 @@
 namespace netdisk::platform {
 
 /// The base folder of the program's state: $XDG_STATE_HOME (when absolute) or ~/.local/state;
-/// %LOCALAPPDATA% on Windows.
+/// %LOCALAPPDATA% on Windows. Empty when none is known (no home folder): nothing is kept then.
 std::string stateHome();
+/// Why stateHome() is empty, for the user.
+std::string noStateHomeReason();
 /// A UTF-8 path as the file system functions of the standard library take it.
 std::filesystem::path fsPath(const std::string& utf8);
 
@@ -29,6 +31,11 @@ long long writeSome(int file, const char* data, std::size_t size);
 /// Puts what was written on the disk; false with errno set.
 bool syncFile(int file);
 void closeFile(int file);
+/// Puts a file whole into place under a new name in the same folder, never over a file that is
+/// there, and syncs the folder; false with errno set.
+bool commitFile(const std::string& from, const std::string& to);
+/// Removes a file; false when it could not be.
+bool removeFile(const std::string& path);
 /// Whether others than its owner may read the file (a file of a login must not be readable).
 bool readableByOthers(const std::string& path);
 
@@ -40,6 +47,9 @@ std::tm localTime(std::time_t when);
 std::vector<std::string> utf8Arguments(int argc, char** argv);
 /// The console shows UTF-8 output as such.
 void prepareConsole();
+/// Standard input, output and error that are closed are opened onto the null device, so that
+/// no file the program opens is given their numbers (a record written to standard output).
+void guardStandardStreams();
 /// `onStop` runs on an interrupt (Ctrl-C), a hang-up or a closed console, or a termination
 /// request; it may only touch atomic flags and call writeStandardError. A broken pipe is ignored.
 void onStopRequests(void (*onStop)());

@@ -22,7 +22,12 @@ std::string stateHome() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state && *state == '/') return state;
   const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/state";
+  if (!home || *home != '/') return {};
+  return std::string(home) + "/.local/state";
+}
+
+std::string noStateHomeReason() {
+  return "no folder to keep the record in: neither HOME nor XDG_STATE_HOME is an absolute path";
 }
 
 std::filesystem::path fsPath(const std::string& utf8) { return std::filesystem::path(utf8); }
@@ -58,6 +63,23 @@ bool syncFile(int file) { return ::fsync(file) == 0; }
 
 void closeFile(int file) { ::close(file); }
 
+bool commitFile(const std::string& from, const std::string& to) {
+  // A hard link fails where `to` exists; the temporary name then goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  const size_t slash = to.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : to.substr(0, slash);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const bool synced = ::fsync(dir) == 0;
+  ::close(dir);
+  return synced;
+}
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
 bool readableByOthers(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
@@ -80,6 +102,15 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
 }
 
 void prepareConsole() {}
+
+void guardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() gives the lowest free number: this one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
 
 void onStopRequests(void (*onStop)()) {
   g_onStop = onStop;

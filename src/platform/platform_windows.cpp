@@ -49,7 +49,11 @@ std::string stateHome() {
   if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local && *local) return narrow(local);
   if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile && *profile)
     return narrow(profile) + "\\AppData\\Local";
-  return ".";
+  return {};
+}
+
+std::string noStateHomeReason() {
+  return "no folder to keep the record in: neither LOCALAPPDATA nor USERPROFILE is set";
 }
 
 std::filesystem::path fsPath(const std::string& utf8) { return std::filesystem::path(wide(utf8)); }
@@ -91,6 +95,15 @@ bool syncFile(int file) { return _commit(file) == 0; }
 
 void closeFile(int file) { _close(file); }
 
+bool commitFile(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where `to` exists.
+  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EIO;
+  return false;
+}
+
+bool removeFile(const std::string& path) { return DeleteFileW(wide(path).c_str()) != 0; }
+
 bool readableByOthers(const std::string&) {
   // Files under the user's profile are the user's own; there are no mode bits to read.
   return false;
@@ -121,6 +134,19 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
 void prepareConsole() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
+}
+
+void guardStandardStreams() {
+  // A stream without a handle has no descriptor: open the null device for it.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    int opened = -1;
+    if (_sopen_s(&opened, "NUL", fd == 0 ? _O_RDONLY : _O_WRONLY, _SH_DENYNO, 0) != 0) continue;
+    if (opened != fd) {
+      _dup2(opened, fd);
+      _close(opened);
+    }
+  }
 }
 
 void onStopRequests(void (*onStop)()) {

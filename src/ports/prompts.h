@@ -11,6 +11,9 @@ struct Question {
   Text message;
   Text caption;
   Answer defaultAnswer = Answer::No;
+  /// Yes sends files to the recycle bin: a front end that cannot ask takes it only when the
+  /// user said so beforehand (the command line's --yes).
+  bool deletes = false;
 };
 
 /// Questions and notes to the user.

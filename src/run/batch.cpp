@@ -28,41 +28,39 @@ Run plannedRun(const Plan& plan) {
   return run;
 }
 
+RowMove rowMove(const Batch& batch, std::size_t row, Fate unsettledAs) {
+  const ListedFile& file = batch.listing.row(row);
+  const RowStatus status =
+      row < batch.run.rows.size() ? batch.run.rows[row].status : RowStatus::Waiting;
+  const Fate fate = status == RowStatus::Success                                   ? Fate::Done
+                    : status == RowStatus::Unknown || status == RowStatus::Waiting ? unsettledAs
+                                                                                   : Fate::Stayed;
+  return {file.path, batch.plan.rows[row].newName, file.isDir, fate};
+}
+
+RunPlaces placesOf(const Batch& batch, Fate unsettledAs) {
+  return RunPlaces(
+      batch.plan.operation,
+      [&batch, unsettledAs](std::size_t i) { return rowMove(batch, i, unsettledAs); },
+      [&batch](std::string_view path) { return batch.listing.find(path); });
+}
+
 Listing listingAfter(const Batch& batch) {
-  const Listing& before = batch.listing;
-  const auto done = [&](std::size_t row) {
-    return row < batch.run.rows.size() && batch.run.rows[row].status == RowStatus::Success;
-  };
-  Listing after(before.keyword());
-  if (batch.plan.operation == Operation::Delete) {
-    for (std::size_t i = 0; i < before.size(); ++i)
-      if (!done(i)) after.append(before.row(i));
-    return after;
-  }
-  // Renames: every path moves with the renamed folders above it, in the order they were sent
-  // (a folder goes after what is inside it).
-  std::vector<ListedFile> rows = before.rows();
-  if (batch.plan.operation == Operation::Rename) {
-    for (const std::size_t i : batch.plan.order) {
-      if (!done(i)) continue;
-      const Text from = rows[i].path;
-      const Text to = from.substr(0, from.rfind('/') + 1) + batch.plan.rows[i].newName;
-      rows[i].name = batch.plan.rows[i].newName;
-      if (!rows[i].isDir) {
-        rows[i].path = to;
-        continue;
-      }
-      const Text inside = from + "/";
-      for (ListedFile& row : rows) {
-        if (row.path == from) {
-          row.path = to;
-        } else if (row.path.starts_with(inside)) {
-          row.path = to + row.path.substr(from.size());
-        }
+  const RunPlaces places = placesOf(batch, Fate::Stayed);
+  Listing after(batch.listing.keyword());
+  for (std::size_t i = 0; i < batch.listing.size(); ++i) {
+    ListedFile row = batch.listing.row(i);
+    if (batch.plan.operation != Operation::Restore) {
+      const std::optional<Text> place = places.after(i);
+      if (!place) continue;  // gone
+      if (*place != row.path) {
+        row.path = *place;
+        row.name = place->substr(place->rfind('/') + 1);
       }
     }
+    const bool exact = row.problem != PathProblem::LostCharacter;
+    after.append(std::move(row), exact);
   }
-  for (ListedFile& row : rows) after.append(std::move(row));
   return after;
 }
 

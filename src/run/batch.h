@@ -7,6 +7,7 @@
 #include "listing/listing.h"
 #include "listing/row_texts.h"
 #include "plan/plan.h"
+#include "run/places_after.h"
 
 // A batch as views read it: the listing it works on, its plan, and the outcome of each row. The
 // listing and the plan are made before the run and never change; the run book is the only
@@ -50,9 +51,15 @@ struct RunResult {
 /// The run before anything is sent: rows to send waiting, the others skipped.
 Run plannedRun(const Plan& plan);
 
+/// How the batch's run moved row `row` (views into the batch): a row whose outcome is unknown,
+/// or that still waits, counts as `unsettledAs`.
+RowMove rowMove(const Batch& batch, std::size_t row, Fate unsettledAs = Fate::Unsettled);
+/// The places of the batch's rows as its run stands (the batch must outlive them).
+RunPlaces placesOf(const Batch& batch, Fate unsettledAs = Fate::Unsettled);
+
 /// The listing as the account holds it after the batch: renamed rows under their new names
-/// (and what a renamed folder holds under its new path), deleted rows gone, the rest as they
-/// were, the selection kept.
+/// (and what a renamed folder holds under its new path), deleted rows gone, the rest (rows
+/// whose outcome is unknown too) as they were, the selection kept.
 Listing listingAfter(const Batch& batch);
 
 /// "成功 n，失败 m[，未知 u][，跳过 s]" (GBK)

@@ -75,7 +75,8 @@ int CompiledPattern::groupNumber(std::u16string_view name) const {
 }
 
 size_t CompiledPattern::findMatches(std::u16string_view subject, bool global,
-                                    std::vector<size_t>& spans) const {
+                                    std::vector<size_t>& spans, bool* limitHit) const {
+  if (limitHit) *limitHit = false;
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(m_code->code, nullptr);
   if (!data) return 0;
   pcre2_match_context* context = matchResources().context();
@@ -90,7 +91,10 @@ size_t CompiledPattern::findMatches(std::u16string_view subject, bool global,
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT)  // the interpreter keeps its frames on the heap
       rc = pcre2_match(m_code->code, units, subject.size(), offset, PCRE2_NO_JIT, data, context);
     // No (further) match, or a limit was hit: the matches so far are the result.
-    if (rc < 0) break;
+    if (rc < 0) {
+      if (rc != PCRE2_ERROR_NOMATCH && limitHit) *limitHit = true;
+      break;
+    }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     for (size_t i = 0; i < pairs * 2; ++i)
       spans.push_back(ovector[i] == PCRE2_UNSET ? kUnsetOffset : ovector[i]);

@@ -29,7 +29,10 @@ class CompiledPattern {
   int groupNumber(std::u16string_view name) const;
   /// Appends (groups + 1) start/end pairs per match to `spans` (UTF-16 offsets, kUnsetOffset for
   /// an unset group); all matches when `global`, else the first. Returns the number of matches.
-  size_t findMatches(std::u16string_view subject, bool global, std::vector<size_t>& spans) const;
+  /// A search that hits the engine's limits of work or memory ends there; `limitHit` (when
+  /// given) then says so, and the matches found before it are not all there are.
+  size_t findMatches(std::u16string_view subject, bool global, std::vector<size_t>& spans,
+                     bool* limitHit = nullptr) const;
 
  private:
   std::unique_ptr<Code> m_code;

@@ -9,28 +9,10 @@
 #include "batch/replays.h"
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
-#include "sim_batch.h"
+#include "recorded_runs.h"
 
 namespace netdisk::testing {
 namespace {
-
-std::string freshFolder(const std::string& name) {
-  const std::string folder = ::testing::TempDir() + "/runs-" + name;
-  std::filesystem::remove_all(folder);
-  return folder;
-}
-
-std::vector<std::string> kwFiles(int count) {
-  std::vector<std::string> paths;
-  for (int i = 0; i < count; ++i) paths.push_back("/u/KW " + std::to_string(i) + ".txt");
-  return paths;
-}
-
-RenameRequest replacing(const char* search, const char* with, int perTask = 1) {
-  RenameRequest request = replaceRequest(search, with);
-  request.perTask = perTask;
-  return request;
-}
 
 TEST(RecordedRunsAgainstSim, UndoPutsTheAccountBackAndUndoOfTheUndoRedoesIt) {
   const std::vector<std::string> start = {"/u/KW a.txt", "/u/KW b.txt", "/u/KW/KW c.txt",
@@ -185,23 +167,6 @@ TEST(RecordedRunsAgainstSim, AStopWhileSettlingLeavesRowsUnknownAndResumeAsksThe
   EXPECT_TRUE(readRun(run->file)->ended());
 }
 
-// The record of a run of `plan` over what `b` listed, begun in `folder` and written by hand: its
-// rows as the test says they went.
-std::unique_ptr<RunJournal> recordByHand(const SimBatch& b, const std::string& folder, Plan plan,
-                                         const char* kind) {
-  Batch recorded;
-  recorded.listing = b.state.listing;
-  recorded.plan = std::move(plan);
-  RunHeader header;
-  header.kind = kind;
-  header.operation = recorded.plan.operation;
-  header.rename.perTask = 100;
-  std::string why;
-  auto journal = RunJournal::begin(folder, header, recorded, why);
-  EXPECT_TRUE(journal) << why;
-  return journal;
-}
-
 TEST(RecordedRunsAgainstSim, RetryLooksUpRowsNeverSettledAndSendsOnlyThoseNotCarriedOut) {
   SimBatch b({"/r/KW 1.txt", "/r/X 2.txt", "/r/KW 3.txt"}, {"--quiet"});
   const std::string folder = freshFolder("retry-unknown");
@@ -227,22 +192,6 @@ TEST(RecordedRunsAgainstSim, RetryLooksUpRowsNeverSettledAndSendsOnlyThoseNotCar
   for (const auto& item : fileListOf(bodies[0])) sent.insert(item["path"].get<std::string>());
   EXPECT_EQ(sent, (std::set<std::string>{"/r/KW 1.txt", "/r/KW 3.txt"}));
   EXPECT_EQ(b.files(), (std::set<std::string>{"/r/X 1.txt", "/r/X 2.txt", "/r/X 3.txt"}));
-}
-
-// Renames a file in the account directly, as the service's own pages would.
-void renameInAccount(SimBatch& b, const std::string& path, const std::string& newName) {
-  const SimSession s = b.sim.login();
-  const nlohmann::json task = nlohmann::json::parse(
-      b.sim
-          .post(
-              "/api/filemanager?opera=rename&async=2" + s.apiQuery(),
-              "filelist=" + nlohmann::json::array({{{"path", path}, {"newname", newName}}}).dump(),
-              s.cookie)
-          .body);
-  for (int i = 0; i < 5; ++i)
-    b.sim.post("/share/taskquery?taskid=" + std::to_string(task["taskid"].get<std::uint64_t>()) +
-                   s.apiQuery(),
-               "", s.cookie);
 }
 
 TEST(RecordedRunsAgainstSim, ARowSentAgainThatTheKilledRunsTaskCarriedOutIsASuccess) {
@@ -403,7 +352,7 @@ TEST(RecordedRunsAgainstSim, ALineCutByHandIsLookedUpAndTheRunIsMarkedDamaged) {
   EXPECT_TRUE(run.damaged());
   EXPECT_EQ(run.count(RowStatus::Unknown), 1u);
   const ReplayResult undo = undoRun(b.ctx, folder, run);
-  EXPECT_TRUE(undo.damagedRecord);
+  EXPECT_FALSE(undo.damagedRecord);  // no row is missing: the one the line spoke of was looked up
   EXPECT_EQ(undo.run.totals.succeeded, 3u);  // row 1 was looked up, found renamed, and undone
   const std::vector<std::string> start = kwFiles(3);
   EXPECT_EQ(b.files(), std::set<std::string>(start.begin(), start.end()));

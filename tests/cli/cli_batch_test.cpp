@@ -328,17 +328,31 @@ TEST_F(BatchCli, ARunBelongsToItsAccountAndAForeignOrDamagedRecordIsSaidSo) {
   EXPECT_EQ(fileManagerRequests(), sentBefore);
   EXPECT_EQ(files(), (std::set<std::string>{"/o/X 1.txt", "/o/X 2.txt"}));
 
-  // A line cut by hand: the run is marked damaged, and its undo exits 1 after doing what it can.
+  // A last line a crash cut short is a write interrupted, not damage: the run reads as ended.
   cookieFile = demo;
   const std::string journal = std::string(std::getenv("XDG_STATE_HOME")) + "/netdisk-batch/runs/" +
                               runs[0]["id"].get<std::string>() + ".jsonl";
+  std::string whole;
+  {
+    std::ifstream in(journal, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   std::ofstream(journal, std::ios::app) << "{\"type\":\"do";
+  EXPECT_EQ(run({"history", "--json"}).jsonRows()[0]["state"], "ended");
+  EXPECT_NE(run({"history"}).out.find("\tended\t"), std::string::npos);
+
+  // A plan row lost from the record is damage: said so, and its undo exits 1 after doing what
+  // it can.
+  const std::size_t second = whole.find("{\"type\":\"row\",\"row\":1");
+  ASSERT_NE(second, std::string::npos);
+  whole.erase(second, whole.find('\n', second) + 1 - second);
+  std::ofstream(journal, std::ios::binary | std::ios::trunc) << whole;
   EXPECT_EQ(run({"history", "--json"}).jsonRows()[0]["damaged"], true);
   EXPECT_NE(run({"history"}).out.find("\tdamaged\t"), std::string::npos);
   const CliRun damaged = run({"undo"});
   EXPECT_EQ(damaged.code, 1) << damaged.err;
   EXPECT_NE(damaged.err.find("is damaged"), std::string::npos) << damaged.err;
-  EXPECT_EQ(files(), (std::set<std::string>{"/o/KW 1.txt", "/o/KW 2.txt"}));
+  EXPECT_EQ(files(), (std::set<std::string>{"/o/KW 1.txt", "/o/X 2.txt"}));
 }
 
 TEST_F(BatchCli, RenameByAChainOfRulesWithFilters) {

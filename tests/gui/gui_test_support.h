@@ -58,6 +58,7 @@ inline void logInDirectly(DesktopApp& app, SimProcess& sim) {
   app.state.session = Session::Active;
   app.state.bdstoken = session.bdstoken;
   app.state.appId = session.appId;
+  app.state.userName = session.userName;
   app.window.sessionChanged();
   sim.reset(/*keepSessions=*/true);
 }

@@ -72,10 +72,14 @@ class HistoryTest : public QObject {
     someoneElse.account = "other";
     {
       std::string why;
-      QVERIFY(RunJournal::begin(m_app->journalFolder, header, batch, why));
+      auto demo = RunJournal::begin(m_app->journalFolder, header, batch, why);
+      QVERIFY(demo);
+      demo->sending({0});
       // Newer, and another account's: never offered to demo.
-      QVERIFY(RunJournal::begin(m_app->journalFolder, someoneElse, batch, why));
-    }  // the program ended here, before anything was sent
+      auto other = RunJournal::begin(m_app->journalFolder, someoneElse, batch, why);
+      QVERIFY(other);
+      other->sending({0});
+    }  // the program ended here, with the first row's request out and no answer
     // Before a login nothing is offered: the runs belong to accounts.
     m_app->state.session = Session::None;
     m_app->offerResume();
@@ -90,7 +94,7 @@ class HistoryTest : public QObject {
     QVERIFY2(offer.startsWith(
                  QStringLiteral("上次的批量操作未完成：替换 “旧”→“新”（查找“旧”），开始于 ")),
              qPrintable(offer));
-    QVERIFY2(offer.endsWith(QStringLiteral("，已完成 0/2（成功 0，失败 0）。继续吗？")),
+    QVERIFY2(offer.contains(QStringLiteral("，已完成 0/2（成功 0，失败 0，未知 1）。继续吗？")),
              qPrintable(offer));
     QTRY_COMPARE(testing::filesOf(*m_sim),
                  (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));

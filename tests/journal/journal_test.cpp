@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "batch/replays.h"
 #include "journal/run_export.h"
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
@@ -146,22 +148,26 @@ TEST(Journal, ARunCutOffAtAnyByteIsReadAsFarAsItGot) {
   std::ifstream in(journal->file(), std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string cut = folder + "/cut.jsonl";
-  // Every length the file had while it was written: the row states never go backwards.
-  for (size_t length = whole.find('\n') + 1; length <= whole.size(); ++length) {
+  // Every length the file had while the run was written (the plan is whole before a run is
+  // found): a cut is a write interrupted, never damage, and the row states never go backwards.
+  const size_t firstSend = whole.find("{\"type\":\"send\"");
+  const size_t secondSend = whole.find("{\"type\":\"send\"", firstSend + 1);
+  for (size_t length = firstSend; length <= whole.size(); ++length) {
     std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, length);
     const std::optional<RecordedRun> run = readRun(cut);
     ASSERT_TRUE(run) << length;
     EXPECT_FALSE(run->ended());
-    if (run->rows.size() == 3) {
-      EXPECT_TRUE(run->rows[0].notSent() || run->rows[0].sent);
-      if (run->rows[0].outcome) {
-        EXPECT_EQ(run->rows[0].outcome->status, RowStatus::Success);
-      }
-      // A row that may have been sent is never taken for one that was not: it is looked up.
-      if (run->damagedLines > 0) {
-        EXPECT_FALSE(run->rows[1].notSent()) << length;
-      }
+    EXPECT_EQ(run->missingRows(), 0u) << length;
+    EXPECT_EQ(run->damagedLines, 0u) << length;
+    EXPECT_EQ(run->tornLine, whole[length - 1] != '\n') << length;
+    ASSERT_EQ(run->rows.size(), 3u);
+    if (run->rows[0].outcome) {
+      EXPECT_EQ(run->rows[0].outcome->status, RowStatus::Success);
     }
+    // A request goes out only once its line is whole: until then its row was never sent.
+    const bool secondSent = length >= whole.find('\n', secondSend) + 1;
+    EXPECT_EQ(run->rows[1].notSent(), !secondSent) << length;
+    EXPECT_EQ(run->neverSent(), length < whole.find('\n', firstSend) + 1) << length;
   }
   const std::optional<RecordedRun> last = readRun(cut);
   EXPECT_EQ(last->rows[0].outcome->status, RowStatus::Success);
@@ -175,6 +181,9 @@ TEST(Journal, ARunCutOffAtAnyByteIsReadAsFarAsItGot) {
   const std::optional<RecordedRun> after = readRun(cut);
   EXPECT_EQ(after->rows[1].outcome->status, RowStatus::Success);
   EXPECT_TRUE(after->ended());
+  // The cut line, followed by the resume's, is still a write interrupted, not damage.
+  EXPECT_TRUE(after->tornLine);
+  EXPECT_EQ(after->damagedLines, 0u);
 }
 
 TEST(Journal, ARowStoppedBeforeItsRequestWentOutIsSentByAResume) {
@@ -274,6 +283,112 @@ TEST(Journal, ExportNeverHandsASpreadsheetAFormulaAndKeepsNamesWhole) {
                            "'-2.txt,,/a/-2.txt", "'@x.txt,,/a/@x.txt", "'\tt.txt,,/a/\tt.txt",
                            "smile😀.png,,/a/smile😀.png,跳过,,名称含无法表示的字符"})
     EXPECT_NE(csv.find(cell), std::string::npos) << cell << "\n" << csv;
+}
+
+}  // namespace
+}  // namespace netdisk
+
+namespace netdisk {
+namespace {
+
+std::string fileText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(JournalRecovery, APlanThatDoesNotFitLeavesNoRunBehind) {
+  const std::string folder = freshFolder("no-room");
+  // The disk fills up in the middle of the plan's rows.
+  limitJournalSpaceForTests(700);
+  std::string why;
+  EXPECT_FALSE(RunJournal::begin(folder, replaceHeader(), threeRows(), why));
+  limitJournalSpaceForTests(std::nullopt);
+  EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
+  // Neither a run nor its unfinished draft is left: nothing could ever resume a part of it.
+  EXPECT_TRUE(listRuns(folder).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST(JournalRecovery, ARunThatNeverSentIsNotInterrupted) {
+  const std::string folder = freshFolder("never-sent");
+  std::string why;
+  {
+    auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
+    ASSERT_TRUE(journal) << why;
+    journal->end(RunEnd::Stopped);  // stopped before its first request
+  }
+  const std::optional<RecordedRun> run = findRun(folder, {});
+  ASSERT_TRUE(run);
+  EXPECT_TRUE(run->neverSent());
+  EXPECT_EQ(run->state(), RunState::Unsent);
+  EXPECT_FALSE(findRun(folder, {}, /*interruptedOnly=*/true));
+}
+
+TEST(JournalRecovery, DamageIsOnlyWhatLeavesRowsMissingOrUnsettled) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> change;
+    bool damaged;
+  };
+  const std::vector<Case> cases = {
+      {"a plan row lost",
+       [](std::string& t) {
+         const size_t row = t.find("{\"type\":\"row\",\"row\":1");
+         t.erase(row, t.find('\n', row) + 1 - row);
+       },
+       true},
+      {"fewer plan rows than the header counts",
+       [](std::string& t) {
+         const size_t row = t.find("{\"type\":\"row\",\"row\":2");
+         t.erase(row, t.find('\n', row) + 1 - row);
+       },
+       true},
+      {"a damaged line while a row is unsettled",
+       [](std::string& t) {
+         const size_t done = t.find("{\"type\":\"done\",\"row\":1");
+         t.replace(done, t.find('\n', done) - done, "{\"type\":\"do");
+       },
+       true},
+      {"a damaged line once every row is settled",
+       [](std::string& t) {
+         const size_t end = t.find("{\"type\":\"end\"");
+         t.insert(end, "{\"type\":\"se\n");
+       },
+       false},
+      {"a last line cut short", [](std::string& t) { t += "{\"type\":\"do"; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = freshFolder("damage");
+    std::string why;
+    auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
+    journal->sending({0, 1});
+    journal->decided(0, outcome(RowStatus::Success));
+    journal->decided(1, outcome(RowStatus::Failed, -8, RowNote::Refused));
+    journal->end(RunEnd::Finished);
+    std::string text = fileText(journal->file());
+    c.change(text);
+    std::ofstream(journal->file(), std::ios::binary | std::ios::trunc) << text;
+    const std::optional<RecordedRun> run = readRun(journal->file());
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->damaged(), c.damaged);
+    EXPECT_EQ(run->state() == RunState::Damaged, c.damaged);
+  }
+}
+
+TEST(JournalRecovery, ARunGivenUpIsNotOfferedUntilItIsResumed) {
+  const std::string folder = freshFolder("given-up");
+  std::string why;
+  auto journal = RunJournal::begin(folder, replaceHeader(), threeRows(), why);
+  journal->sending({0});
+  journal.reset();  // killed
+  ASSERT_TRUE(RunJournal::giveUp(*findRun(folder, {}), why)) << why;
+  const std::optional<RecordedRun> givenUp = findRun(folder, {});
+  EXPECT_EQ(givenUp->state(), RunState::GivenUp);
+  EXPECT_TRUE(findRun(folder, {}, /*interruptedOnly=*/true));  // resume by itself still takes it
+  auto resumed = RunJournal::resume(*givenUp, {0}, why);
+  resumed.reset();
+  EXPECT_EQ(findRun(folder, {})->state(), RunState::Interrupted);
 }
 
 }  // namespace

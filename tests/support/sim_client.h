@@ -54,6 +54,7 @@ struct SimClient {
     state.session = Session::Active;
     state.bdstoken = session.bdstoken;
     state.appId = session.appId;
+    state.userName = session.userName;
   }
 
   /// Lists these paths (UTF-8) as if a search for `keyword` had found them.
