@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "plan/rename_rules.h"
 #include "plan/rule_chain.h"
 #include "text/codepage.h"
 
@@ -75,21 +76,14 @@ bool sameFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Whether `name` holds `keyword`, A-Z as a-z, stepping by characters as code page 936 reads them
-// (0x80 alone is the euro sign), as the service's search matches names.
-bool holdsKeyword(std::string_view name, std::string_view keyword) {
-  if (keyword.size() > name.size()) return false;
-  for (size_t at = 0; at + keyword.size() <= name.size(); at += codepage::characterSize(name, at))
-    if (sameFolded(name.substr(at, keyword.size()), keyword)) return true;
-  return false;
-}
-
 // The checks every batch makes before its own, in their order of precedence; Ok when none holds.
 Check commonCheck(const ListedFile& row, const Text& keyword, const Filter& filter) {
   if (row.problem != PathProblem::None) return Check::Unsendable;
   if (!row.selected) return Check::NotSelected;
   if (!passesFilter(row, filter)) return Check::Filtered;
-  if (!keyword.empty() && !holdsKeyword(row.name, keyword)) return Check::NotMatching;
+  // Stepping by characters as code page 936 reads them, as the service's search matches names.
+  if (!keyword.empty() && findInName(row.name, keyword) == std::string_view::npos)
+    return Check::NotMatching;
   return Check::Ok;
 }
 
@@ -291,8 +285,14 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
     } else {
       for (size_t i = 0; i < listing.size(); ++i) visit(i);
     }
-    // A row left out may show the number after the last: that one must be written too.
-    if (!chain->countersFit(counted + 1, error)) chain.reset();
+    // Every number a name is given must be written: a row left out shows the next one.
+    size_t numbers = 0;
+    for (size_t i = 0; i < listing.size(); ++i) {
+      const Check check = plan.rows[i].check;
+      if (check != Check::NotMatching && check != Check::Filtered)
+        numbers = std::max(numbers, countedAt[i] + 1);
+    }
+    if (!chain->countersFit(numbers, error)) chain.reset();
   }
   if (!chain) {
     // Rules that cannot be used rename nothing.

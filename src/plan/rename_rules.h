@@ -14,8 +14,15 @@ struct NewName {
   bool excluded = false;  // insert mode: the name holds the exclusion text; it keeps its name
 };
 
-/// Every occurrence of `search` (ASCII case ignored) replaced by `replacement`.
-Text replaceRule(std::string_view name, std::string_view search, std::string_view replacement);
+/// Where `search` first stands in `name` at or after byte `from`, stepping by characters as code
+/// page 936 reads them (0x80 alone is the euro sign; a two-byte character is compared whole),
+/// A-Z as a-z when `ignoreCase`; npos when nowhere.
+std::size_t findInName(std::string_view name, std::string_view search, std::size_t from = 0,
+                       bool ignoreCase = true);
+/// Every occurrence of `search` (ASCII case ignored unless `ignoreCase` is false) replaced by
+/// `replacement`.
+Text replaceRule(std::string_view name, std::string_view search, std::string_view replacement,
+                 bool ignoreCase = true);
 /// The prefix in front; the suffix in front of the extension (the text from the last dot, when
 /// that dot is neither the first nor the last character), else behind the whole name.
 Text affixRule(std::string_view name, std::string_view prefix, std::string_view suffix);

@@ -184,12 +184,9 @@ struct RuleChain::Step {
     switch (rule.kind) {
       case RuleKind::Replace: {
         const Text replacement = expanded(with);
-        const std::optional<bool> exactCase =
-            rule.ignoreCase ? std::nullopt : std::optional<bool>(true);
         return {inScope(name, rule.scope,
                         [&](std::string_view part) {
-                          return replacePairs(part, {{rule.find, replacement}}, std::nullopt,
-                                              std::nullopt, exactCase);
+                          return replaceRule(part, rule.find, replacement, rule.ignoreCase);
                         }),
                 false};
       }

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli_process.h"
 #include "support/cookie_file.h"
 #include "support/sim_process.h"
-#include "support/spawned_program.h"
 
 namespace netdisk::cli {
 namespace {
@@ -28,53 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::cookieFileFor;
 using testing::SimProcess;
-
-std::string fileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// The built program as its own process, its output in files of `dir`.
-class CliProcess {
- public:
-  CliProcess(const std::vector<std::string>& args, const std::string& dir)
-      : m_dir(dir),
-        m_pid(testing::spawnProgram(NETDISK_CLI_PATH, args, dir + "/out.txt", dir + "/err.txt")) {}
-  ~CliProcess() {
-    if (m_pid > 0 && !m_exited) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-
-  void interrupt() const { signal(SIGINT); }
-  void signal(int number) const { kill(m_pid, number); }
-
-  /// The exit code once the program has ended within `limit`; -1 when it was ended by a signal,
-  /// -2 when it is still running (it is then killed).
-  int waitForExit(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_exited = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -2;
-  }
-
-  std::string err() const { return fileText(m_dir + "/err.txt"); }
-  std::string out() const { return fileText(m_dir + "/out.txt"); }
-
- private:
-  std::string m_dir;
-  pid_t m_pid = -1;
-  bool m_exited = false;
-};
 
 int requestsTo(const SimProcess& sim, const std::string& path) {
   int n = 0;

@@ -93,6 +93,97 @@ TEST(PlanRename, EveryCheckInItsOrderOfPrecedence) {
             gbk("新文件名超过 255 字节"));
 }
 
+TEST(PlanRename, NamesAreJudgedAsTheServiceJudgesThem) {
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    RenameRequest request;
+    std::vector<std::string> checks;
+  };
+  const Case cases[] = {
+      // The ideographic space is white space to the service, at either end.
+      {"wide space in front", {{"/d/KW a.txt"}}, affixRequest(gbk("\u3000"), {}), {"invalid-name"}},
+      {"wide space at the end", {{"/d/KW a"}}, affixRequest({}, gbk("\u3000")), {"invalid-name"}},
+      {"wide space inside", {{"/d/aKWb.txt"}}, replacing("KW", "\u3000"), {"ok"}},
+      // The euro sign is one byte of code page 936: the keyword after it is found.
+      {"euro before the keyword", {{"/d/\u20acKW.txt"}}, replacing("KW", "X"), {"ok"}},
+      // A name taken in another case is taken: the service compares names so.
+      {"taken in another case",
+       {{"/d/KW.txt"}, {"/d/x.txt"}},
+       replacing("KW", "X"),
+       {"exists", "not-matching"}},
+      {"taking another case of a name that moves away",
+       {{"/d/KW.txt"}, {"/d/x.txt", false, false}},
+       replacing("KW", "X"),
+       {"exists", "not-selected"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Plan plan = planRename(listingOf(c.rows, "KW"), c.request);
+    EXPECT_EQ(checksOf(plan), c.checks);
+  }
+  const Plan wide = planRename(listingOf({{"/d/KW a.txt"}}, "KW"), affixRequest(gbk("\u3000"), {}));
+  EXPECT_EQ(reasonOf({Check::InvalidName, {}, wide.rows[0].problem, false, {}}),
+            gbk("新文件名首尾有空格"));
+}
+
+TEST(PlanRename, NamesGbkCannotTellApartAreAllListedAndNoneSent) {
+  // "a\u00e0.txt" and "a\u00e1.txt" both lose their accented letter to "?".
+  Listing listing(gbk("KW"));
+  for (const std::uint64_t id : {11u, 12u}) {
+    ListedFile row;
+    row.path = "/d/KW a?.txt";
+    row.name = "KW a?.txt";
+    row.fsId = id;
+    EXPECT_TRUE(listing.append(row, /*exact=*/false));
+  }
+  ListedFile again = listing.row(0);  // the same file listed by a second page
+  EXPECT_FALSE(listing.append(again, false));
+  ASSERT_EQ(listing.size(), 2u);
+  const Plan plan = planRename(listing, replacing("KW", "X"));
+  EXPECT_EQ(checksOf(plan), (std::vector<std::string>{"unsendable", "unsendable"}));
+  EXPECT_EQ(reasonOf({plan.rows[1].check, listing.row(1).problem, plan.rows[1].problem, false, {}}),
+            gbk("名称含无法表示的字符，不能安全发送"));
+}
+
+TEST(PlanRename, ARuleThatCannotGiveAWholeNameRenamesNothing) {
+  // A regex that hits the engine's limits after a first match would give a name replaced in
+  // part: the row is refused with the reason.
+  Rule limited;
+  limited.kind = RuleKind::Regex;
+  limited.find = "(a|aa)+b|x";
+  limited.with = "y";
+  RenameRequest request;
+  request.rules = {limited};
+  const Listing listing =
+      listingOf({{("/d/x" + std::string(60, 'a') + ".txt").c_str()}, {"/d/x.txt"}}, "");
+  const Plan plan = planRename(listing, request);
+  EXPECT_EQ(checksOf(plan), (std::vector<std::string>{"invalid-name", "ok"}));
+  EXPECT_EQ(plan.rows[0].newName, listing.row(0).name);
+  EXPECT_EQ(reasonOf({Check::InvalidName, {}, plan.rows[0].problem, false, {}}),
+            gbk("正则表达式在此名称上超出匹配限制，未改名"));
+
+  // A counter whose numbers do not fit in 64 bits is a rule error that names it.
+  for (const char* counter :
+       {"${start=9223372036854775807}", "${start=-9223372036854775808,increment=-1}",
+        "${start=1,increment=9223372036854775807}"}) {
+    SCOPED_TRACE(counter);
+    const Plan overflow =
+        planRename(listingOf({{"/d/a.txt"}, {"/d/b.txt"}}, ""), affixRequest(gbk(counter), {}));
+    ASSERT_TRUE(overflow.ruleError);
+    EXPECT_EQ(overflow.ruleError->fault, RuleFault::CounterRange);
+    EXPECT_TRUE(overflow.order.empty());
+    EXPECT_NE(ruleErrorText(*overflow.ruleError).find("64 bits"), std::string::npos);
+  }
+  // The largest number that fits is written whole, and so is the smallest.
+  const Plan last = planRename(listingOf({{"/d/a.txt"}}, ""),
+                               affixRequest(gbk("${start=9223372036854775807}-"), {}));
+  EXPECT_EQ(last.rows[0].newName, "9223372036854775807-a.txt");
+  const Plan least = planRename(listingOf({{"/d/a.txt"}}, ""),
+                                affixRequest(gbk("${start=-9223372036854775808}-"), {}));
+  EXPECT_EQ(least.rows[0].newName, "-9223372036854775808-a.txt");
+}
+
 TEST(PlanRename, TheListingIsNeverWritten) {
   const Listing listing = listingOf({{"/d/KW a.txt"}, {"/d/KW b.txt", false, false}}, "KW");
   const Listing copy = listing;

@@ -89,6 +89,9 @@ TEST(RenameTable, PathsAndNewNamesWithAnOptionalHeader) {
       {"/a/1.txt,x,y\n", "not two fields"},
       {"/a/1.txt,\"x\n", "a quote is not closed"},
       {"/a/1.txt,😀\n", "GBK (code page 936) cannot represent"},
+      // A quote that neither begins nor ends a field would be lost: said, with its line.
+      {"/a/1.txt,x\n/a/2.txt,say \"hi\".txt\n", "line 2: a quote inside a field"},
+      {"/a/1.txt,\"x\"y\n", "line 1: a quote inside a field"},
   };
   for (const Case& c : faults) {
     EXPECT_FALSE(readRenameTable(c.csv, error)) << c.csv;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -13,7 +14,8 @@ extern char** environ;
 namespace netdisk::testing {
 
 /// Starts `program` with `args` as a process of its own, its standard output and error written
-/// to the files named (created anew) and `environment` ("NAME=value") added to this process's.
+/// to the files named (created anew; an empty name closes the stream) and `environment`
+/// ("NAME=value") added to this process's.
 /// Gives its pid, -1 when it could not start. posix_spawn, not fork: a forked child of this
 /// threaded process can hang on a lock another thread held (stdio, the allocator).
 inline pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
@@ -38,10 +40,14 @@ inline pid_t spawnProgram(const std::string& program, const std::vector<std::str
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  for (const auto& [fd, file] : {std::pair{1, &outFile}, std::pair{2, &errFile}}) {
+    if (file->empty()) {
+      posix_spawn_file_actions_addclose(&actions, fd);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, fd, file->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
+    }
+  }
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
