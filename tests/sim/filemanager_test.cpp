@@ -105,15 +105,28 @@ TEST_F(SimTasks, EachRenameFailureReasonEndsFailedWithItsErrnoAndChangesNothing)
   const std::vector<std::string> files = {"/docs/a.txt", "/docs/taken.txt", "/other/a.txt"};
   start(files);
   const std::vector<std::tuple<std::string, std::string, int>> cases = {
-      {"/docs/missing.txt", "b.txt", -9}, {"/docs/a.txt", "", -7},
-      {"/docs/a.txt", "b\\c.txt", -7},    {"/docs/a.txt", "b/c.txt", -7},
-      {"/docs/a.txt", "b:c.txt", -7},     {"/docs/a.txt", "b*c.txt", -7},
-      {"/docs/a.txt", "b?c.txt", -7},     {"/docs/a.txt", "b\"c.txt", -7},
-      {"/docs/a.txt", "b<c.txt", -7},     {"/docs/a.txt", "b>c.txt", -7},
-      {"/docs/a.txt", "b|c.txt", -7},     {"/docs/a.txt", ".hidden", -7},
-      {"/docs/a.txt", "trailing.", -7},   {"/docs/a.txt", " lead.txt", -7},
-      {"/docs/a.txt", "trail.txt ", -7},  {"/docs/a.txt", "\ttab.txt", -7},
-      {"/docs/a.txt", "taken.txt", -8},   {"/docs/A.TXT", "b.txt", -9},
+      {"/docs/missing.txt", "b.txt", -9},
+      {"/docs/a.txt", "", -7},
+      {"/docs/a.txt", "b\\c.txt", -7},
+      {"/docs/a.txt", "b/c.txt", -7},
+      {"/docs/a.txt", "b:c.txt", -7},
+      {"/docs/a.txt", "b*c.txt", -7},
+      {"/docs/a.txt", "b?c.txt", -7},
+      {"/docs/a.txt", "b\"c.txt", -7},
+      {"/docs/a.txt", "b<c.txt", -7},
+      {"/docs/a.txt", "b>c.txt", -7},
+      {"/docs/a.txt", "b|c.txt", -7},
+      {"/docs/a.txt", ".hidden", -7},
+      {"/docs/a.txt", "trailing.", -7},
+      {"/docs/a.txt", " lead.txt", -7},
+      {"/docs/a.txt", "trail.txt ", -7},
+      {"/docs/a.txt", "\ttab.txt", -7},
+      {"/docs/a.txt", "taken.txt", -8},
+      {"/docs/A.TXT", "b.txt", -9},
+      // Names compare with ASCII case ignored; a name is at most 255 bytes; U+3000 is white.
+      {"/docs/a.txt", "TAKEN.txt", -8},
+      {"/docs/a.txt", std::string(256, 'n'), -7},
+      {"/docs/a.txt", "\u3000a.txt", -7},
   };
   for (const auto& [path, newName, taskErrno] : cases) {
     const nlohmann::json accepted = rename(path, newName);
@@ -125,9 +138,11 @@ TEST_F(SimTasks, EachRenameFailureReasonEndsFailedWithItsErrnoAndChangesNothing)
   }
   EXPECT_EQ(sim_->filePaths(),
             (std::vector<std::string>{"/docs/a.txt", "/docs/taken.txt", "/other/a.txt"}));
-  // Names that only look unusual are accepted.
+  // Names that only look unusual are accepted, and so is a change of case alone.
   std::string current = "/other/a.txt";
-  for (const std::string name : {"a.b.c.txt", "名 字.txt", "100% 'ok'.txt", "x(1)&[2].txt"}) {
+  for (const std::string& name :
+       std::vector<std::string>{"a.b.c.txt", "A.B.C.txt", "名 字.txt", "100% 'ok'.txt",
+                                "x(1)&[2].txt", std::string(255, 'n')}) {
     const auto id = rename(current, name)["taskid"].get<std::uint64_t>();
     EXPECT_EQ(runToEnd(id).back(), "success") << name;
     current = "/other/" + name;
@@ -372,6 +387,24 @@ TEST_F(SimTasks, ATaskOfManyFilesTakesLonger) {
   EXPECT_NE(query(group)["status"], "success");  // 20 files: each stage lasts 195 ms
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(query(group)["status"], "success");
+}
+
+TEST_F(SimTasks, EachAccountHasFilesOfItsOwn) {
+  start({"/s/KW.txt"}, {"--account", "bob:pw"});
+  const SimSession bob = sim_->login("bob", "pw");
+  const auto demoIds = sim_->state()["files"][0]["fs_id"];
+  const SimResponse bobsState = sim_->get("/__state?account=bob");
+  const auto bobIds = nlohmann::json::parse(bobsState.body)["files"][0]["fs_id"];
+  EXPECT_NE(demoIds, bobIds);
+  session_ = bob;
+  const auto id = rename("/s/KW.txt", "bob.txt")["taskid"].get<std::uint64_t>();
+  EXPECT_EQ(runToEnd(id).back(), "success");
+  EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/s/KW.txt"}));  // demo's are untouched
+  EXPECT_EQ(nlohmann::json::parse(sim_->get("/__state?account=bob").body)["files"][0]["path"],
+            "/s/bob.txt");
+  // Another account's task is not known to demo.
+  session_ = sim_->login();
+  EXPECT_NE(query(id)["errno"], 0);
 }
 
 }  // namespace

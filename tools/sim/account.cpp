@@ -10,7 +10,6 @@
 namespace netdisk::sim {
 namespace {
 
-constexpr std::uint64_t kFirstFsId = 580000000000001;
 constexpr std::int64_t kNewestTime = 1733900000;  // 2024-12-11, the newest file's time
 
 int categoryOf(std::string_view name) {
@@ -57,9 +56,9 @@ void Account::addEntry(const std::string& path, bool isDir, std::int64_t mtime) 
   entries_.emplace(path, std::move(e));
 }
 
-void Account::load(const std::vector<std::string>& paths) {
+void Account::load(const std::vector<std::string>& paths, std::uint64_t firstFsId) {
   entries_.clear();
-  nextFsId_ = kFirstFsId;
+  firstFsId_ = nextFsId_ = firstFsId;
   std::int64_t time = kNewestTime;
   for (const std::string& raw : paths) {
     const bool isDir = !raw.empty() && raw.back() == '/';
@@ -77,6 +76,16 @@ void Account::restoreStart() {
 const FileEntry* Account::find(const std::string& path) const {
   const auto it = entries_.find(path);
   return it == entries_.end() ? nullptr : &it->second;
+}
+
+const FileEntry* Account::findAnyCase(const std::string& path) const {
+  if (const FileEntry* exact = find(path)) return exact;
+  const auto inside = list(parentPath(path).empty() ? "/" : parentPath(path));
+  if (!inside) return nullptr;
+  const std::string name = asciiLower(baseName(path));
+  for (const FileEntry* entry : *inside)
+    if (asciiLower(baseName(entry->path)) == name) return entry;
+  return nullptr;
 }
 
 std::vector<const FileEntry*> Account::search(std::string_view key, bool fuzzy) const {
@@ -123,7 +132,9 @@ int Account::rename(const std::string& path, std::string_view newName) {
   if (const int err = checkNewName(newName); err != 0) return err;
   const std::string target = childPath(parentPath(path), newName);
   if (target == path) return 0;
-  if (entries_.count(target) != 0) return task_errno::kExists;
+  // A name taken in any case is taken, but by the entry itself (a change of case).
+  if (const FileEntry* taken = findAnyCase(target); taken && taken->path != path)
+    return task_errno::kExists;
 
   // The entry and everything under it move to the new path; ids and times stay.
   const std::string prefix = path + "/";
@@ -178,7 +189,7 @@ int Account::restore(std::uint64_t fsId) {
   const auto it = recycle_.find(fsId);
   if (it == recycle_.end()) return task_errno::kNotFound;
   const Recycled& bin = it->second;
-  if (entries_.count(bin.entry.path) != 0) return task_errno::kExists;
+  if (findAnyCase(bin.entry.path) != nullptr) return task_errno::kExists;
   // The folders above it come back as they were, or anew.
   for (std::string up = parentPath(bin.entry.path); !up.empty() && up != "/"; up = parentPath(up)) {
     if (entries_.count(up) == 0) addEntry(up, true, bin.entry.mtime);

@@ -36,13 +36,19 @@ struct Recycled {
 class Account {
  public:
   /// Replaces the content with these paths (UTF-8; one ending in '/' is an empty folder).
-  /// Parent folders are created as needed; the first path is the newest.
-  void load(const std::vector<std::string>& paths);
+  /// Parent folders are created as needed; the first path is the newest. Ids count from
+  /// `firstFsId` (each account its own).
+  void load(const std::vector<std::string>& paths, std::uint64_t firstFsId = kFirstFsId);
+
+  static constexpr std::uint64_t kFirstFsId = 580000000000001;
 
   /// Back to the content of the last load().
   void restoreStart();
 
   const FileEntry* find(const std::string& path) const;
+  /// The entry whose path is `path` with the ASCII letters of its name in any case (the
+  /// service compares names so), or null.
+  const FileEntry* findAnyCase(const std::string& path) const;
 
   /// Entries whose name holds the key, ignoring case; newest first, then by path. `fuzzy` also
   /// takes names that hold the key's characters in order, others between them.
@@ -81,7 +87,11 @@ class Account {
   std::map<std::string, FileEntry> start_;
   std::map<std::uint64_t, Recycled> recycle_;  // fs_id -> entry
   std::uint64_t nextFsId_ = 0;
+  std::uint64_t firstFsId_ = kFirstFsId;
   std::int64_t deletions_ = 0;
 };
+
+/// The accounts of the service by user name; the first is the default.
+using Accounts = std::map<std::string, Account>;
 
 }  // namespace netdisk::sim

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   }
   std::cout << port << std::endl;
   std::fprintf(stderr, "netdisk-sim: listening on http://%s:%d with %zu files\n",
-               options.host.c_str(), port, sim.account.fileCount());
+               options.host.c_str(), port, sim.firstAccount().fileCount());
 
   std::thread listener([&server] {
     server.listen_after_bind();

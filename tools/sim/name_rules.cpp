@@ -3,6 +3,8 @@
 namespace netdisk::sim {
 namespace {
 
+constexpr std::size_t kMostNameBytes = 255;
+
 bool startsWithWhiteSpace(std::string_view s) {
   const unsigned char c = static_cast<unsigned char>(s.front());
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' ||
@@ -17,8 +19,15 @@ bool endsWithWhiteSpace(std::string_view s) {
 
 }  // namespace
 
+std::string asciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return lower;
+}
+
 int checkNewName(std::string_view name) {
-  if (name.empty()) return task_errno::kNameInvalid;
+  if (name.empty() || name.size() > kMostNameBytes) return task_errno::kNameInvalid;
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) return task_errno::kNameInvalid;
     switch (c) {

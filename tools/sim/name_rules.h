@@ -13,8 +13,12 @@ inline constexpr int kNotFound = -9;     // the path does not exist
 inline constexpr int kShared = -22;      // a shared file or folder cannot be renamed
 }  // namespace task_errno
 
-/// 0 when the service accepts the name, else kNameInvalid.
+/// 0 when the service accepts the name, else kNameInvalid (its characters, its ends, or over
+/// 255 bytes).
 int checkNewName(std::string_view name);
+
+/// The text with A-Z as a-z, as the service compares names.
+std::string asciiLower(std::string_view text);
 
 /// "/a/b/c.txt" -> "/a/b"; "/c.txt" -> "/"; "/" -> "".
 std::string parentPath(std::string_view path);

@@ -7,9 +7,13 @@ using httplib::Request;
 using httplib::Response;
 
 void installTestRoutes(Simulator& sim, RecordingServer& server) {
-  server.Get("/__state", [&sim](const Request&, Response& res) {
+  // ?account=NAME: that account's files (the first account's without it).
+  const auto accountAsked = [&sim](const Request& req) -> Account& {
+    return sim.accountOf(fieldValue(parseForm(rawQuery(req.target)), "account").value_or(""));
+  };
+  server.Get("/__state", [&sim, accountAsked](const Request& req, Response& res) {
     std::lock_guard lock(sim.mutex);
-    nlohmann::ordered_json state = sim.account.stateJson();
+    nlohmann::ordered_json state = accountAsked(req).stateJson();
     nlohmann::ordered_json refusals = nlohmann::ordered_json::object();
     for (const int errorNumber : {kErrnoTooFrequent, kErrnoBusy})
       refusals[std::to_string(errorNumber)] = sim.refusals[errorNumber];
@@ -20,9 +24,9 @@ void installTestRoutes(Simulator& sim, RecordingServer& server) {
     res.set_content(plainJson(sim.requests.toJson()), kJsonType);
   });
   // The recycle bin emptied, as the service does with entries older than ten days.
-  server.Post("/__purge", [&sim](const Request&, Response& res) {
+  server.Post("/__purge", [&sim, accountAsked](const Request& req, Response& res) {
     std::lock_guard lock(sim.mutex);
-    sim.account.purge();
+    accountAsked(req).purge();
     res.set_content(plainJson({{"ok", true}}), kJsonType);
   });
   server.Post("/__reset", [&sim](const Request& req, Response& res) {

@@ -15,9 +15,9 @@ void installSearchRoute(Simulator& sim, RecordingServer& server) {
                const std::uint64_t requestId = sim.nextRequestId();
                std::lock_guard lock(sim.mutex);
                int refusal = 0;
-               if (apiSession(sim, req, query, refusal) == nullptr) {
-                 return answerJson(res, errnoAnswer(refusal, requestId));
-               }
+               const Session* session = apiSession(sim, req, query, refusal);
+               if (session == nullptr) return answerJson(res, errnoAnswer(refusal, requestId));
+               Account& account = sim.accountOf(session->user);
                const std::string key = fieldValue(query, "key").value_or("");
                if (key.empty()) return answerJson(res, errnoAnswer(kErrnoParams, requestId));
                long long page = 1;
@@ -26,7 +26,7 @@ void installSearchRoute(Simulator& sim, RecordingServer& server) {
                if (!parseWhole(fieldValue(query, "num"), num) || num < 1) num = 100;
                num = std::min(num, 1000LL);
 
-               const auto found = sim.account.search(key, sim.options.fuzzy);
+               const auto found = account.search(key, sim.options.fuzzy);
                nlohmann::ordered_json list = nlohmann::ordered_json::array();
                const long long first = (page - 1) * num;
                const long long total = static_cast<long long>(found.size());
@@ -48,17 +48,16 @@ void installSearchRoute(Simulator& sim, RecordingServer& server) {
                const std::uint64_t requestId = sim.nextRequestId();
                std::lock_guard lock(sim.mutex);
                int refusal = 0;
-               if (apiSession(sim, req, query, refusal) == nullptr) {
-                 return answerJson(res, errnoAnswer(refusal, requestId));
-               }
+               const Session* session = apiSession(sim, req, query, refusal);
+               if (session == nullptr) return answerJson(res, errnoAnswer(refusal, requestId));
+               Account& account = sim.accountOf(session->user);
                const std::string dir = fieldValue(query, "dir").value_or("");
                long long page = 1;
                long long num = 1000;
                if (!parseWhole(fieldValue(query, "page"), page) || page < 1) page = 1;
                if (!parseWhole(fieldValue(query, "num"), num) || num < 1) num = 1000;
                num = std::min(num, 1000LL);
-               const auto inside =
-                   dir.empty() || dir[0] != '/' ? std::nullopt : sim.account.list(dir);
+               const auto inside = dir.empty() || dir[0] != '/' ? std::nullopt : account.list(dir);
                if (!inside) {
                  RecordingServer::current().note = "dir '" + dir + "': no such folder";
                  return answerJson(res, errnoAnswer(kErrnoNotFound, requestId));

@@ -8,12 +8,25 @@ Simulator::Simulator(Options opts, const std::vector<std::string>& paths)
     : options(std::move(opts)),
       rateLimit(options.rateBurst, options.ratePerSecond),
       faults(options) {
-  account.load(paths);
+  // Every account holds the same start paths, each with ids of its own.
+  std::uint64_t firstFsId = Account::kFirstFsId;
+  for (const auto& [user, password] : options.accounts) {
+    if (accounts.count(user)) continue;
+    accounts[user].load(paths, firstFsId);
+    firstFsId += 1000000000000;
+  }
+  firstUser = options.accounts.empty() ? "demo" : options.accounts.front().first;
+  if (accounts.empty()) accounts[firstUser].load(paths);
+}
+
+Account& Simulator::accountOf(const std::string& user) {
+  const auto it = accounts.find(user);
+  return it == accounts.end() ? firstAccount() : it->second;
 }
 
 void Simulator::reset(bool keepSessions, std::uint64_t arrival) {
   std::lock_guard lock(mutex);
-  account.restoreStart();
+  for (auto& [user, account] : accounts) account.restoreStart();
   tasks.clear();
   lastSubmit.reset();
   rateLimit.refill();
@@ -47,7 +60,7 @@ void Simulator::settleTasks() {
   std::vector<std::pair<std::uint64_t, TaskAnswer>> ended;
   {
     std::lock_guard lock(mutex);
-    ended = tasks.settleDue(account, options);
+    ended = tasks.settleDue(accounts, options);
   }
   if (options.quiet) return;
   for (const auto& [id, end] : ended) {

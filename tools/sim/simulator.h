@@ -19,8 +19,9 @@
 
 namespace netdisk::sim {
 
-/// The whole simulated service: one account, its sessions and tasks, the request log.
-/// `mutex` guards account, sessions, tasks, lastSubmit, rateLimit and refusals.
+/// The whole simulated service: its accounts (each with files of its own), their sessions and
+/// tasks, the request log. `mutex` guards accounts, sessions, tasks, lastSubmit, rateLimit and
+/// refusals.
 struct Simulator {
   Simulator(Options options, const std::vector<std::string>& paths);
 
@@ -34,12 +35,18 @@ struct Simulator {
 
   std::uint64_t nextRequestId() { return requestCounter++; }
 
+  /// The files of `user` (the first account's for an unknown name).
+  Account& accountOf(const std::string& user);
+  /// The first account's files (demo's, unless --account names others first).
+  Account& firstAccount() { return accounts.at(firstUser); }
+
   /// Records (unless it is a test endpoint) and logs one exchange.
   void observe(const RawExchange& exchange);
 
   const Options options;
   std::mutex mutex;
-  Account account;
+  Accounts accounts;
+  std::string firstUser;
   Sessions sessions;
   TaskBook tasks;
   std::optional<std::chrono::steady_clock::time_point> lastSubmit;

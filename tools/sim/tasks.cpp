@@ -13,22 +13,24 @@ constexpr std::uint64_t kFirstTaskId = 300000000000000;
 
 }  // namespace
 
-std::uint64_t TaskBook::submit(TaskKind kind, nlohmann::json list) {
+std::uint64_t TaskBook::submit(TaskKind kind, nlohmann::json list, std::string user) {
   const std::uint64_t id = kFirstTaskId + nextId_++;
   Task task;
   task.kind = kind;
   task.list = std::move(list);
+  task.user = std::move(user);
   task.submitted = std::chrono::steady_clock::now();
   task.stageStart = task.submitted;
   tasks_.emplace(id, std::move(task));
   return id;
 }
 
-TaskAnswer TaskBook::query(std::uint64_t id, Account& account, const Options& options) {
+TaskAnswer TaskBook::query(std::uint64_t id, const std::string& user, Accounts& accounts,
+                           const Options& options) {
   const auto it = tasks_.find(id);
-  if (it == tasks_.end()) return {};
+  if (it == tasks_.end() || it->second.user != user) return {};
   Task& task = it->second;
-  const bool endedNow = advance(task, std::chrono::steady_clock::now(), account, options);
+  const bool endedNow = advance(task, std::chrono::steady_clock::now(), accounts, options);
   ++task.queriesInStage;
   TaskAnswer answer = answerOf(task);
   answer.endedNow = endedNow;
@@ -40,13 +42,13 @@ TaskAnswer TaskBook::query(std::uint64_t id, Account& account, const Options& op
   return answer;
 }
 
-std::vector<std::pair<std::uint64_t, TaskAnswer>> TaskBook::settleDue(Account& account,
+std::vector<std::pair<std::uint64_t, TaskAnswer>> TaskBook::settleDue(Accounts& accounts,
                                                                       const Options& options) {
   std::vector<std::pair<std::uint64_t, TaskAnswer>> ended;
   if (options.taskStepMs == 0) return ended;
   const auto now = std::chrono::steady_clock::now();
   for (auto& [id, task] : tasks_) {
-    if (task.stage != Stage::Ended && advance(task, now, account, options)) {
+    if (task.stage != Stage::Ended && advance(task, now, accounts, options)) {
       TaskAnswer answer = answerOf(task);
       answer.endedNow = true;
       ended.emplace_back(id, answer);
@@ -55,15 +57,15 @@ std::vector<std::pair<std::uint64_t, TaskAnswer>> TaskBook::settleDue(Account& a
   return ended;
 }
 
-bool TaskBook::anyUnfinished(Account& account, const Options& options) {
-  settleDue(account, options);
+bool TaskBook::anyUnfinished(const std::string& user, Accounts& accounts, const Options& options) {
+  settleDue(accounts, options);
   for (const auto& [id, task] : tasks_)
-    if (task.stage != Stage::Ended) return true;
+    if (task.user == user && task.stage != Stage::Ended) return true;
   return false;
 }
 
 // Moves a task through the stages that are over; true when that ends it.
-bool TaskBook::advance(Task& task, std::chrono::steady_clock::time_point now, Account& account,
+bool TaskBook::advance(Task& task, std::chrono::steady_clock::time_point now, Accounts& accounts,
                        const Options& options) {
   // A task of many items takes longer: each item adds a twentieth of a step.
   const double items = static_cast<double>(std::max<size_t>(task.list.size(), 1));
@@ -81,7 +83,8 @@ bool TaskBook::advance(Task& task, std::chrono::steady_clock::time_point now, Ac
     // The next stage starts when this one's time ran out, so time alone can end a task.
     task.stageStart += step;
     if (task.stage == Stage::Ended) {
-      finish(task, account, options);
+      const auto account = accounts.find(task.user);
+      finish(task, account == accounts.end() ? accounts.begin()->second : account->second, options);
       return true;
     }
   }

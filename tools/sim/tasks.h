@@ -45,18 +45,20 @@ std::vector<FailedItem> restoreItems(const nlohmann::json& fsIds, Account& accou
 /// mutex guards it.
 class TaskBook {
  public:
-  /// Registers a task over a checked file list; gives its id.
-  std::uint64_t submit(TaskKind kind, nlohmann::json list);
+  /// Registers a task of `user` over a checked file list; gives its id.
+  std::uint64_t submit(TaskKind kind, nlohmann::json list, std::string user);
 
-  TaskAnswer query(std::uint64_t id, Account& account, const Options& options);
+  /// The task `id` of `user` (another user's task is not known to them).
+  TaskAnswer query(std::uint64_t id, const std::string& user, Accounts& accounts,
+                   const Options& options);
 
   /// Ends every task whose time is over (only with a step time), as the service carries tasks
   /// out whether anyone asks; gives the ids and ends of those it ended.
-  std::vector<std::pair<std::uint64_t, TaskAnswer>> settleDue(Account& account,
+  std::vector<std::pair<std::uint64_t, TaskAnswer>> settleDue(Accounts& accounts,
                                                               const Options& options);
 
-  /// Whether a task has not ended yet (tasks whose time is over are ended first).
-  bool anyUnfinished(Account& account, const Options& options);
+  /// Whether a task of `user` has not ended yet (tasks whose time is over are ended first).
+  bool anyUnfinished(const std::string& user, Accounts& accounts, const Options& options);
 
   void clear();
 
@@ -65,6 +67,7 @@ class TaskBook {
   struct Task {
     TaskKind kind = TaskKind::Rename;
     nlohmann::json list;
+    std::string user;  // whose files it changes
     Stage stage = Stage::Pending;
     int queriesInStage = 0;
     std::chrono::steady_clock::time_point submitted;
@@ -75,7 +78,7 @@ class TaskBook {
     bool finalAnswered = false;  // a query has reported its end
   };
 
-  static bool advance(Task& task, std::chrono::steady_clock::time_point now, Account& account,
+  static bool advance(Task& task, std::chrono::steady_clock::time_point now, Accounts& accounts,
                       const Options& options);
   static TaskAnswer answerOf(const Task& task);
   static void finish(Task& task, Account& account, const Options& options);
