@@ -157,6 +157,7 @@ void MainWindow::setBusy(bool busy) {
   m_history->setEnabled(!busy);
   m_logout->setEnabled(!busy && loggedIn());
   m_stop->setEnabled(busy);
+  m_stop->setToolTip(QStringLiteral("当前请求结束后停止正在运行的操作（Esc）"));
   m_model->setCheckable(!busy);
   m_results->setFollowing(busy);
   if (busy) return;
@@ -337,8 +338,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && m_busy && m_pacer) {
-    m_pacer->requestStop();
-    m_stop->setEnabled(false);
+    if (m_stop->isEnabled()) m_stop->click();  // as the button: once stops, twice gives up
     return;
   }
   QWidget::keyPressEvent(event);

@@ -118,8 +118,12 @@ QWidget* MainWindow::buildLeftColumn() {
   m_stop->setToolTip(QStringLiteral("当前请求结束后停止正在运行的操作（Esc）"));
   m_stop->setEnabled(false);
   connect(m_stop, &QPushButton::clicked, this, [this] {
+    // The first click stops after the request under way; a second gives that request up too.
+    const bool again = m_pacer && m_pacer->stopRequested();
     if (m_pacer) m_pacer->requestStop();
-    m_stop->setEnabled(false);
+    m_stop->setEnabled(!again);
+    if (!again)
+      m_stop->setToolTip(QStringLiteral("再按一次：不再等待已发送的任务结束（其结果待核对）"));
   });
   layout->addWidget(m_stop);
 

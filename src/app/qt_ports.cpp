@@ -1,5 +1,6 @@
 #include "app/qt_ports.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -19,17 +20,30 @@
 
 namespace netdisk {
 
-bool QtPacer::pause(int ms) {
-  if (m_stop || m_closing) return false;
+bool QtPacer::waitUnless(int ms, const std::function<bool()>& ended) {
+  if (ended()) return false;
   const double scaled = std::max(0.0, ms * m_paceScale);
-  if (scaled >= 1.0) {
+  if (scaled < 1.0) return true;
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 total = std::llround(scaled);
+  // A stop quits the loop; a wait that goes on after it enters the loop again for the rest.
+  for (qint64 left = total; left > 0 && !ended(); left = total - clock.elapsed()) {
     QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(std::lround(scaled)), &loop, &QEventLoop::quit);
+    QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
     m_waits.push_back(&loop);
     loop.exec();
     m_waits.erase(std::find(m_waits.begin(), m_waits.end(), &loop));
   }
-  return !m_stop && !m_closing;
+  return !ended();
+}
+
+bool QtPacer::pause(int ms) {
+  return waitUnless(ms, [this] { return m_stop || m_closing; });
+}
+
+bool QtPacer::pauseToFinish(int ms) {
+  return waitUnless(ms, [this] { return m_abort || m_closing; });
 }
 
 int QtPacer::randomInRange(int low, int high) {
@@ -54,6 +68,7 @@ void QtPacer::runResponsive(const std::function<void()>& work) {
 }
 
 void QtPacer::requestStop() {
+  if (m_stop) m_abort = true;
   m_stop = true;
   quitWaits();
 }

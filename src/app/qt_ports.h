@@ -24,8 +24,10 @@ class LoginSession;
 class QtPacer : public Pacer {
  public:
   bool pause(int ms) override;
+  bool pauseToFinish(int ms) override;
   int randomInRange(int low, int high) override;
   bool stopRequested() const override { return m_stop; }
+  bool abortRequested() const override { return m_abort || m_closing; }
   double paceScale() const override { return m_paceScale; }
 
   /// Runs `work` on a worker thread and returns when it has ended; events keep flowing.
@@ -34,8 +36,9 @@ class QtPacer : public Pacer {
   /// Multiplies every pause (tests and demos run faster with a scale below 1).
   void setPaceScale(double scale) { m_paceScale = scale; }
   /// Clears the stop request before a command starts.
-  void clearStop() { m_stop = false; }
-  /// Asks the running command to stop after its current request; a pause ends at once.
+  void clearStop() { m_stop = m_abort = false; }
+  /// Asks the running command to stop after its current request (a pause ends at once, a task
+  /// sent is followed to its end); asked again, to give that request up too.
   void requestStop();
   /// The program is closing: stop, run `onClosing` (aborting requests), leave every wait.
   void beginClosing();
@@ -47,7 +50,11 @@ class QtPacer : public Pacer {
 
   std::vector<QEventLoop*> m_waits;
   double m_paceScale = 1.0;
+  // Waits `ms` (scaled) in a nested event loop until `ended()`; whether it waited it out.
+  bool waitUnless(int ms, const std::function<bool()>& ended);
+
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_abort{false};
   bool m_closing = false;
   std::function<void()> m_onClosing;
 };

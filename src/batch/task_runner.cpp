@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/codepage.h"
 #include "web/service_errno.h"
 
 namespace netdisk {
@@ -54,7 +55,18 @@ TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::str
   const bool servicePace = ctx.state.paceMode == PaceMode::Service;
   const int expectedMs = ctx.state.pace.expectedTaskMs(policy.items);
   const int againMs = std::max(expectedMs / 5, 250);
-  if (servicePace && submitted && !ctx.pacer.pause(expectedMs)) {
+  // A task sent is followed to its end, a stop notwithstanding ("after the current request");
+  // a second stop gives it up.
+  bool toldStop = false;
+  const auto wait = [&](int ms) {
+    if (ctx.pacer.stopRequested() && !toldStop) {
+      toldStop = true;
+      ctx.progress.status(
+          codepage::utf8ToGbk("正在等待已发送的任务结束，之后停止（再停止一次则不再等待）"));
+    }
+    return ctx.pacer.pauseToFinish(ms);
+  };
+  if (servicePace && submitted && !wait(expectedMs)) {
     TaskOutcome stopped;
     stopped.taskId = taskId;
     return stopped;
@@ -73,7 +85,7 @@ TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::str
   TaskOutcome outcome;
   outcome.taskId = taskId;
   for (size_t pauseIndex = 0;; ++pauseIndex) {
-    const CallResult call = callService(ctx, query, {1, busyStatus});
+    const CallResult call = callService(ctx, query, {1, busyStatus, /*finishing=*/true});
     ++outcome.queries;
     if (call.end == CallEnd::Answered && call.answer.errorNumber == service_errno::kOk) {
       // The first final status wins: polling ends with it.
@@ -100,7 +112,7 @@ TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::str
     }
     const int pauseMs =
         servicePace ? againMs : policy.pausesMs[std::min(pauseIndex, policy.pausesMs.size() - 1)];
-    if (!ctx.pacer.pause(pauseMs)) return outcome;
+    if (!wait(pauseMs)) return outcome;
   }
 }
 

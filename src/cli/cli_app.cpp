@@ -184,7 +184,7 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
 
   CookieStore cookies;
   CurlHttpClient http(cookies, options.hosts);
-  http.setAbortCheck(&ConsolePacer::abortRequested);
+  http.setAbortCheck(&ConsolePacer::abortAsked);
   ConsolePacer pacer(options.paceScale);
   ConsolePrompts prompts(err);
   ConsoleLogin login(err, options.hosts.web);

@@ -27,17 +27,26 @@ void onStopRequest() {
 
 }  // namespace
 
-bool ConsolePacer::pause(int ms) {
+template <typename Ended>
+bool ConsolePacer::sleep(int ms, Ended ended) const {
   using namespace std::chrono;
   const auto scaled = duration<double, std::milli>(std::max(ms, 0) * m_paceScale);
   const auto end = steady_clock::now() + duration_cast<steady_clock::duration>(scaled);
   // Sleeps in short slices so that a stop ends the wait soon.
-  while (!stopRequested()) {
+  while (!ended()) {
     const auto now = steady_clock::now();
     if (now >= end) return true;
     std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, milliseconds(50)));
   }
   return false;
+}
+
+bool ConsolePacer::pause(int ms) {
+  return sleep(ms, [this] { return stopRequested(); });
+}
+
+bool ConsolePacer::pauseToFinish(int ms) {
+  return sleep(ms, [] { return abortAsked(); });
 }
 
 int ConsolePacer::randomInRange(int low, int high) {
@@ -47,7 +56,7 @@ int ConsolePacer::randomInRange(int low, int high) {
 
 bool ConsolePacer::stopRequested() const { return g_stops >= 1; }
 
-bool ConsolePacer::abortRequested() { return g_stops >= 2; }
+bool ConsolePacer::abortAsked() { return g_stops >= 2; }
 
 void ConsolePacer::requestStop() {
   if (g_stops < 1) g_stops = 1;

@@ -18,12 +18,14 @@ class ConsolePacer : public Pacer {
   explicit ConsolePacer(double paceScale) : m_paceScale(paceScale) {}
 
   bool pause(int ms) override;
+  bool pauseToFinish(int ms) override;
   int randomInRange(int low, int high) override;
   bool stopRequested() const override;
+  bool abortRequested() const override { return abortAsked(); }
   double paceScale() const override { return m_paceScale; }
 
   /// True once a second interrupt asked to give up the running request too.
-  static bool abortRequested();
+  static bool abortAsked();
   /// Asks the running command to stop, as Ctrl-C does.
   static void requestStop();
   /// Makes the first SIGINT, SIGTERM or SIGHUP stop the command after the current request, the
@@ -32,6 +34,10 @@ class ConsolePacer : public Pacer {
   static void installSignalHandlers();
 
  private:
+  // Sleeps `ms` (scaled) in short slices until `ended()` says so; whether it slept it out.
+  template <typename Ended>
+  bool sleep(int ms, Ended ended) const;
+
   double m_paceScale;
   std::mt19937 m_random{std::random_device{}()};
 };

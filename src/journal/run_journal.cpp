@@ -125,15 +125,17 @@ std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHead
   }
   std::string lines = headerLine(header, batch.listing.size()) + "\n";
   for (std::size_t i = 0; i < batch.listing.size(); ++i) lines += rowLine(i, batch) + "\n";
+  bool written = false;
   {
     RunJournal draft(fd, part, header.id, {});
     draft.write(lines);
     draft.sync();
-    if (draft.failed()) {
-      why = draft.error();
-      platform::removeFile(part);
-      return nullptr;
-    }
+    written = !draft.failed();
+    if (!written) why = draft.error();
+  }  // closed before it goes: an open file cannot be removed everywhere
+  if (!written) {
+    platform::removeFile(part);
+    return nullptr;
   }
   if (!platform::commitFile(part, file)) {
     why = systemError(file);

@@ -16,6 +16,12 @@ class Pacer {
   virtual int randomInRange(int low, int high) = 0;
   /// True once the user asked the running command to stop.
   virtual bool stopRequested() const = 0;
+  /// Waits as pause() does, but goes on after a stop: the request under way (a task already
+  /// sent) is followed to its end. False once the user asked to give that up too (a second
+  /// stop), or the program is closing.
+  virtual bool pauseToFinish(int ms) { return pause(ms); }
+  /// True once the user asked to give up the request under way as well.
+  virtual bool abortRequested() const { return stopRequested(); }
   /// What every wait and time bound is multiplied by (1 at the service's pace).
   virtual double paceScale() const = 0;
   /// The time the allowance of requests is counted in (a pacer that only pretends to wait

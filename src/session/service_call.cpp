@@ -24,29 +24,36 @@ void showBusy(CommandContext& ctx, const CallPolicy& policy) {
   if (!policy.busyStatus.empty()) ctx.progress.status(policy.busyStatus);
 }
 
+// A wait of the call: a stop ends it, unless the call follows a task already sent.
+bool wait(CommandContext& ctx, int ms, bool finishing) {
+  return finishing ? ctx.pacer.pauseToFinish(ms) : ctx.pacer.pause(ms);
+}
+
 // Waits `ms` (jittered ±20 %, then scaled) and says so: `what` and when the next try comes.
-bool waitAndSay(CommandContext& ctx, double ms, const Text& what, const std::string& which) {
+bool waitAndSay(CommandContext& ctx, double ms, const Text& what, const std::string& which,
+                bool finishing = false) {
   const int jitterPercent = ctx.pacer.randomInRange(-20, 20);
   const int waitMs = static_cast<int>(ms * (100 + jitterPercent) / 100);
   const int seconds = static_cast<int>(std::lround(waitMs * ctx.pacer.paceScale() / 1000.0));
   ctx.progress.status(what +
                       codepage::utf8ToGbk("，" + std::to_string(seconds) + " 秒后重试" + which));
-  return ctx.pacer.pause(waitMs);
+  return wait(ctx, waitMs, finishing);
 }
 
 // Waits for the request's place in the allowance of requests; false when a stop came.
-bool awaitTurn(CommandContext& ctx) {
+bool awaitTurn(CommandContext& ctx, bool finishing) {
   const int waitMs = ctx.state.pace.reserve(ctx.pacer.now(), ctx.pacer.paceScale());
-  return waitMs <= 0 || ctx.pacer.pause(waitMs);
+  return waitMs <= 0 || wait(ctx, waitMs, finishing);
 }
 
 }  // namespace
 
-bool backOff(CommandContext& ctx, int refusals, int tries, const Text& what) {
+bool backOff(CommandContext& ctx, int refusals, int tries, const Text& what, bool finishing) {
   const double base = std::min<double>(kLongestBackOffMs,
                                        kFirstBackOffMs * std::pow(2.0, std::max(0, refusals - 1)));
   return waitAndSay(ctx, base, what,
-                    "（第 " + std::to_string(refusals + 1) + "/" + std::to_string(tries) + " 次）");
+                    "（第 " + std::to_string(refusals + 1) + "/" + std::to_string(tries) + " 次）",
+                    finishing);
 }
 
 CallResult callService(CommandContext& ctx, const ServiceRequest& request,
@@ -59,7 +66,7 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
   int logins = 0;
   bool renewedToken = false;
   while (true) {
-    if (!awaitTurn(ctx)) {
+    if (!awaitTurn(ctx, policy.finishing)) {
       result.end = CallEnd::Stopped;
       return result;
     }
@@ -70,8 +77,11 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
     result.answer = http.answered() ? readServiceAnswer(http.body) : ServiceAnswer{};
     if (!result.answer.parsed) {
       result.end = CallEnd::NoAnswer;
-      if (++unanswered >= policy.noAnswerTries || ctx.pacer.stopRequested()) return result;
-      if (!backOff(ctx, unanswered, policy.noAnswerTries, codepage::utf8ToGbk("未收到有效回答"))) {
+      const bool stopped =
+          policy.finishing ? ctx.pacer.abortRequested() : ctx.pacer.stopRequested();
+      if (++unanswered >= policy.noAnswerTries || stopped) return result;
+      if (!backOff(ctx, unanswered, policy.noAnswerTries, codepage::utf8ToGbk("未收到有效回答"),
+                   policy.finishing)) {
         result.end = CallEnd::Stopped;
         return result;
       }
@@ -103,7 +113,8 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
           const double waitMs = std::min<double>(
               kLongestTaskWaitMs, kFirstTaskWaitMs * std::pow(2.0, std::min(taskWaits++, 8)));
           taskWaitedMs += waitMs;
-          if (!waitAndSay(ctx, waitMs, errnoReason(result.answer.errorNumber), "")) {
+          if (!waitAndSay(ctx, waitMs, errnoReason(result.answer.errorNumber), "",
+                          policy.finishing)) {
             result.end = CallEnd::Stopped;
             return result;
           }
@@ -118,7 +129,8 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
           result.end = CallEnd::TriesSpent;
           return result;
         }
-        if (!backOff(ctx, refusals, kMaxTries, errnoReason(result.answer.errorNumber))) {
+        if (!backOff(ctx, refusals, kMaxTries, errnoReason(result.answer.errorNumber),
+                     policy.finishing)) {
           result.end = CallEnd::Stopped;
           return result;
         }

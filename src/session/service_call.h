@@ -38,6 +38,8 @@ struct CallPolicy {
   int noAnswerTries = 1;
   /// The status text shown again after a wait (GBK).
   Text busyStatus;
+  /// The request follows a task already sent: a stop does not end it, only a second stop.
+  bool finishing = false;
 };
 
 /// Most requests a refused row or page is sent (31034 and 111 included).
@@ -50,6 +52,7 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
 /// Waits before the next try after `refusals` refusals of `tries` in all: 10 s doubling, at most
 /// 5 min, ±20 %, scaled by the pace; shows what it waits for (`what`, GBK) and which try comes
 /// next. False when a stop came.
-bool backOff(CommandContext& ctx, int refusals, int tries, const Text& what);
+bool backOff(CommandContext& ctx, int refusals, int tries, const Text& what,
+             bool finishing = false);
 
 }  // namespace netdisk

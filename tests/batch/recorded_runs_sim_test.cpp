@@ -105,12 +105,13 @@ TEST(RecordedRunsAgainstSim, ResumeSendsOnlyWhatIsLeftAndNeverRenamesTwice) {
     }
     const std::string folder = freshFolder("resume");
     b.search("KW");
-    // Stops while the second task is being polled (a group of three when perTask is 3): at
-    // the careful pace, whose first pause of polling is 500 ms.
+    // Stopped twice while the second task is being polled (a group of three when perTask is
+    // 3), so that its task is given up: at the careful pace, whose first pause of polling is
+    // 500 ms.
     b.state.paceMode = PaceMode::Careful;
     int pauses = 0;
     b.pacer.onPause = [&](int ms) {
-      if (ms == 500 && ++pauses == 2) b.pacer.stop = true;
+      if (ms == 500 && ++pauses == 2) b.pacer.stop = b.pacer.abort = true;
     };
     const RunResult stopped = renameCommand(b.ctx, replacing("KW", "KWKW", perTask), folder);
     EXPECT_EQ(stopped.end, RunEnd::Stopped);
@@ -120,7 +121,7 @@ TEST(RecordedRunsAgainstSim, ResumeSendsOnlyWhatIsLeftAndNeverRenamesTwice) {
     EXPECT_FALSE(run->ended());
 
     b.pacer.onPause = nullptr;
-    b.pacer.stop = false;
+    b.pacer.stop = b.pacer.abort = false;
     if (tasksEndOnTheirOwn) std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const ReplayResult resumed = resumeRun(b.ctx, *run);
     EXPECT_EQ(resumed.refusal, Refusal::None);

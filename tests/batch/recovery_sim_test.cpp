@@ -109,5 +109,18 @@ TEST(RecoveryAgainstSim, RowsInsideAFolderNeverSentAreLookedUpWhereTheyWere) {
   }
 }
 
+TEST(RecoveryAgainstSim, AFirstStopDuringATaskFollowsItToItsEndAndSendsNothingMore) {
+  SimBatch b(kwFiles(80), {"--quiet", "--task-steps", "3"});
+  b.search("KW");
+  b.pacer.onPause = [&](int) { b.pacer.stop = true; };  // while the first task is followed
+  const RunResult stopped = renameCommand(b.ctx, replacing("KW", "X", 60));
+  EXPECT_EQ(stopped.end, RunEnd::Stopped);
+  EXPECT_EQ(stopped.totals.succeeded, 60u);  // its 60 rows have their outcome: none unknown
+  EXPECT_EQ(stopped.totals.unknown, 0u);
+  EXPECT_EQ(stopped.totals.skipped, 20u);
+  EXPECT_EQ(b.requestsTo("/api/filemanager"), 1);
+  EXPECT_EQ(b.expectRenameRowsAgree(b.before), 0);
+}
+
 }  // namespace
 }  // namespace netdisk::testing

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/fake_command.h"
+#include "text/codepage.h"
 
 namespace netdisk {
 namespace {
@@ -122,14 +125,28 @@ TEST_F(TaskTest, ATaskThatNeverEndsIsUnknownAtTheBound) {
   EXPECT_EQ(rename().end, TaskEnd::Unknown);
 }
 
-TEST_F(TaskTest, AStopWhilePollingLeavesTheTaskUnknownAtOnce) {
-  // At the service's pace the stop comes before the first query, at the careful pace after it.
+TEST_F(TaskTest, AStopWhilePollingFollowsTheTaskToItsEndAndASecondGivesItUp) {
+  // A first stop lets the task sent be followed to its end: "after the current request".
+  for (const PaceMode mode : {PaceMode::Service, PaceMode::Careful}) {
+    state.paceMode = mode;
+    pacer.stop = pacer.abort = false;
+    http.answers = {kAccepted, kPending, kRunning, kSuccess};
+    pacer.onPause = [this](int) { pacer.stop = true; };
+    const TaskOutcome followed = rename();
+    EXPECT_EQ(followed.end, TaskEnd::Success);
+    EXPECT_EQ(followed.queries, 3);
+    EXPECT_TRUE(std::any_of(progress.statuses.begin(), progress.statuses.end(), [](const Text& t) {
+      return t.find(codepage::utf8ToGbk("再停止一次")) != std::string::npos;
+    }));
+  }
+  // A second one gives it up at once: at the service's pace before the first query, at the
+  // careful pace after it.
   for (const auto& [mode, queries] : {std::pair{PaceMode::Service, 0}, {PaceMode::Careful, 1}}) {
     state.paceMode = mode;
-    pacer.stop = false;
+    pacer.stop = pacer.abort = false;
     http.answers = {kAccepted, kPending};
     http.fallback = kRunning;
-    pacer.onPause = [this](int) { pacer.stop = true; };
+    pacer.onPause = [this](int) { pacer.stop = pacer.abort = true; };
     const TaskOutcome outcome = rename();
     EXPECT_EQ(outcome.end, TaskEnd::Unknown);
     EXPECT_EQ(outcome.taskId, 300000000000001u);

@@ -19,15 +19,10 @@ namespace netdisk::testing {
 /// A pacer that records the pauses asked of it; with `sleeps` it waits them times `scale`.
 class FakePacer : public Pacer {
  public:
-  bool pause(int ms) override {
-    pauses.push_back(ms);
-    if (onPause) onPause(ms);
-    if (!stop && sleeps)
-      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * scale));
-    else if (!stop)
-      skipped += std::chrono::duration<double, std::milli>(ms * scale);
-    return !stop;
-  }
+  bool pause(int ms) override { return wait(ms, stop); }
+  /// Goes on after a stop; only `abort` ends it.
+  bool pauseToFinish(int ms) override { return wait(ms, abort); }
+  bool abortRequested() const override { return abort; }
   /// The time moved on by the pauses it did not sleep.
   std::chrono::steady_clock::time_point now() const override {
     return std::chrono::steady_clock::now() +
@@ -45,9 +40,22 @@ class FakePacer : public Pacer {
   std::function<void(int)> onPause;  // runs during a pause (a stop, say)
   bool pickHighest = false;
   bool stop = false;
-  double scale = 0;  // the pace scale reported to the commands
+  bool abort = false;  // a second stop: the request under way is given up too
+  double scale = 0;    // the pace scale reported to the commands
   bool sleeps = false;
   std::chrono::duration<double, std::milli> skipped{0};
+
+ private:
+  // Records the pause and waits it (or counts it waited) unless `ended` is set by then.
+  bool wait(int ms, const bool& ended) {
+    pauses.push_back(ms);
+    if (onPause) onPause(ms);
+    if (!ended && sleeps)
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * scale));
+    else if (!ended)
+      skipped += std::chrono::duration<double, std::milli>(ms * scale);
+    return !ended;
+  }
 };
 
 /// Answers questions from a script (none left: the question's default) and records them.
