@@ -88,8 +88,8 @@ void BM_SearchCommand(benchmark::State& state) {
   for (auto _ : state) {
     AppState appState;
     appState.session = Session::Active;
-    appState.bdstoken = s.session.bdstoken;
-    appState.appId = s.session.appId;
+    appState.sessionValues.bdstoken = s.session.bdstoken;
+    appState.sessionValues.appId = s.session.appId;
     CommandContext ctx{appState, pacer, prompts, login, progress, http, hosts};
     const double start = processCpuSeconds();
     searchCommand(ctx, {keyword, pages});

@@ -75,6 +75,7 @@ void DesktopApp::wireCommands() {
                    [this] { QTimer::singleShot(0, &window, [this] { offerResume(); }); });
   QObject::connect(&window, &MainWindow::logoutRequested, &window, [this] {
     login.logOut();
+    window.listingCleared();  // the rows were the account's
     window.sessionChanged();
     window.status(codepage::utf8ToGbk("已退出登录"));
   });
@@ -148,7 +149,7 @@ void DesktopApp::offerResume() {
   // The newest interrupted run of the account logged in, with this service: never another's,
   // and not one the user declined before.
   const std::vector<RecordedRun> runs = listRuns(journalFolder);
-  const RecordedRun* run = runToOffer(runs, state.userName, hosts.web);
+  const RecordedRun* run = runToOffer(runs, state.sessionValues.userName, hosts.web);
   if (!run) return;
   std::size_t planned = 0;
   for (const RecordedRow& row : run->rows) planned += row.check == Check::Ok ? 1 : 0;

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
@@ -178,12 +177,7 @@ SearchRequest MainWindow::searchRequest() const {
 Filter MainWindow::filter() const {
   Filter filter;
   filter.only = static_cast<Filter::Kinds>(m_only->currentIndex());
-  const QStringList extensions = m_extensions->text().split(
-      QRegularExpression(QStringLiteral("[,，\\s]+")), Qt::SkipEmptyParts);
-  for (QString extension : extensions) {
-    if (extension.startsWith(u'.')) extension.remove(0, 1);
-    if (!extension.isEmpty()) filter.extensions.push_back(toGbk(extension));
-  }
+  filter.extensions = readExtensions(toGbk(m_extensions->text()));
   return filter;
 }
 
@@ -298,11 +292,12 @@ void MainWindow::counts(const RunCounts& counts) {
 void MainWindow::status(const Text& text) { m_statusLabel->setText(fromGbk(text)); }
 
 bool MainWindow::loggedIn() const {
-  return m_state.session != Session::None || !m_state.userName.empty();
+  return m_state.session != Session::None || !m_state.sessionValues.userName.empty();
 }
 
 void MainWindow::sessionChanged() {
-  m_welcome->setText(loggedIn() ? fromGbk(m_state.userName) : QStringLiteral("点击上方登录"));
+  m_welcome->setText(loggedIn() ? fromGbk(m_state.sessionValues.userName)
+                                : QStringLiteral("点击上方登录"));
   m_logout->setEnabled(!m_busy && loggedIn());
 }
 

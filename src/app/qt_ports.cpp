@@ -14,6 +14,7 @@
 #include "app/login_session.h"
 #include "app/login_window.h"
 #include "ports/app_state.h"
+#include "session/login_command.h"
 #include "ui/box_style.h"
 #include "ui/message_box.h"
 #include "web/cookie_store.h"
@@ -142,10 +143,7 @@ void QtLoginFlow::logOut() {
   if (!m_session) m_session = new LoginSession(m_cookies);
   if (CookieBridge* bridge = m_session->bridge()) bridge->clearBrowserCookies();
   if (m_cookies) m_cookies->clear();
-  m_state.session = Session::None;
-  m_state.bdstoken.clear();
-  m_state.userName.clear();
-  m_state.appId.clear();
+  endSession(m_state);
 }
 
 void QtLoginFlow::closeWindow() {

@@ -20,7 +20,7 @@ Text busyText(const RenameRequest& request) {
 
 RunHeader headerOf(const CommandContext& ctx, Operation operation, const char* kind) {
   RunHeader header;
-  header.account = ctx.state.userName;
+  header.account = ctx.state.sessionValues.userName;
   header.host = ctx.hosts.web;
   header.operation = operation;
   header.kind = kind;

@@ -14,8 +14,10 @@ constexpr int kMostPages = 100;
 FolderContent listFolder(CommandContext& ctx, std::string_view folder, int& requests) {
   FolderContent content;
   for (int page = 1; page <= kMostPages; ++page) {
-    const ServiceRequest request{
-        [&] { return listUrl(ctx.hosts, folder, page, ctx.state.appId, ctx.state.bdstoken); }};
+    const ServiceRequest request{[&] {
+      return listUrl(ctx.hosts, folder, page, ctx.state.sessionValues.appId,
+                     ctx.state.sessionValues.bdstoken);
+    }};
     const CallResult call = callService(ctx, request, {1, {}});
     ++requests;
     if (call.end != CallEnd::Answered) return content;

@@ -53,13 +53,17 @@ std::string bodyOf(const Batch& batch, const std::vector<std::size_t>& group) {
 ServiceRequest submissionOf(CommandContext& ctx, const Batch& batch,
                             const std::vector<std::size_t>& group) {
   if (batch.plan.operation == Operation::Restore) {
-    return {[&ctx] { return recycleRestoreUrl(ctx.hosts, ctx.state.appId, ctx.state.bdstoken); },
+    return {[&ctx] {
+              return recycleRestoreUrl(ctx.hosts, ctx.state.sessionValues.appId,
+                                       ctx.state.sessionValues.bdstoken);
+            },
             bodyOf(batch, group)};
   }
   const std::string_view operation =
       batch.plan.operation == Operation::Rename ? "rename" : "delete";
   return {[&ctx, operation] {
-            return fileManagerUrl(ctx.hosts, operation, ctx.state.appId, ctx.state.bdstoken);
+            return fileManagerUrl(ctx.hosts, operation, ctx.state.sessionValues.appId,
+                                  ctx.state.sessionValues.bdstoken);
           },
           bodyOf(batch, group)};
 }

@@ -14,8 +14,10 @@ constexpr int kPageTries = 3;
 std::optional<std::unordered_set<std::uint64_t>> recycledIds(CommandContext& ctx) {
   std::unordered_set<std::uint64_t> ids;
   for (int page = 1; page <= kMostPages; ++page) {
-    const ServiceRequest request{
-        [&] { return recycleListUrl(ctx.hosts, page, ctx.state.appId, ctx.state.bdstoken); }};
+    const ServiceRequest request{[&] {
+      return recycleListUrl(ctx.hosts, page, ctx.state.sessionValues.appId,
+                            ctx.state.sessionValues.bdstoken);
+    }};
     const CallResult call = callService(ctx, request, {kPageTries, {}});
     if (call.end != CallEnd::Answered || call.answer.errorNumber != service_errno::kOk ||
         call.answer.malformed > 0)

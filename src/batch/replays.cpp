@@ -62,7 +62,7 @@ void addRow(ReplayRows& replay, const RecordedRun& run, std::size_t index, const
 RunHeader replayHeader(const CommandContext& ctx, const RecordedRun& run, Operation operation,
                        const char* kind) {
   RunHeader header = run.header;
-  header.account = ctx.state.userName;
+  header.account = ctx.state.sessionValues.userName;
   header.host = ctx.hosts.web;
   header.operation = operation;
   header.kind = kind;
@@ -120,7 +120,7 @@ ReplayResult refusedWith(Refusal refusal, bool damagedRecord = false) {
 Refusal ownership(const CommandContext& ctx, const RecordedRun& run) {
   if (run.foreignId) return Refusal::ForeignId;
   // A run whose account is not recorded is nobody's: it is not acted on.
-  if (run.header.account.empty() || run.header.account != ctx.state.userName)
+  if (run.header.account.empty() || run.header.account != ctx.state.sessionValues.userName)
     return Refusal::OtherAccount;
   if (!run.header.host.empty() && run.header.host != ctx.hosts.web) return Refusal::OtherAccount;
   return Refusal::None;

@@ -80,8 +80,11 @@ TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::str
     ctx.state.pace.taskSeenEnded(policy.items, static_cast<int>(seenMs), queries);
   };
   const std::string id = std::to_string(taskId);
-  const ServiceRequest query{
-      [&] { return taskQueryUrl(ctx.hosts, id, ctx.state.appId, ctx.state.bdstoken); }, body};
+  const ServiceRequest query{[&] {
+                               return taskQueryUrl(ctx.hosts, id, ctx.state.sessionValues.appId,
+                                                   ctx.state.sessionValues.bdstoken);
+                             },
+                             body};
   TaskOutcome outcome;
   outcome.taskId = taskId;
   for (size_t pauseIndex = 0;; ++pauseIndex) {

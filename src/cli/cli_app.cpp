@@ -45,12 +45,12 @@ int openSession(const CliOptions& options, CommandContext& command, std::ostream
   }
   bootstrapSession(command, BootstrapForm::Short);
   const AppState& state = command.state;
-  if (state.bdstoken.empty()) {
+  if (state.sessionValues.bdstoken.empty()) {
     err << kName << "the service gave no session token at " << homePageUrl(options.hosts)
         << ": the cookies are not (or no longer) a valid login, or the request failed\n";
     return kExitFailed;
   }
-  if (state.appId.empty()) {
+  if (state.sessionValues.appId.empty()) {
     err << kName << "the service gave no app id at " << prefetchScriptUrl(options.hosts)
         << ": the static host did not answer with the prefetch script, or the request failed\n";
     return kExitFailed;

@@ -63,14 +63,7 @@ std::optional<Filter> filterOption(CliContext& cli, std::string_view command,
     }
   }
   if (args.values.count("--ext")) {
-    const Text all = args.value("--ext");
-    for (std::string_view rest = all; !rest.empty();) {
-      const std::size_t comma = rest.find(',');
-      std::string_view one = rest.substr(0, comma);
-      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-      if (one.starts_with('.')) one.remove_prefix(1);
-      if (!one.empty()) filter.extensions.emplace_back(one);
-    }
+    filter.extensions = readExtensions(args.value("--ext"));
     if (filter.extensions.empty()) {
       usageError(cli, command, "--ext: give extensions, comma-separated (mkv,mp4)");
       return std::nullopt;

@@ -9,10 +9,10 @@ int runWhoami(CliContext& cli) {
   }
   if (const int code = cli.openSession(); code != kExitOk) return code;
   const AppState& state = cli.command.state;
-  cli.out << CliContext::terminal(state.bdstoken) << "\n"
-          << CliContext::terminal(state.userName) << "\n"
-          << CliContext::terminal(state.appId) << "\n";
-  if (state.userName.empty()) {
+  cli.out << CliContext::terminal(state.sessionValues.bdstoken) << "\n"
+          << CliContext::terminal(state.sessionValues.userName) << "\n"
+          << CliContext::terminal(state.sessionValues.appId) << "\n";
+  if (state.sessionValues.userName.empty()) {
     cli.err << "netdisk-batch-cli: whoami: the home page named no user\n";
     return kExitFailed;
   }

@@ -1,5 +1,7 @@
 #include "plan/requests.h"
 
+#include "text/codepage.h"
+
 namespace netdisk {
 
 RenameRequest replaceRequest(Text search, Text replacement) {
@@ -29,6 +31,28 @@ RenameRequest insertRequest(Text search, Text insertText, Text exclusion, Insert
   rule.exclude = std::move(exclusion);
   rule.position = position;
   return request;
+}
+
+std::vector<Text> readExtensions(std::string_view list) {
+  std::vector<Text> extensions;
+  Text one;
+  const auto flush = [&] {
+    const std::size_t start = one.find_first_not_of('.');
+    if (start != Text::npos) extensions.push_back(one.substr(start));
+    one.clear();
+  };
+  for (std::size_t i = 0; i < list.size(); i += codepage::characterSize(list, i)) {
+    const std::string_view character = list.substr(i, codepage::characterSize(list, i));
+    if (character == "," || character == ";" || character == " " || character == "\t" ||
+        character == "\xA3\xAC" /* ， */ || character == "\xA3\xBB" /* ； */ ||
+        character == "\xA1\xA2" /* 、 */ || character == "\xA1\xA1" /* U+3000 */) {
+      flush();
+    } else {
+      one += character;
+    }
+  }
+  flush();
+  return extensions;
 }
 
 std::string kindOf(const RenameRequest& request) {

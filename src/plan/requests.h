@@ -58,6 +58,10 @@ struct Filter {
   bool active() const { return only != Kinds::All || !extensions.empty(); }
 };
 
+/// The extensions a user wrote (GBK): separated by commas (ASCII or wide), semicolons or white
+/// space, each without its leading dots; empty entries dropped. Every front end reads them so.
+std::vector<Text> readExtensions(std::string_view list);
+
 struct RenameRequest {
   std::vector<Rule> rules;  // applied in order, each to what the one before made
   Filter filter;

@@ -13,14 +13,20 @@ enum class Session {
   Expired,  // the service said the login has expired (errno -6): a new login is needed
 };
 
-/// The program-wide state that every command shares: the session, the pace of requests and the
-/// search's listing.
-struct AppState {
-  Session session = Session::None;
+/// What the bootstrap learns of a login from the service's pages (GBK).
+struct SessionValues {
   Text bdstoken;
   Text userName;
   Text prefetchScript;
   Text appId;
+};
+
+/// The program-wide state that every command shares: the session, the pace of requests and the
+/// search's listing.
+struct AppState {
+  Session session = Session::None;
+  /// Set while the session is active; all empty after a log-out.
+  SessionValues sessionValues;
   /// The user's choice of pace, and the client's side of the service's request allowance.
   PaceMode paceMode = PaceMode::Service;
   RequestPace pace;

@@ -67,8 +67,10 @@ SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
       result.end = SearchEnd::Stopped;
       return result;
     }
-    const ServiceRequest pageRequest{
-        [&] { return searchUrl(ctx.hosts, page, encodedKey, state.appId, state.bdstoken); }};
+    const ServiceRequest pageRequest{[&] {
+      return searchUrl(ctx.hosts, page, encodedKey, state.sessionValues.appId,
+                       state.sessionValues.bdstoken);
+    }};
     const CallResult call = callService(ctx, pageRequest, {kPageTries, searching});
     if (call.end != CallEnd::Answered || call.answer.errorNumber != 0) {
       result.end = endOf(call.end);

@@ -29,19 +29,21 @@ bool bootstrapSession(CommandContext& ctx, BootstrapForm form) {
   AppState& state = ctx.state;
   // Each answer is decoded once, whole, before anything is cut out of it.
   const Text home = decodeUtf8(ctx.http.get(homePageUrl(ctx.hosts)).body);
-  state.bdstoken = textBetween(home, "initPrefetch('", "',");
-  state.userName = textBetween(home, state.bdstoken + "', '", "')");
+  state.sessionValues.bdstoken = textBetween(home, "initPrefetch('", "',");
+  state.sessionValues.userName = textBetween(home, state.sessionValues.bdstoken + "', '", "')");
 
-  state.prefetchScript = decodeUtf8(ctx.http.get(prefetchScriptUrl(ctx.hosts)).body);
-  state.appId = textBetween(state.prefetchScript, "ei&web=1&app_id=", ",s(n,r,a,c,o");
-  const bool ok = !state.bdstoken.empty() && !state.appId.empty();
+  state.sessionValues.prefetchScript = decodeUtf8(ctx.http.get(prefetchScriptUrl(ctx.hosts)).body);
+  state.sessionValues.appId =
+      textBetween(state.sessionValues.prefetchScript, "ei&web=1&app_id=", ",s(n,r,a,c,o");
+  const bool ok = !state.sessionValues.bdstoken.empty() && !state.sessionValues.appId.empty();
   if (ok) state.session = Session::Active;
   ctx.progress.sessionChanged();
   if (form == BootstrapForm::Short) return ok;
 
   const Text timestamp = unixTimestampText(std::nullopt, /*tenDigits=*/true);
   // The report's answer says nothing the system needs; it is dropped.
-  ctx.http.send(reportUrl(ctx.hosts, state.appId, state.bdstoken), "post", reportBody(timestamp));
+  ctx.http.send(reportUrl(ctx.hosts, state.sessionValues.appId, state.sessionValues.bdstoken),
+                "post", reportBody(timestamp));
   return ok;
 }
 
@@ -51,6 +53,12 @@ bool renewLogin(CommandContext& ctx) {
   ctx.progress.status(why);
   if (!ctx.login.showLogin(why)) return false;
   return bootstrapSession(ctx, BootstrapForm::Short);
+}
+
+void endSession(AppState& state) {
+  state.session = Session::None;
+  state.sessionValues = {};
+  state.listing = Listing();
 }
 
 }  // namespace netdisk

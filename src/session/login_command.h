@@ -15,6 +15,9 @@ bool ensureSession(CommandContext& ctx);
 /// Fetches bdstoken, userName, prefetchScript and appId; the full form also sends the report.
 /// True when it found a token and an app id (the session is then active).
 bool bootstrapSession(CommandContext& ctx, BootstrapForm form);
+/// Logging out, as every front end does it: the session and its values end, and the search's
+/// rows go with them (they are another login's to act on). The front end forgets its cookies.
+void endSession(AppState& state);
 /// The service said the login has expired: marks the session expired, asks for a new login
 /// (saying why) and bootstraps it. True when a session stands again.
 bool renewLogin(CommandContext& ctx);

@@ -41,7 +41,7 @@ inline std::unique_ptr<RunJournal> recordByHand(const SimBatch& b, const std::st
   recorded.plan = std::move(plan);
   RunHeader header;
   header.kind = kind;
-  header.account = b.state.userName;
+  header.account = b.state.sessionValues.userName;
   header.host = b.hosts.web;
   header.operation = recorded.plan.operation;
   header.rename.perTask = 100;

@@ -362,10 +362,10 @@ TEST(RecordedRunsAgainstSim, ALineCutByHandIsLookedUpAndTheRunIsMarkedDamaged) {
 TEST(RecordedRunsAgainstSim, ARunIsOnlyEverActedOnByItsOwnAccountAndService) {
   SimBatch b(kwFiles(2), {"--quiet", "--account", "bob:pw"});
   const std::string folder = freshFolder("owner");
-  b.state.userName = "demo";
+  b.state.sessionValues.userName = "demo";
   b.search("KW");
   ASSERT_EQ(renameCommand(b.ctx, replacing("KW", "X"), folder).totals.succeeded, 2u);
-  b.state.userName = "bob";  // the next login is another account's
+  b.state.sessionValues.userName = "bob";  // the next login is another account's
   const size_t requestsBefore = b.sim.requests().size();
   const RecordedRun run = *findRun(folder, {});
   for (const auto& replay :
@@ -380,7 +380,7 @@ TEST(RecordedRunsAgainstSim, ARunIsOnlyEverActedOnByItsOwnAccountAndService) {
   const std::optional<RecordedRun> forged = findRun(folder, "forged");
   ASSERT_TRUE(forged);
   EXPECT_TRUE(forged->foreignId);
-  b.state.userName = run.header.account;
+  b.state.sessionValues.userName = run.header.account;
   EXPECT_EQ(undoRun(b.ctx, folder, *forged).refusal, Refusal::ForeignId);
   EXPECT_EQ(b.sim.requests().size(), requestsBefore);
 }

@@ -20,9 +20,11 @@ const char kSuccess[] = R"({"errno":0,"status":"success"})";
 struct TaskTest : ::testing::Test, testing::FakeCommand {
   void SetUp() override { logIn(); }
   ServiceRequest submission(std::string_view operation) {
-    return {
-        [this, operation] { return fileManagerUrl(hosts, operation, state.appId, state.bdstoken); },
-        "filelist=x"};
+    return {[this, operation] {
+              return fileManagerUrl(hosts, operation, state.sessionValues.appId,
+                                    state.sessionValues.bdstoken);
+            },
+            "filelist=x"};
   }
   TaskOutcome rename(size_t files = 1) {
     return runTask(ctx, submission("rename"), renamePolicy(files), {},

@@ -56,9 +56,9 @@ inline void logInDirectly(DesktopApp& app, SimProcess& sim) {
   const SimSession session = sim.login();
   addLoginCookies(app.cookies, sim.baseUrl(), session.cookie);
   app.state.session = Session::Active;
-  app.state.bdstoken = session.bdstoken;
-  app.state.appId = session.appId;
-  app.state.userName = session.userName;
+  app.state.sessionValues.bdstoken = session.bdstoken;
+  app.state.sessionValues.appId = session.appId;
+  app.state.sessionValues.userName = session.userName;
   app.window.sessionChanged();
   sim.reset(/*keepSessions=*/true);
 }

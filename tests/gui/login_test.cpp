@@ -251,15 +251,16 @@ class LoginTest : public QObject {
     QCOMPARE(reports[0]["method"].get<std::string>(), std::string("POST"));
     QCOMPARE(cookiePair(headerOf(reports[0], "Cookie"), "BDUSS"), session);
     const std::string query = reports[0]["query"].get<std::string>();
-    QVERIFY2(query.find("bdstoken=" + m_app->state.bdstoken) != std::string::npos, query.c_str());
+    QVERIFY2(query.find("bdstoken=" + m_app->state.sessionValues.bdstoken) != std::string::npos,
+             query.c_str());
 
     // What the simulator's own pages give a logged-in user.
     const testing::SimSession expected = m_sim->login();
-    QCOMPARE(m_app->state.userName, expected.userName);
+    QCOMPARE(m_app->state.sessionValues.userName, expected.userName);
     QCOMPARE(welcome(), QString::fromStdString(expected.userName));
     QVERIFY(window().findChild<QPushButton*>(QStringLiteral("退出登录按钮"))->isEnabled());
-    QVERIFY(!m_app->state.bdstoken.empty());
-    QCOMPARE(m_app->state.appId, expected.appId);
+    QVERIFY(!m_app->state.sessionValues.bdstoken.empty());
+    QCOMPARE(m_app->state.sessionValues.appId, expected.appId);
   }
 
   // While the browser still holds the login, the window closes by itself at once, without
@@ -267,14 +268,14 @@ class LoginTest : public QObject {
   void theBrowserStillHoldsTheLogin() {
     loginThroughTheBrowser();
     m_app->state.session = Session::None;
-    m_app->state.userName.clear();
+    m_app->state.sessionValues.userName.clear();
     window().sessionChanged();
     m_sim->reset(/*keepSessions=*/true);
     QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
     QCOMPARE(m_app->state.session, Session::Active);
     QCOMPARE(requestsTo(*m_sim, "/api/report/user", From::Client).size(), size_t(1));
-    QCOMPARE(m_app->state.userName, m_sim->login().userName);
-    QCOMPARE(welcome(), QString::fromStdString(m_app->state.userName));
+    QCOMPARE(m_app->state.sessionValues.userName, m_sim->login().userName);
+    QCOMPARE(welcome(), QString::fromStdString(m_app->state.sessionValues.userName));
   }
 
   // The profile is kept on disk: a new start of the program finds the login, and the stored

@@ -193,7 +193,7 @@ class MainWindowTest : public QObject {
   // the middle of a character, and the tool tip shows it whole.
   void aLongUserNameIsShortenedWithAnEllipsis() {
     const QString name = QStringLiteral("欧阳明月春夏秋冬东南西北中发财甲乙丙丁戊己庚辛壬癸");
-    m_app->state.userName = toGbk(name);
+    m_app->state.sessionValues.userName = toGbk(name);
     window().sessionChanged();
     auto* welcome = control<ElidedLabel>(window(), "标签_欢迎");
     QVERIFY(welcome);
@@ -208,7 +208,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(QToolTip::text(), name);
     QToolTip::hideText();
     // A name that fits shows whole; markup shows as it is.
-    m_app->state.userName = "<b>demo</b>";
+    m_app->state.sessionValues.userName = "<b>demo</b>";
     window().sessionChanged();
     QCOMPARE(welcome->shownText(), QStringLiteral("<b>demo</b>"));
     QCOMPARE(welcome->textFormat(), Qt::PlainText);
@@ -367,21 +367,26 @@ class MainWindowTest : public QObject {
     QVERIFY(bar->value() > followed);
   }
 
-  // 退出登录 forgets the login: the session values and the cookies. It is offered only while
-  // there is a login to forget.
+  // 退出登录 forgets the login: every session value, the account's listed rows and the cookies.
+  // It is offered only while there is a login to forget.
   void loggingOutForgetsTheLogin() {
     auto* logout = control<QPushButton>(window(), "退出登录按钮");
     QVERIFY(!logout->isEnabled());
     m_app->cookies.addSetCookie("http://127.0.0.1:9/", "BDUSS=x; Path=/");
     m_app->state.session = Session::Active;
-    m_app->state.userName = "demo";
-    m_app->state.bdstoken = "t";
+    m_app->state.sessionValues = {"t", "demo", "script", "250528"};
+    testing::listPaths(*m_app, {"/a/KW 1.txt"}, "KW");
     window().sessionChanged();
     QVERIFY(logout->isEnabled());
     QTest::mouseClick(logout, Qt::LeftButton);
     QCOMPARE(m_app->state.session, Session::None);
     QVERIFY(!logout->isEnabled());
-    QVERIFY(m_app->state.bdstoken.empty());
+    for (const Text* value :
+         {&m_app->state.sessionValues.bdstoken, &m_app->state.sessionValues.userName,
+          &m_app->state.sessionValues.prefetchScript, &m_app->state.sessionValues.appId})
+      QVERIFY(value->empty());
+    QVERIFY(m_app->state.listing.empty());
+    QCOMPARE(control<ResultList>(window(), "超级列表框1")->model()->rowCount(), 0);
     QVERIFY(m_app->cookies.netscapeLines().empty());
     QCOMPARE(control<QLabel>(window(), "标签_欢迎")->text(), QStringLiteral("点击上方登录"));
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -8,6 +8,7 @@
 #include "listing/row_texts.h"
 #include "listing/words.h"
 #include "support/gbk.h"
+#include "text/codepage.h"
 
 namespace netdisk {
 namespace {
@@ -367,6 +368,31 @@ TEST(PlanRename, RulesThatCannotBeUsedOrMakeNoNameRenameNothing) {
   EXPECT_EQ(checksOf(empty), (std::vector<std::string>{"invalid-name", "invalid-name"}));
   EXPECT_EQ(reasonOf({Check::InvalidName, {}, empty.rows[0].problem, false, {}}),
             gbk("新文件名为空"));
+}
+
+}  // namespace
+}  // namespace netdisk
+
+namespace netdisk {
+namespace {
+
+TEST(Filter, AnExtensionListReadsAlikeInEveryFrontEnd) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {"mkv,mp4", {"mkv", "mp4"}},
+      {".mkv, .MP4", {"mkv", "MP4"}},
+      {"mkv，mp4；srt、ass", {"mkv", "mp4", "srt", "ass"}},
+      {" mkv\tmp4  ", {"mkv", "mp4"}},
+      {"..tar.gz,,", {"tar.gz"}},
+      {",. ,", {}},
+      {"视频,影片", {"视频", "影片"}},
+  };
+  for (const auto& [written, read] : cases) {
+    SCOPED_TRACE(written);
+    std::vector<std::string> got;
+    for (const Text& extension : readExtensions(testing::gbk(written)))
+      got.push_back(codepage::gbkToUtf8(extension));
+    EXPECT_EQ(got, read);
+  }
 }
 
 }  // namespace

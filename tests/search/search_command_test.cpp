@@ -65,8 +65,8 @@ class PagedAccount : public HttpClient {
 struct SearchFixture {
   explicit SearchFixture(int fileCount) : http(fileCount) {
     state.session = Session::Active;
-    state.appId = "250528";
-    state.bdstoken = "0123abcd";
+    state.sessionValues.appId = "250528";
+    state.sessionValues.bdstoken = "0123abcd";
   }
   SearchResult run(int pages = 0, const std::string& keyword = "file") {
     return searchCommand(ctx, {codepage::utf8ToGbk(keyword), pages});
@@ -301,7 +301,7 @@ TEST(SearchCommand, WithoutASessionLogsInFirstThenSearches) {
       continue;
     }
     EXPECT_EQ(result.end, SearchEnd::Done);
-    EXPECT_EQ(f.state.bdstoken, "tok42");
+    EXPECT_EQ(f.state.sessionValues.bdstoken, "tok42");
     EXPECT_EQ(f.state.listing.size(), 10u);
   }
 }

@@ -49,8 +49,8 @@ class BootstrapSimTest : public ::testing::Test {
   bool sessionAccepted() {
     const std::string answer =
         http.get(sim.baseUrl() + "/api/search?recursion=1&order=time&desc=1&showempty=0&web=1" +
-                 "&page=1&num=100&key=x&channel=chunlei&web=1&app_id=" + state.appId +
-                 "&bdstoken=" + state.bdstoken + "&clienttype=0")
+                 "&page=1&num=100&key=x&channel=chunlei&web=1&app_id=" + state.sessionValues.appId +
+                 "&bdstoken=" + state.sessionValues.bdstoken + "&clienttype=0")
             .body;
     return answer.find("\"errno\":0") != std::string::npos;
   }
@@ -59,11 +59,12 @@ class BootstrapSimTest : public ::testing::Test {
 TEST_F(BootstrapSimTest, LoginFetchesTheSessionValuesAndReports) {
   loginCommand(ctx);
 
-  EXPECT_EQ(state.userName, "li\\si");  // the slash of the page arrives as a backslash
+  EXPECT_EQ(state.sessionValues.userName,
+            "li\\si");  // the slash of the page arrives as a backslash
   EXPECT_EQ(progress.sessionChanges, 1);
-  EXPECT_EQ(state.appId, "771");
-  EXPECT_NE(state.prefetchScript.find(",s(n,r,a,c,o"), std::string::npos);
-  EXPECT_FALSE(state.bdstoken.empty());
+  EXPECT_EQ(state.sessionValues.appId, "771");
+  EXPECT_NE(state.sessionValues.prefetchScript.find(",s(n,r,a,c,o"), std::string::npos);
+  EXPECT_FALSE(state.sessionValues.bdstoken.empty());
 
   // Home page (after the login's own redirect to it), script, report.
   const std::vector<nlohmann::json> sent = sentAfterLogin();
@@ -72,7 +73,7 @@ TEST_F(BootstrapSimTest, LoginFetchesTheSessionValuesAndReports) {
   EXPECT_EQ(sent[2]["path"], "/box-static/disk-system-cdn/js/prefetch_5b01cf1.js");
   EXPECT_EQ(sent[3]["method"], "POST");
   EXPECT_EQ(sent[3]["target"], "/api/report/user?channel=chunlei&web=1&app_id=771&bdstoken=" +
-                                   state.bdstoken + "&clienttype=0");
+                                   state.sessionValues.bdstoken + "&clienttype=0");
   EXPECT_TRUE(std::regex_match(sent[3]["body"].get<std::string>(),
                                std::regex("timestamp=[0-9]{10}&action=fm_not_proved")))
       << sent[3]["body"];
@@ -82,8 +83,8 @@ TEST_F(BootstrapSimTest, LoginFetchesTheSessionValuesAndReports) {
 TEST_F(BootstrapSimTest, ShortFormSendsNoReport) {
   login.onLogin();
   bootstrapSession(ctx, BootstrapForm::Short);
-  EXPECT_EQ(state.userName, "li\\si");
-  EXPECT_EQ(state.appId, "771");
+  EXPECT_EQ(state.sessionValues.userName, "li\\si");
+  EXPECT_EQ(state.sessionValues.appId, "771");
   const std::vector<nlohmann::json> sent = sentAfterLogin();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[2]["path"], "/box-static/disk-system-cdn/js/prefetch_5b01cf1.js");
@@ -92,9 +93,9 @@ TEST_F(BootstrapSimTest, ShortFormSendsNoReport) {
 
 TEST_F(BootstrapSimTest, WithoutASessionTheValuesStayEmpty) {
   bootstrapSession(ctx, BootstrapForm::Short);  // the home page redirects to the login page
-  EXPECT_EQ(state.bdstoken, "");
-  EXPECT_EQ(state.userName, "");
-  EXPECT_EQ(state.appId, "771");  // the script needs no session
+  EXPECT_EQ(state.sessionValues.bdstoken, "");
+  EXPECT_EQ(state.sessionValues.userName, "");
+  EXPECT_EQ(state.sessionValues.appId, "771");  // the script needs no session
 }
 
 }  // namespace

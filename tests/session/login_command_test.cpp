@@ -35,7 +35,7 @@ TEST_F(LoginCommandTest, ALoginKnownToHaveExpiredMayLogInAgain) {
   EXPECT_TRUE(prompts.notes.empty());
   EXPECT_EQ(login.reasons.size(), 1u);
   EXPECT_EQ(state.session, Session::Active);
-  EXPECT_EQ(state.bdstoken, "5f1e0c2a");
+  EXPECT_EQ(state.sessionValues.bdstoken, "5f1e0c2a");
 }
 
 TEST_F(LoginCommandTest, EnsuringASessionLogsInOnlyWithoutOne) {
@@ -74,7 +74,7 @@ TEST_F(LoginCommandTest, ClosedLoginWindowSendsNothing) {
   EXPECT_TRUE(http.requests.empty());
   EXPECT_TRUE(prompts.notes.empty());
   EXPECT_EQ(progress.sessionChanges, 0);
-  EXPECT_TRUE(state.bdstoken.empty());
+  EXPECT_TRUE(state.sessionValues.bdstoken.empty());
 }
 
 TEST_F(LoginCommandTest, LoginRunsTheFullBootstrap) {
@@ -82,11 +82,12 @@ TEST_F(LoginCommandTest, LoginRunsTheFullBootstrap) {
   http.answers = {kHome, kScript, "{\"errno\":0}"};
   EXPECT_TRUE(loginCommand(ctx));
 
-  EXPECT_EQ(state.bdstoken, "5f1e0c2a");
-  EXPECT_EQ(state.userName, "zhang\\san");  // every slash of an answer arrives as a backslash
+  EXPECT_EQ(state.sessionValues.bdstoken, "5f1e0c2a");
+  EXPECT_EQ(state.sessionValues.userName,
+            "zhang\\san");  // every slash of an answer arrives as a backslash
   EXPECT_EQ(progress.sessionChanges, 1);
-  EXPECT_EQ(state.appId, "250528");
-  EXPECT_EQ(state.prefetchScript, kScript);
+  EXPECT_EQ(state.sessionValues.appId, "250528");
+  EXPECT_EQ(state.sessionValues.prefetchScript, kScript);
   ASSERT_EQ(http.requests.size(), 3u);
   EXPECT_EQ(http.requests[0].url, "http://web.test/disk/home#list/path=%2F");
   EXPECT_EQ(http.requests[1].url,
@@ -103,23 +104,23 @@ TEST_F(LoginCommandTest, LoginRunsTheFullBootstrap) {
 TEST_F(LoginCommandTest, ShortBootstrapSendsNoReport) {
   http.answers = {kHome, kScript};
   bootstrapSession(ctx, BootstrapForm::Short);
-  EXPECT_EQ(state.bdstoken, "5f1e0c2a");
-  EXPECT_EQ(state.appId, "250528");
+  EXPECT_EQ(state.sessionValues.bdstoken, "5f1e0c2a");
+  EXPECT_EQ(state.sessionValues.appId, "250528");
   ASSERT_EQ(http.requests.size(), 2u);
   EXPECT_EQ(http.requests[1].url,
             "http://static.test/box-static/disk-system-cdn/js/prefetch_5b01cf1.js");
 }
 
 TEST_F(LoginCommandTest, FailedRequestsReplaceTheOldValues) {
-  state.bdstoken = "old";
-  state.userName = "old";
-  state.appId = "old";
-  state.prefetchScript = "old";
+  state.sessionValues.bdstoken = "old";
+  state.sessionValues.userName = "old";
+  state.sessionValues.appId = "old";
+  state.sessionValues.prefetchScript = "old";
   bootstrapSession(ctx, BootstrapForm::Full);  // every answer is empty
-  EXPECT_EQ(state.bdstoken, "");
-  EXPECT_EQ(state.userName, "");
-  EXPECT_EQ(state.appId, "");
-  EXPECT_EQ(state.prefetchScript, "");
+  EXPECT_EQ(state.sessionValues.bdstoken, "");
+  EXPECT_EQ(state.sessionValues.userName, "");
+  EXPECT_EQ(state.sessionValues.appId, "");
+  EXPECT_EQ(state.sessionValues.prefetchScript, "");
   ASSERT_EQ(http.requests.size(), 3u);
   EXPECT_EQ(http.requests[2].url,
             "http://web.test/api/report/user?channel=chunlei&web=1&app_id=&bdstoken=&clienttype=0");

@@ -13,8 +13,8 @@ const char kHome[] = "initPrefetch('newtoken', 'u')";
 const char kScript[] = "ei&web=1&app_id=250528,s(n,r,a,c,o";
 
 struct CallTest : ::testing::Test, testing::FakeCommand {
-  ServiceRequest request{[this] { return "http://web.test/api/x?bdstoken=" + state.bdstoken; },
-                         "body"};
+  ServiceRequest request{
+      [this] { return "http://web.test/api/x?bdstoken=" + state.sessionValues.bdstoken; }, "body"};
 
   void SetUp() override {
     logIn("old");

@@ -21,8 +21,8 @@ struct FakeCommand {
   /// A session as the bootstrap leaves it.
   void logIn(const Text& bdstoken = "tok") {
     state.session = Session::Active;
-    state.appId = "250528";
-    state.bdstoken = bdstoken;
+    state.sessionValues.appId = "250528";
+    state.sessionValues.bdstoken = bdstoken;
   }
 };
 

@@ -52,9 +52,9 @@ struct SimClient {
     const SimSession session = sim.login();
     addLoginCookies(cookies, sim.baseUrl(), session.cookie);
     state.session = Session::Active;
-    state.bdstoken = session.bdstoken;
-    state.appId = session.appId;
-    state.userName = session.userName;
+    state.sessionValues.bdstoken = session.bdstoken;
+    state.sessionValues.appId = session.appId;
+    state.sessionValues.userName = session.userName;
   }
 
   /// Lists these paths (UTF-8) as if a search for `keyword` had found them.
