@@ -76,7 +76,7 @@ void BM_JournalPerRow(benchmark::State& state) {
   double bytes = 0;
   for (auto _ : state) {
     RunHeader header;
-    header.kind = "replace";
+    header.kind = RunKind::Replace;
     std::string why;
     std::unique_ptr<RunJournal> journal = RunJournal::begin(folder, header, batch, why);
     for (int i = 0; i < rows; ++i) {

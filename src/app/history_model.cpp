@@ -11,15 +11,26 @@
 namespace netdisk {
 namespace {
 
-QString kindText(const std::string& kind) {
-  if (kind == "replace") return QStringLiteral("替换");
-  if (kind == "affix") return QStringLiteral("添加前后缀");
-  if (kind == "insert") return QStringLiteral("插入");
-  if (kind == "delete") return QStringLiteral("删除");
-  if (kind == "undo") return QStringLiteral("撤销");
-  if (kind == "retry") return QStringLiteral("重试失败项");
-  if (kind == "rules") return QStringLiteral("规则改名");
-  return QString::fromStdString(kind);
+QString kindText(RunKind kind) {
+  switch (kind) {
+    case RunKind::Replace:
+      return QStringLiteral("替换");
+    case RunKind::Affix:
+      return QStringLiteral("添加前后缀");
+    case RunKind::Insert:
+      return QStringLiteral("插入");
+    case RunKind::Rules:
+      return QStringLiteral("规则改名");
+    case RunKind::Delete:
+      return QStringLiteral("删除");
+    case RunKind::Restore:
+      return QStringLiteral("还原");
+    case RunKind::Undo:
+      return QStringLiteral("撤销");
+    case RunKind::Retry:
+      return QStringLiteral("重试失败项");
+  }
+  return {};
 }
 
 QString resultText(const RecordedRun& run) {
@@ -42,19 +53,19 @@ QString describeRun(const RecordedRun& run) {
   QString inputs;
   const std::vector<Rule>& rules = h.rename.rules;
   const Rule* only = rules.size() == 1 ? &rules.front() : nullptr;
-  if (h.kind == "replace" && only) {
+  if (h.kind == RunKind::Replace && only) {
     inputs = QStringLiteral("“%1”→“%2”").arg(fromGbk(only->find), fromGbk(only->with));
-  } else if (h.kind == "affix" && only) {
+  } else if (h.kind == RunKind::Affix && only) {
     inputs = QStringLiteral("前缀“%1” 后缀“%2”").arg(fromGbk(only->prefix), fromGbk(only->suffix));
-  } else if (h.kind == "insert" && only) {
+  } else if (h.kind == RunKind::Insert && only) {
     inputs = QStringLiteral("在“%1”%2插入“%3”")
                  .arg(fromGbk(only->anchor),
                       only->position == InsertPosition::Before ? QStringLiteral("前")
                                                                : QStringLiteral("后"),
                       fromGbk(only->text));
-  } else if (h.kind == "rules") {
+  } else if (h.kind == RunKind::Rules) {
     inputs = explainRules(rules);
-  } else if (h.kind == "delete") {
+  } else if (h.kind == RunKind::Delete) {
     inputs = QStringLiteral("“%1”").arg(fromGbk(h.keyword));
   }
   const QString filter =

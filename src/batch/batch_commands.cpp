@@ -11,14 +11,14 @@ Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
 
 // What the status says while a rename runs: the described function's word, or the rules'.
 Text busyText(const RenameRequest& request) {
-  const std::string kind = kindOf(request);
-  return gbk(kind == "replace"  ? "替换中……"
-             : kind == "affix"  ? "添加中……"
-             : kind == "insert" ? "插入中……"
-                                : "按规则重命名中……");
+  const RunKind kind = kindOf(request);
+  return gbk(kind == RunKind::Replace  ? "替换中……"
+             : kind == RunKind::Affix  ? "添加中……"
+             : kind == RunKind::Insert ? "插入中……"
+                                       : "按规则重命名中……");
 }
 
-RunHeader headerOf(const CommandContext& ctx, Operation operation, const char* kind) {
+RunHeader headerOf(const CommandContext& ctx, Operation operation, RunKind kind) {
   RunHeader header;
   header.account = ctx.state.sessionValues.userName;
   header.host = ctx.hosts.web;
@@ -55,7 +55,7 @@ RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
       job.batch->plan.ruleError ? renameSummary(job.batch->plan) : gbk("没有需要重命名的文件"),
       gbk("已取消重命名")};
   job.journalFolder = journalFolder;
-  job.header = headerOf(ctx, Operation::Rename, kindOf(request).c_str());
+  job.header = headerOf(ctx, Operation::Rename, kindOf(request));
   job.header.rename = request;
   return runOverListing(ctx, std::move(job));
 }
@@ -71,7 +71,7 @@ RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request,
   job.batch = std::move(batch);
   job.texts = {gbk("删除中……"), gbk("删除结束："), gbk("没有可删除的文件"), gbk("已取消删除")};
   job.journalFolder = journalFolder;
-  job.header = headerOf(ctx, Operation::Delete, "delete");
+  job.header = headerOf(ctx, Operation::Delete, RunKind::Delete);
   job.header.remove = request;
   return runOverListing(ctx, std::move(job));
 }

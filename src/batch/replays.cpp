@@ -60,7 +60,7 @@ void addRow(ReplayRows& replay, const RecordedRun& run, std::size_t index, const
 }
 
 RunHeader replayHeader(const CommandContext& ctx, const RecordedRun& run, Operation operation,
-                       const char* kind) {
+                       RunKind kind) {
   RunHeader header = run.header;
   header.account = ctx.state.sessionValues.userName;
   header.host = ctx.hosts.web;
@@ -161,7 +161,7 @@ ReplayResult runReplay(CommandContext& ctx, const RecordedRun& run, BatchJob job
   result.damagedRecord = run.missingRows() > 0;
   const bool nothing = job.batch->plan.order.empty() && job.settleFirst.empty();
   const bool continues = job.continues != nullptr;
-  const bool retry = job.header.kind == "retry";
+  const bool retry = job.header.kind == RunKind::Retry;
   const std::vector<std::size_t> recorded = job.recordedRows;
   result.run = runBatch(ctx, std::move(job));
   if (nothing) result.refusal = Refusal::NothingToDo;
@@ -213,7 +213,7 @@ ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const Recor
                                                                         : Operation::Delete;
   BatchJob job = replayJob(run, undoing, std::move(rows));
   job.journalFolder = folder;
-  job.header = replayHeader(ctx, run, undoing, "undo");
+  job.header = replayHeader(ctx, run, undoing, RunKind::Undo);
   return runReplay(ctx, run, std::move(job));
 }
 
@@ -231,7 +231,7 @@ ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const Reco
   if (rows.listing.empty()) return refusedWith(Refusal::NothingToDo, run.missingRows() > 0);
   BatchJob job = replayJob(run, run.header.operation, std::move(rows));
   job.journalFolder = folder;
-  job.header = replayHeader(ctx, run, run.header.operation, "retry");
+  job.header = replayHeader(ctx, run, run.header.operation, RunKind::Retry);
   return runReplay(ctx, run, std::move(job));
 }
 

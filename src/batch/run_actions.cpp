@@ -4,7 +4,7 @@ namespace netdisk {
 
 const RecordedRun* undoOf(const RecordedRun& run, const std::vector<RecordedRun>& runs) {
   for (const RecordedRun& other : runs)
-    if (other.header.kind == "undo" && other.header.source == run.header.id && other.sentAny)
+    if (other.header.kind == RunKind::Undo && other.header.source == run.header.id && other.sentAny)
       return &other;
   return nullptr;
 }
@@ -28,7 +28,7 @@ RunActions actionsFor(const RecordedRun& run, const std::vector<RecordedRun>& ru
 
 const RecordedRun* runToUndo(const std::vector<RecordedRun>& runs) {
   for (const RecordedRun& run : runs) {
-    if (run.header.kind == "undo") continue;
+    if (run.header.kind == RunKind::Undo) continue;
     if (actionsFor(run, runs).canUndo()) return &run;
   }
   return nullptr;

@@ -58,7 +58,7 @@ int replay(CliContext& cli, std::string_view command, Unnamed unnamed, Replay ru
   }
   if (!args->word)
     cli.err << "netdisk-batch-cli: " << command << ": run " << recorded->header.id << " ("
-            << recorded->header.kind << ", " << recorded->header.started << ")\n";
+            << wordOf(recorded->header.kind) << ", " << recorded->header.started << ")\n";
   // Refusals the record alone decides come before the service is asked anything.
   const std::vector<RecordedRun> runs = listRuns(cli.journalFolder);
   const RunActions actions = actionsFor(*recorded, runs);
@@ -128,7 +128,7 @@ int runHistory(CliContext& cli) {
               << ",\"account\":" << jsonString(account)
               << ",\"host\":" << jsonString(run.header.host)
               << ",\"operation\":" << jsonString(wordOf(run.header.operation))
-              << ",\"kind\":" << jsonString(run.header.kind) << ",\"source\":"
+              << ",\"kind\":" << jsonString(wordOf(run.header.kind)) << ",\"source\":"
               << (run.header.source.empty() ? "null" : jsonString(run.header.source))
               << ",\"total\":" << total << ",\"success\":" << success << ",\"failed\":" << failed
               << ",\"unknown\":" << unknown << ",\"skipped\":" << skipped
@@ -137,10 +137,10 @@ int runHistory(CliContext& cli) {
               << ",\"damaged\":" << (run.damaged() ? "true" : "false")
               << ",\"undoneBy\":" << (undoneBy.empty() ? "null" : jsonString(undoneBy)) << "}\n";
     } else {
-      cli.out << run.header.id << '\t' << run.header.started << '\t' << run.header.kind << '\t'
-              << total << '\t' << success << '\t' << failed << '\t' << unknown << '\t' << skipped
-              << '\t' << wordOf(run.state()) << (undoneBy.empty() ? "" : ", undone") << '\t'
-              << account << '\t' << run.header.host << '\n';
+      cli.out << run.header.id << '\t' << run.header.started << '\t' << wordOf(run.header.kind)
+              << '\t' << total << '\t' << success << '\t' << failed << '\t' << unknown << '\t'
+              << skipped << '\t' << wordOf(run.state()) << (undoneBy.empty() ? "" : ", undone")
+              << '\t' << account << '\t' << run.header.host << '\n';
     }
   }
   cli.out << std::flush;

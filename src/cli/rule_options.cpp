@@ -1,5 +1,7 @@
 #include "cli/rule_options.h"
 
+#include "plan/rule_words.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,16 +53,15 @@ std::optional<Filter> filterOption(CliContext& cli, std::string_view command,
                                    const CommandArgs& args) {
   Filter filter;
   if (args.values.count("--only")) {
+    // "all" is the default, not a choice on the command line.
     const Text only = args.value("--only");
-    if (only == "files") {
-      filter.only = Filter::Kinds::Files;
-    } else if (only == "folders") {
-      filter.only = Filter::Kinds::Folders;
-    } else {
+    const std::optional<Filter::Kinds> read = fromWord<Filter::Kinds>(only);
+    if (!read || *read == Filter::Kinds::All) {
       usageError(cli, command,
-                 "--only: '" + CliContext::terminal(only) + "' is not files or folders");
+                 "--only: '" + CliContext::terminal(only) + "' is not one of files, folders");
       return std::nullopt;
     }
+    filter.only = *read;
   }
   if (args.values.count("--ext")) {
     filter.extensions = readExtensions(args.value("--ext"));
@@ -119,30 +120,30 @@ std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs&
     rule.with = args.value("--to");
     rule.ignoreCase = args.has("--ignore-case");
     const Text scope = args.value("--scope", "name");
-    if (scope != "name" && scope != "stem" && scope != "extension") {
-      usageError(cli, "rename",
-                 "--scope: '" + CliContext::terminal(scope) + "' is not name, stem or extension");
+    const std::optional<Scope> read = fromWord<Scope>(scope);
+    if (!read) {
+      usageError(
+          cli, "rename",
+          "--scope: '" + CliContext::terminal(scope) + "' is not one of " + wordList<Scope>());
       return std::nullopt;
     }
-    rule.scope = scope == "stem"        ? Scope::Stem
-                 : scope == "extension" ? Scope::Extension
-                                        : Scope::Name;
+    rule.scope = *read;
   } else if (args.values.count("--scope") || args.has("--ignore-case")) {
     usageError(cli, "rename", "--scope and --ignore-case belong to --regex");
     return std::nullopt;
   }
   if (args.values.count("--case")) {
     const Text to = args.value("--case");
-    if (to != "lower" && to != "upper" && to != "title") {
-      usageError(cli, "rename",
-                 "--case: '" + CliContext::terminal(to) + "' is not lower, upper or title");
+    const std::optional<LetterCase> read = fromWord<LetterCase>(to);
+    if (!read) {
+      usageError(
+          cli, "rename",
+          "--case: '" + CliContext::terminal(to) + "' is not one of " + wordList<LetterCase>());
       return std::nullopt;
     }
     Rule& rule = rules.emplace_back();
     rule.kind = RuleKind::Case;
-    rule.letterCase = to == "upper"   ? LetterCase::Upper
-                      : to == "title" ? LetterCase::Title
-                                      : LetterCase::Lower;
+    rule.letterCase = *read;
   }
   if (rules.empty()) {
     usageError(cli, "rename",

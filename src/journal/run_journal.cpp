@@ -12,6 +12,7 @@
 
 #include "listing/words.h"
 #include "plan/rule_file.h"
+#include "plan/rule_words.h"
 #include "platform/platform.h"
 #include "text/codepage.h"
 #include "web/json_text.h"
@@ -49,11 +50,7 @@ std::pair<std::string, std::string> idAndTime() {
 
 // A filter as JSON: {"only":"all|files|folders","extensions":[...]}.
 std::string filterJson(const Filter& filter) {
-  std::string json = std::string("{\"only\":\"") +
-                     (filter.only == Filter::Kinds::Files     ? "files"
-                      : filter.only == Filter::Kinds::Folders ? "folders"
-                                                              : "all") +
-                     "\",\"extensions\":[";
+  std::string json = "{\"only\":" + word(wordOf(filter.only)) + ",\"extensions\":[";
   for (std::size_t i = 0; i < filter.extensions.size(); ++i)
     json += (i > 0 ? "," : "") + text(filter.extensions[i]);
   return json + "]}";
@@ -64,7 +61,7 @@ std::string headerLine(const RunHeader& h, std::size_t rows) {
   return "{\"type\":\"run\",\"version\":3,\"id\":" + jsonString(h.id) +
          ",\"started\":" + jsonString(h.started) + ",\"account\":" + text(h.account) +
          ",\"host\":" + jsonString(h.host) + ",\"operation\":" + word(wordOf(h.operation)) +
-         ",\"kind\":" + jsonString(h.kind) + ",\"keyword\":" + text(h.keyword) +
+         ",\"kind\":" + word(wordOf(h.kind)) + ",\"keyword\":" + text(h.keyword) +
          ",\"source\":" + jsonString(h.source) + ",\"rules\":" + rulesJson(h.rename.rules) +
          ",\"filter\":" + filterJson(filter) + ",\"perTask\":" + std::to_string(h.rename.perTask) +
          ",\"includeFolders\":" + (h.remove.includeFolders ? "true" : "false") +

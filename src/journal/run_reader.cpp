@@ -7,6 +7,7 @@
 
 #include "listing/words.h"
 #include "plan/rule_file.h"
+#include "plan/rule_words.h"
 #include "platform/platform.h"
 #include "text/codepage.h"
 
@@ -51,10 +52,10 @@ std::optional<Enum> enumOf(dom::object object, std::string_view key) {
 void readOldInputs(dom::object inputs, RunHeader& h) {
   const Text search = gbkText(inputs, "search");
   const InsertPosition position =
-      plainText(inputs, "position") == "after" ? InsertPosition::After : InsertPosition::Before;
-  if (h.kind == "affix") {
+      fromWord<InsertPosition>(plainText(inputs, "position")).value_or(InsertPosition::Before);
+  if (h.kind == RunKind::Affix) {
     h.rename = affixRequest(gbkText(inputs, "prefix"), gbkText(inputs, "suffix"));
-  } else if (h.kind == "insert") {
+  } else if (h.kind == RunKind::Insert) {
     h.rename = insertRequest(search, gbkText(inputs, "insertText"), gbkText(inputs, "exclusion"),
                              position);
   } else {
@@ -68,10 +69,7 @@ Filter readFilter(dom::object line) {
   Filter filter;
   dom::object object;
   if (line["filter"].get_object().get(object) != simdjson::SUCCESS) return filter;
-  const std::string only = plainText(object, "only");
-  filter.only = only == "files"     ? Filter::Kinds::Files
-                : only == "folders" ? Filter::Kinds::Folders
-                                    : Filter::Kinds::All;
+  filter.only = fromWord<Filter::Kinds>(plainText(object, "only")).value_or(Filter::Kinds::All);
   dom::array extensions;
   if (object["extensions"].get_array().get(extensions) == simdjson::SUCCESS) {
     for (dom::element e : extensions) {
@@ -89,7 +87,11 @@ void readHeader(dom::object line, RunHeader& h) {
   h.account = gbkText(line, "account");
   h.host = plainText(line, "host");
   h.operation = enumOf<Operation>(line, "operation").value_or(Operation::Rename);
-  h.kind = plainText(line, "kind");
+  // A kind this program does not know (a newer record's) reads by its operation.
+  h.kind = enumOf<RunKind>(line, "kind")
+               .value_or(h.operation == Operation::Delete    ? RunKind::Delete
+                         : h.operation == Operation::Restore ? RunKind::Restore
+                                                             : RunKind::Rules);
   h.keyword = gbkText(line, "keyword");
   h.source = plainText(line, "source");
   dom::object inputs;

@@ -20,7 +20,7 @@ struct RunHeader {
   Text account;         // the user name of the session
   std::string host;     // the service's web origin
   Operation operation = Operation::Rename;
-  std::string kind;  // replace, affix, insert, delete, restore; undo and retry for those runs
+  RunKind kind = RunKind::Rules;
   RenameRequest rename;
   DeleteRequest remove;
   Text keyword;        // the search that listed the rows

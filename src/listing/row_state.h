@@ -9,6 +9,10 @@ namespace netdisk {
 /// What a batch does to its rows.
 enum class Operation { Rename, Delete, Restore };
 
+/// What a run was, as the user asked for it: a described function, a chain of rules, a delete,
+/// or a replay of another run (an undo, a retry of its failed rows).
+enum class RunKind { Replace, Affix, Insert, Rules, Delete, Restore, Undo, Retry };
+
 /// Where a row stands in a batch.
 enum class RowStatus { Waiting, Success, Failed, Unknown, Skipped };
 

@@ -8,6 +8,8 @@ namespace {
 
 // One table per enum, indexed by the value; the static_asserts keep each as long as its enum.
 constexpr std::array<std::string_view, 3> kOperations = {"rename", "delete", "restore"};
+constexpr std::array<std::string_view, 8> kKinds = {"replace", "affix",   "insert", "rules",
+                                                    "delete",  "restore", "undo",   "retry"};
 constexpr std::array<std::string_view, 5> kStatuses = {"waiting", "success", "failed", "unknown",
                                                        "skipped"};
 constexpr std::array<std::string_view, 11> kChecks = {
@@ -22,6 +24,7 @@ constexpr std::array<std::string_view, 5> kStates = {"ended", "interrupted", "un
                                                      "damaged"};
 
 static_assert(static_cast<std::size_t>(Operation::Restore) + 1 == kOperations.size());
+static_assert(static_cast<std::size_t>(RunKind::Retry) + 1 == kKinds.size());
 static_assert(static_cast<std::size_t>(RowStatus::Skipped) + 1 == kStatuses.size());
 static_assert(static_cast<std::size_t>(Check::Filtered) + 1 == kChecks.size());
 static_assert(static_cast<std::size_t>(RowNote::SeenNotDone) + 1 == kNotes.size());
@@ -38,6 +41,7 @@ std::optional<Enum> lookUp(const std::array<std::string_view, N>& table, std::st
 }  // namespace
 
 std::string_view wordOf(Operation value) { return kOperations[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(RunKind value) { return kKinds[static_cast<std::size_t>(value)]; }
 std::string_view wordOf(RowStatus value) { return kStatuses[static_cast<std::size_t>(value)]; }
 std::string_view wordOf(Check value) { return kChecks[static_cast<std::size_t>(value)]; }
 std::string_view wordOf(RowNote value) { return kNotes[static_cast<std::size_t>(value)]; }
@@ -47,6 +51,10 @@ std::string_view wordOf(RunState value) { return kStates[static_cast<std::size_t
 template <>
 std::optional<Operation> fromWord(std::string_view word) {
   return lookUp<Operation>(kOperations, word);
+}
+template <>
+std::optional<RunKind> fromWord(std::string_view word) {
+  return lookUp<RunKind>(kKinds, word);
 }
 template <>
 std::optional<RowStatus> fromWord(std::string_view word) {

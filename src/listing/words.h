@@ -10,6 +10,7 @@
 namespace netdisk {
 
 std::string_view wordOf(Operation value);
+std::string_view wordOf(RunKind value);
 std::string_view wordOf(RowStatus value);
 std::string_view wordOf(Check value);
 std::string_view wordOf(RowNote value);
@@ -19,5 +20,20 @@ std::string_view wordOf(RunState value);
 /// The value a word names; none for a word of no value (a damaged or newer record).
 template <typename Enum>
 std::optional<Enum> fromWord(std::string_view word);
+
+template <>
+std::optional<Operation> fromWord(std::string_view word);
+template <>
+std::optional<RunKind> fromWord(std::string_view word);
+template <>
+std::optional<RowStatus> fromWord(std::string_view word);
+template <>
+std::optional<Check> fromWord(std::string_view word);
+template <>
+std::optional<RowNote> fromWord(std::string_view word);
+template <>
+std::optional<RunEnd> fromWord(std::string_view word);
+template <>
+std::optional<RunState> fromWord(std::string_view word);
 
 }  // namespace netdisk

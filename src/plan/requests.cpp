@@ -55,15 +55,15 @@ std::vector<Text> readExtensions(std::string_view list) {
   return extensions;
 }
 
-std::string kindOf(const RenameRequest& request) {
+RunKind kindOf(const RenameRequest& request) {
   if (request.rules.size() == 1) {
     const Rule& rule = request.rules.front();
-    if (rule.kind == RuleKind::Affix) return "affix";
-    if (rule.kind == RuleKind::Insert) return "insert";
+    if (rule.kind == RuleKind::Affix) return RunKind::Affix;
+    if (rule.kind == RuleKind::Insert) return RunKind::Insert;
     if (rule.kind == RuleKind::Replace && rule.ignoreCase && rule.scope == Scope::Name)
-      return "replace";
+      return RunKind::Replace;
   }
-  return "rules";
+  return RunKind::Rules;
 }
 
 }  // namespace netdisk

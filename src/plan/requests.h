@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "listing/row_state.h"
 #include "text/text.h"
 
 // What the user asked for, captured once when the button is clicked (texts in GBK).
@@ -76,8 +77,8 @@ RenameRequest replaceRequest(Text search, Text replacement);
 RenameRequest affixRequest(Text prefix, Text suffix);
 RenameRequest insertRequest(Text search, Text insertText, Text exclusion, InsertPosition position);
 
-/// The journal's name of a rename: replace, affix or insert for one described rule, else rules.
-std::string kindOf(const RenameRequest& request);
+/// What a rename is: replace, affix or insert for one described rule, else rules.
+RunKind kindOf(const RenameRequest& request);
 
 struct DeleteRequest {
   bool includeFolders = false;  // folders go too (with everything inside them)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 
+#include "plan/rule_words.h"
 #include "text/codepage.h"
 #include "web/json_text.h"
 
@@ -12,14 +13,6 @@ namespace netdisk {
 namespace {
 
 namespace dom = simdjson::dom;
-
-const char* scopeWord(Scope scope) {
-  return scope == Scope::Stem ? "stem" : scope == Scope::Extension ? "extension" : "name";
-}
-
-const char* caseWord(LetterCase to) {
-  return to == LetterCase::Upper ? "upper" : to == LetterCase::Title ? "title" : "lower";
-}
 
 // Reads the members of one rule object; false with `why` for a member that does not belong or
 // is of the wrong kind.
@@ -55,20 +48,16 @@ class RuleReader {
   }
 
   template <typename Enum>
-  bool word(const char* key, Enum& into, std::initializer_list<std::pair<const char*, Enum>> words,
-            bool required = false) {
+  bool word(const char* key, Enum& into, bool required = false) {
     Text text;
     if (!this->text(key, text, required)) return false;
     if (text.empty() && !required) return true;
-    for (const auto& [w, value] : words) {
-      if (text == w) {
-        into = value;
-        return true;
-      }
+    if (const std::optional<Enum> value = fromWord<Enum>(text)) {
+      into = *value;
+      return true;
     }
-    std::string all;
-    for (const auto& [w, value] : words) all += (all.empty() ? "" : ", ") + std::string(w);
-    m_why = "'" + std::string(key) + "' is '" + codepage::gbkToUtf8(text) + "', not one of " + all;
+    m_why = "'" + std::string(key) + "' is '" + codepage::gbkToUtf8(text) + "', not one of " +
+            wordList<Enum>();
     return false;
   }
 
@@ -85,10 +74,7 @@ class RuleReader {
     return false;
   }
 
-  bool scope(Scope& into) {
-    return word("scope", into,
-                {{"name", Scope::Name}, {"stem", Scope::Stem}, {"extension", Scope::Extension}});
-  }
+  bool scope(Scope& into) { return word("scope", into); }
 
   /// No member but those read (a misspelt one would be silently ignored otherwise).
   bool nothingElse() {
@@ -111,50 +97,42 @@ bool readRule(dom::object object, Rule& rule, std::string& why) {
   RuleReader r(object, why);
   Text kind;
   if (!r.text("rule", kind, true)) return false;
-  if (kind == "replace") {
-    rule.kind = RuleKind::Replace;
-    return r.text("find", rule.find, true) && r.text("with", rule.with, true) &&
-           r.flag("ignoreCase", rule.ignoreCase) && r.scope(rule.scope) && r.nothingElse();
+  const std::optional<RuleKind> read = fromWord<RuleKind>(kind);
+  if (!read) {
+    why = "'rule' is '" + codepage::gbkToUtf8(kind) +
+          "', not one of replace, regex, affix, insert, case";
+    return false;
   }
-  if (kind == "regex") {
-    rule.kind = RuleKind::Regex;
-    rule.ignoreCase = false;
-    return r.text("pattern", rule.find, true) && r.text("to", rule.with, true) &&
-           r.flag("ignoreCase", rule.ignoreCase) && r.scope(rule.scope) && r.nothingElse();
-  }
-  if (kind == "affix") {
-    rule.kind = RuleKind::Affix;
-    return r.text("prefix", rule.prefix) && r.text("suffix", rule.suffix) && r.nothingElse();
-  }
-  if (kind == "insert") {
-    rule.kind = RuleKind::Insert;
-    Text before, after;
-    if (!r.text("text", rule.text, true) || !r.text("before", before) || !r.text("after", after) ||
-        !r.text("exclude", rule.exclude) || !r.nothingElse())
-      return false;
-    if (before.empty() == after.empty()) {
-      why = "give exactly one of 'before' and 'after'";
-      return false;
+  rule.kind = *read;
+  switch (*read) {
+    case RuleKind::Replace:
+      return r.text("find", rule.find, true) && r.text("with", rule.with, true) &&
+             r.flag("ignoreCase", rule.ignoreCase) && r.scope(rule.scope) && r.nothingElse();
+    case RuleKind::Regex:
+      rule.ignoreCase = false;
+      return r.text("pattern", rule.find, true) && r.text("to", rule.with, true) &&
+             r.flag("ignoreCase", rule.ignoreCase) && r.scope(rule.scope) && r.nothingElse();
+    case RuleKind::Affix:
+      return r.text("prefix", rule.prefix) && r.text("suffix", rule.suffix) && r.nothingElse();
+    case RuleKind::Insert: {
+      Text before, after;
+      if (!r.text("text", rule.text, true) || !r.text("before", before) ||
+          !r.text("after", after) || !r.text("exclude", rule.exclude) || !r.nothingElse())
+        return false;
+      if (before.empty() == after.empty()) {
+        why = "give exactly one of 'before' and 'after'";
+        return false;
+      }
+      rule.position = before.empty() ? InsertPosition::After : InsertPosition::Before;
+      rule.anchor = before.empty() ? after : before;
+      return true;
     }
-    rule.position = before.empty() ? InsertPosition::After : InsertPosition::Before;
-    rule.anchor = before.empty() ? after : before;
-    return true;
+    case RuleKind::Case:
+      return r.word("to", rule.letterCase, true) && r.nothingElse();
+    case RuleKind::Mapping:
+      // As recorded: the table itself is not in the JSON.
+      return r.count("rows", rule.tableRows) && r.nothingElse();
   }
-  if (kind == "case") {
-    rule.kind = RuleKind::Case;
-    return r.word("to", rule.letterCase,
-                  {{"lower", LetterCase::Lower},
-                   {"upper", LetterCase::Upper},
-                   {"title", LetterCase::Title}},
-                  true) &&
-           r.nothingElse();
-  }
-  if (kind == "mapping") {
-    rule.kind = RuleKind::Mapping;  // as recorded: the table itself is not in the JSON
-    return r.count("rows", rule.tableRows) && r.nothingElse();
-  }
-  why = "'rule' is '" + codepage::gbkToUtf8(kind) +
-        "', not one of replace, regex, affix, insert, case";
   return false;
 }
 
@@ -203,13 +181,13 @@ std::string rulesJson(const std::vector<Rule>& rules) {
         json += "{\"rule\":\"replace\",\"find\":" + text(rule.find) +
                 ",\"with\":" + text(rule.with) +
                 ",\"ignoreCase\":" + (rule.ignoreCase ? "true" : "false") + ",\"scope\":\"" +
-                scopeWord(rule.scope) + "\"}";
+                std::string(wordOf(rule.scope)) + "\"}";
         break;
       case RuleKind::Regex:
         json += "{\"rule\":\"regex\",\"pattern\":" + text(rule.find) +
                 ",\"to\":" + text(rule.with) +
                 ",\"ignoreCase\":" + (rule.ignoreCase ? "true" : "false") + ",\"scope\":\"" +
-                scopeWord(rule.scope) + "\"}";
+                std::string(wordOf(rule.scope)) + "\"}";
         break;
       case RuleKind::Affix:
         json += "{\"rule\":\"affix\",\"prefix\":" + text(rule.prefix) +
@@ -217,11 +195,12 @@ std::string rulesJson(const std::vector<Rule>& rules) {
         break;
       case RuleKind::Insert:
         json += "{\"rule\":\"insert\",\"text\":" + text(rule.text) + ",\"" +
-                (rule.position == InsertPosition::Before ? "before" : "after") +
-                "\":" + text(rule.anchor) + ",\"exclude\":" + text(rule.exclude) + "}";
+                std::string(wordOf(rule.position)) + "\":" + text(rule.anchor) +
+                ",\"exclude\":" + text(rule.exclude) + "}";
         break;
       case RuleKind::Case:
-        json += std::string("{\"rule\":\"case\",\"to\":\"") + caseWord(rule.letterCase) + "\"}";
+        json += std::string("{\"rule\":\"case\",\"to\":\"") + std::string(wordOf(rule.letterCase)) +
+                "\"}";
         break;
       case RuleKind::Mapping:
         json += "{\"rule\":\"mapping\",\"rows\":" +

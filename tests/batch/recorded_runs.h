@@ -35,7 +35,7 @@ inline RenameRequest replacing(const char* search, const char* with, int perTask
 /// The record of a run of `plan` over what `b` listed, begun in `folder` and written by hand:
 /// its rows as the test says they went.
 inline std::unique_ptr<RunJournal> recordByHand(const SimBatch& b, const std::string& folder,
-                                                Plan plan, const char* kind) {
+                                                Plan plan, RunKind kind) {
   Batch recorded;
   recorded.listing = b.state.listing;
   recorded.plan = std::move(plan);

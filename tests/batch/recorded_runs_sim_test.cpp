@@ -33,7 +33,7 @@ TEST(RecordedRunsAgainstSim, UndoPutsTheAccountBackAndUndoOfTheUndoRedoesIt) {
   // The undo is a run of its own, and can be undone in turn.
   const std::vector<RecordedRun> runs = listRuns(folder);
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].header.kind, "undo");
+  EXPECT_EQ(runs[0].header.kind, RunKind::Undo);
   EXPECT_EQ(runs[0].header.source, runs[1].header.id);
   undoRun(b.ctx, folder, runs[0]);
   EXPECT_EQ(b.files(), renamed);
@@ -66,7 +66,7 @@ TEST(RecordedRunsAgainstSim, RetrySendsTheFailedRowsAgainOnceTheCauseHasGone) {
   const ReplayResult retry = retryRun(b.ctx, folder, *findRun(folder, {}));
   EXPECT_EQ(retry.run.totals.succeeded, 1u);
   EXPECT_EQ(b.files(), (std::set<std::string>{"/r/X 1.txt", "/r/X 2.txt"}));
-  EXPECT_EQ(listRuns(folder)[0].header.kind, "retry");
+  EXPECT_EQ(listRuns(folder)[0].header.kind, RunKind::Retry);
 }
 
 TEST(RecordedRunsAgainstSim, ARetriedDeleteAsksAsTheDeleteDidWithItsFolders) {
@@ -175,7 +175,7 @@ TEST(RecordedRunsAgainstSim, RetryLooksUpRowsNeverSettledAndSendsOnlyThoseNotCar
   // "X 2.txt"), row 2 failed.
   b.list({"/r/KW 1.txt", "/r/KW 2.txt", "/r/KW 3.txt"}, "KW");
   auto journal =
-      recordByHand(b, folder, planRename(b.state.listing, replacing("KW", "X")), "replace");
+      recordByHand(b, folder, planRename(b.state.listing, replacing("KW", "X")), RunKind::Replace);
   ASSERT_TRUE(journal);
   journal->sending({0, 1, 2});
   journal->decided(0, {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
@@ -208,7 +208,7 @@ TEST(RecordedRunsAgainstSim, ARowSentAgainThatTheKilledRunsTaskCarriedOutIsASucc
     auto journal = recordByHand(b, folder,
                                 rename ? planRename(b.state.listing, replacing("KW", "X"))
                                        : planDelete(b.state.listing, {}),
-                                rename ? "replace" : "delete");
+                                rename ? RunKind::Replace : RunKind::Delete);
     ASSERT_TRUE(journal);
     journal->sending({0, 1});
     journal.reset();  // killed: no answer, no end
@@ -278,7 +278,7 @@ TEST(RecordedRunsAgainstSim, UndoOfADeleteRestoresEachEntryFromTheRecycleBin) {
     EXPECT_EQ(b.requestsTo("/api/recycle/restore"), 1);
     EXPECT_GE(b.requestsTo("/api/recycle/list"), 1);
     EXPECT_GE(b.requestsTo("/api/list") - listsBefore, 1);
-    EXPECT_EQ(listRuns(folder)[0].header.kind, "undo");
+    EXPECT_EQ(listRuns(folder)[0].header.kind, RunKind::Undo);
     EXPECT_EQ(listRuns(folder)[0].header.operation, Operation::Restore);
   }
 }

@@ -57,7 +57,7 @@ TEST(RecoveryAgainstSim, ResumeOfShiftedNamesSendsWhatIsLeftToItsOwnFile) {
   const RenameRequest shift = table(
       {{"/u/KW 1.txt", "KW 2.txt"}, {"/u/KW 2.txt", "KW 3.txt"}, {"/u/KW 3.txt", "KW 4.txt"}}, 1);
   // Killed after two of its tasks: KW 3 is KW 4 and KW 2 is KW 3; KW 1 was never sent.
-  auto journal = recordByHand(b, folder, planRename(b.state.listing, shift), "rules");
+  auto journal = recordByHand(b, folder, planRename(b.state.listing, shift), RunKind::Rules);
   ASSERT_TRUE(journal);
   for (const auto& [row, from, to] :
        {std::tuple{2, "/u/KW 3.txt", "KW 4.txt"}, std::tuple{1, "/u/KW 2.txt", "KW 3.txt"}}) {
@@ -86,8 +86,8 @@ TEST(RecoveryAgainstSim, RowsInsideAFolderNeverSentAreLookedUpWhereTheyWere) {
     SimBatch b({"/p/KW/KW a.txt", "/p/KW/KW b.txt", "/p/other.txt"}, {"--quiet"});
     const std::string folder = freshFolder("folder-unsent");
     b.list({"/p/KW/KW a.txt", "/p/KW/KW b.txt", "/p/KW"}, "KW", {"/p/KW"});
-    auto journal =
-        recordByHand(b, folder, planRename(b.state.listing, replacing("KW", "X", 100)), "replace");
+    auto journal = recordByHand(b, folder, planRename(b.state.listing, replacing("KW", "X", 100)),
+                                RunKind::Replace);
     ASSERT_TRUE(journal);
     journal->sending({0, 1});
     journal.reset();

@@ -362,11 +362,11 @@ TEST_F(BatchCli, ARuleThatCannotBeUsedIsAUsageErrorThatNamesTheProblem) {
       {{"rename", "KW", "--regex", "(K)W", "--to", "$2"}, "names group $2, the pattern has 1"},
       {{"rename", "KW", "--regex", "KW", "--to", "${start=a}"}, "counter part"},
       {{"rename", "KW", "--regex", "KW"}, "--regex and --to go together"},
-      {{"rename", "KW", "--case", "camel"}, "'camel' is not lower, upper or title"},
+      {{"rename", "KW", "--case", "camel"}, "'camel' is not one of lower, upper, title"},
       {{"rename", "KW"}, "give a rule"},
       {{"rename", "KW", "--rules", badRules}, "rule 2: 'pattern' is missing"},
       {{"rename", "KW", "--mapping", twice}, "line 2: the path '/u/KW.txt' is given twice"},
-      {{"delete", "KW", "--yes", "--only", "dirs"}, "'dirs' is not files or folders"},
+      {{"delete", "KW", "--yes", "--only", "dirs"}, "'dirs' is not one of files, folders"},
       {{"replace", "KW", "--with", "x", "--ext", ","}, "--ext: give extensions"},
   };
   for (const Case& c : cases) {

@@ -63,7 +63,7 @@ class HistoryTest : public QObject {
     batch.plan = planNames(batch.listing,
                            {codepage::utf8ToGbk("新 1.txt"), codepage::utf8ToGbk("新 2.txt")});
     RunHeader header;
-    header.kind = "replace";
+    header.kind = RunKind::Replace;
     header.account = "demo";
     header.host = m_sim->baseUrl();
     header.keyword = codepage::utf8ToGbk("旧");

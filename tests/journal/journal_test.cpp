@@ -52,7 +52,7 @@ RunHeader replaceHeader() {
   RunHeader header;
   header.account = gbk("张三");
   header.host = "https://pan.example";
-  header.kind = "replace";
+  header.kind = RunKind::Replace;
   header.rename = replaceRequest(gbk("报告"), gbk("总结"));
   header.rename.perTask = 7;
   header.keyword = gbk("报告");
@@ -76,7 +76,7 @@ TEST(Journal, WhatIsWrittenIsWhatIsReadBack) {
   EXPECT_EQ(run->header.id, journal->id());
   EXPECT_EQ(run->header.account, gbk("张三"));
   EXPECT_EQ(run->header.host, "https://pan.example");
-  EXPECT_EQ(run->header.kind, "replace");
+  EXPECT_EQ(run->header.kind, RunKind::Replace);
   ASSERT_EQ(run->header.rename.rules.size(), 1u);
   EXPECT_EQ(run->header.rename.rules[0].with, gbk("总结"));
   EXPECT_EQ(run->header.rename.perTask, 7);

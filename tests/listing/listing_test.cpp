@@ -97,13 +97,19 @@ TEST(Listing, OneFileListedAtTwoPathsMarksBoth) {
   EXPECT_EQ(listing.row(4).problem, PathProblem::None);
 }
 
+// Every value up to `last` has a word of its own that reads back as it.
+template <typename Enum>
+void eachWordReadsBack(Enum last) {
+  for (int i = 0; i <= static_cast<int>(last); ++i)
+    EXPECT_EQ(fromWord<Enum>(wordOf(static_cast<Enum>(i))), static_cast<Enum>(i)) << i;
+}
+
 TEST(Words, EachValueHasOneWordThatReadsBack) {
-  for (int i = 0; i <= static_cast<int>(RowNote::SeenNotDone); ++i)
-    EXPECT_EQ(fromWord<RowNote>(wordOf(static_cast<RowNote>(i))), static_cast<RowNote>(i));
-  for (int i = 0; i <= static_cast<int>(Check::Filtered); ++i)
-    EXPECT_EQ(fromWord<Check>(wordOf(static_cast<Check>(i))), static_cast<Check>(i));
-  for (int i = 0; i <= static_cast<int>(RunEnd::NotStarted); ++i)
-    EXPECT_EQ(fromWord<RunEnd>(wordOf(static_cast<RunEnd>(i))), static_cast<RunEnd>(i));
+  eachWordReadsBack(RowNote::SeenNotDone);
+  eachWordReadsBack(Check::Filtered);
+  eachWordReadsBack(RunEnd::NotStarted);
+  eachWordReadsBack(RunKind::Retry);
+  eachWordReadsBack(RunState::Damaged);
   EXPECT_EQ(fromWord<RowStatus>("failed"), RowStatus::Failed);
   EXPECT_EQ(fromWord<RowStatus>("FAILED"), std::nullopt);
   EXPECT_EQ(fromWord<Operation>(""), std::nullopt);

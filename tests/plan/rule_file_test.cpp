@@ -4,6 +4,7 @@
 
 #include "plan/rename_table.h"
 #include "plan/rule_file.h"
+#include "plan/rule_words.h"
 #include "support/gbk.h"
 
 namespace netdisk {
@@ -97,6 +98,21 @@ TEST(RenameTable, PathsAndNewNamesWithAnOptionalHeader) {
     EXPECT_FALSE(readRenameTable(c.csv, error)) << c.csv;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.csv << " -> " << error;
   }
+}
+
+TEST(RuleWords, EachValueHasOneWordThatReadsBack) {
+  const auto readsBack = [](auto last) {
+    using Enum = decltype(last);
+    for (int i = 0; i <= static_cast<int>(last); ++i)
+      EXPECT_EQ(fromWord<Enum>(wordOf(static_cast<Enum>(i))), static_cast<Enum>(i)) << i;
+  };
+  readsBack(RuleKind::Mapping);
+  readsBack(Scope::Extension);
+  readsBack(LetterCase::Title);
+  readsBack(InsertPosition::After);
+  readsBack(Filter::Kinds::Folders);
+  EXPECT_EQ(wordList<Scope>(), "name, stem, extension");
+  EXPECT_EQ(fromWord<Scope>("Stem"), std::nullopt);
 }
 
 }  // namespace

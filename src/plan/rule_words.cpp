@@ -1,0 +1,81 @@
+#include "plan/rule_words.h"
+
+#include <array>
+#include <cstddef>
+
+namespace netdisk {
+namespace {
+
+// One table per enum, indexed by the value; the static_asserts keep each as long as its enum.
+constexpr std::array<std::string_view, 6> kRules = {"replace", "affix", "insert",
+                                                    "regex",   "case",  "mapping"};
+constexpr std::array<std::string_view, 3> kScopes = {"name", "stem", "extension"};
+constexpr std::array<std::string_view, 3> kCases = {"lower", "upper", "title"};
+constexpr std::array<std::string_view, 2> kPositions = {"before", "after"};
+constexpr std::array<std::string_view, 3> kKinds = {"all", "files", "folders"};
+
+static_assert(static_cast<std::size_t>(RuleKind::Mapping) + 1 == kRules.size());
+static_assert(static_cast<std::size_t>(Scope::Extension) + 1 == kScopes.size());
+static_assert(static_cast<std::size_t>(LetterCase::Title) + 1 == kCases.size());
+static_assert(static_cast<std::size_t>(InsertPosition::After) + 1 == kPositions.size());
+static_assert(static_cast<std::size_t>(Filter::Kinds::Folders) + 1 == kKinds.size());
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> lookUp(const std::array<std::string_view, N>& table, std::string_view word) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (table[i] == word) return static_cast<Enum>(i);
+  return std::nullopt;
+}
+
+template <std::size_t N>
+std::string joined(const std::array<std::string_view, N>& table) {
+  std::string all;
+  for (const std::string_view word : table) all += (all.empty() ? "" : ", ") + std::string(word);
+  return all;
+}
+
+}  // namespace
+
+std::string_view wordOf(RuleKind value) { return kRules[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(Scope value) { return kScopes[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(LetterCase value) { return kCases[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(InsertPosition value) {
+  return kPositions[static_cast<std::size_t>(value)];
+}
+std::string_view wordOf(Filter::Kinds value) { return kKinds[static_cast<std::size_t>(value)]; }
+
+template <>
+std::optional<RuleKind> fromWord(std::string_view word) {
+  return lookUp<RuleKind>(kRules, word);
+}
+template <>
+std::optional<Scope> fromWord(std::string_view word) {
+  return lookUp<Scope>(kScopes, word);
+}
+template <>
+std::optional<LetterCase> fromWord(std::string_view word) {
+  return lookUp<LetterCase>(kCases, word);
+}
+template <>
+std::optional<InsertPosition> fromWord(std::string_view word) {
+  return lookUp<InsertPosition>(kPositions, word);
+}
+template <>
+std::optional<Filter::Kinds> fromWord(std::string_view word) {
+  return lookUp<Filter::Kinds>(kKinds, word);
+}
+
+template <>
+std::string wordList<Scope>() {
+  return joined(kScopes);
+}
+template <>
+std::string wordList<LetterCase>() {
+  return joined(kCases);
+}
+template <>
+std::string wordList<Filter::Kinds>() {
+  return joined(kKinds);
+}
+
+}  // namespace netdisk

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "listing/words.h"
+#include "plan/requests.h"
+
+// The one word of each value of the rules' enums, as rule files, the record, the command line
+// and the page speak them, and back (fromWord).
+namespace netdisk {
+
+std::string_view wordOf(RuleKind value);
+std::string_view wordOf(Scope value);
+std::string_view wordOf(LetterCase value);
+std::string_view wordOf(InsertPosition value);
+std::string_view wordOf(Filter::Kinds value);
+
+template <>
+std::optional<RuleKind> fromWord(std::string_view word);
+template <>
+std::optional<Scope> fromWord(std::string_view word);
+template <>
+std::optional<LetterCase> fromWord(std::string_view word);
+template <>
+std::optional<InsertPosition> fromWord(std::string_view word);
+template <>
+std::optional<Filter::Kinds> fromWord(std::string_view word);
+
+/// Every word of the enum, in order, for a message: "name, stem, extension".
+template <typename Enum>
+std::string wordList();
+
+template <>
+std::string wordList<Scope>();
+template <>
+std::string wordList<LetterCase>();
+template <>
+std::string wordList<Filter::Kinds>();
+
+}  // namespace netdisk
