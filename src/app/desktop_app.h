@@ -2,8 +2,8 @@
 
 #include "app/main_window.h"
 #include "app/qt_ports.h"
-#include "ports/app_state.h"
-#include "ports/command_context.h"
+#include "session/app_state.h"
+#include "session/command_context.h"
 #include "run/batch.h"
 #include "web/cookie_store.h"
 #include "web/curl_http_client.h"

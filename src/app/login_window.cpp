@@ -10,7 +10,7 @@
 
 #include "app/cookie_bridge.h"
 #include "app/login_session.h"
-#include "ports/app_state.h"
+#include "session/app_state.h"
 
 namespace netdisk {
 namespace {

@@ -23,7 +23,7 @@
 #include "app/rules_panel.h"
 #include "listing/row_texts.h"
 #include "plan/plan.h"
-#include "ports/app_state.h"
+#include "session/app_state.h"
 #include "run/batch.h"
 #include "ui/box_style.h"
 #include "ui/message_box.h"

@@ -13,7 +13,7 @@
 #include "app/gbk_text.h"
 #include "app/login_session.h"
 #include "app/login_window.h"
-#include "ports/app_state.h"
+#include "session/app_state.h"
 #include "session/login_command.h"
 #include "ui/box_style.h"
 #include "ui/message_box.h"

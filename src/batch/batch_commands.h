@@ -5,7 +5,7 @@
 #include "batch/questions.h"
 #include "plan/plan.h"
 #include "plan/requests.h"
-#include "ports/command_context.h"
+#include "session/command_context.h"
 #include "run/batch.h"
 
 // The batch buttons over the search's rows: plan, confirm, run, and the rows then follow the

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "ports/command_context.h"
+#include "session/command_context.h"
 
 // What a folder of the account holds, read through the service's folder listing: how a row
 // whose outcome no answer told is looked up.

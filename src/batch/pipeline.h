@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "journal/run_record.h"
-#include "ports/command_context.h"
+#include "session/command_context.h"
 #include "run/batch.h"
 
 // The one way every batch runs — rename, delete, undo, retry, resume, restore: confirm, open

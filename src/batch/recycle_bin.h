@@ -4,7 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
-#include "ports/command_context.h"
+#include "session/command_context.h"
 
 namespace netdisk {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "journal/run_record.h"
-#include "ports/command_context.h"
+#include "session/command_context.h"
 #include "run/batch.h"
 
 // Runs made from the record of an earlier run: undo, retry of the failed rows, resume of an

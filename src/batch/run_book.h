@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ports/command_context.h"
+#include "session/command_context.h"
 #include "run/batch.h"
 
 namespace netdisk {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ports/command_context.h"
+#include "session/command_context.h"
 #include "session/service_call.h"
 #include "web/service_answer.h"
 

@@ -9,7 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/console_ports.h"
 #include "cli/row_output.h"
-#include "ports/command_context.h"
+#include "session/command_context.h"
 
 namespace netdisk::cli {
 

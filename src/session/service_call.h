@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "ports/command_context.h"
+#include "session/command_context.h"
 #include "web/service_answer.h"
 
 // One request to the service's interface, with what its refusals ask for: a new login (-6),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ports/command_context.h"
+#include "session/command_context.h"
 #include "support/fake_http.h"
 #include "support/fake_ports.h"
 

@@ -9,7 +9,7 @@
 
 #include "listing/row_texts.h"
 #include "listing/words.h"
-#include "ports/command_context.h"
+#include "session/command_context.h"
 #include "run/batch.h"
 #include "support/fake_ports.h"
 #include "support/sim_login.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ports/app_state.h"
+#include "session/app_state.h"
 #include "ports/login_flow.h"
 #include "ports/pacer.h"
 #include "ports/progress.h"
