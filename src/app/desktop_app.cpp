@@ -21,11 +21,13 @@
 
 namespace netdisk {
 
-DesktopApp::DesktopApp(const ServiceHosts& serviceHosts, std::string folder)
-    : hosts(serviceHosts),
-      window(state),
-      prompts(&window, pacer),
-      login(state, &window, pacer),
+DesktopApp::DesktopApp(const ServiceHosts& serviceHosts, std::string folder, ui::Dialogs* given)
+    : shownDialogs(given ? nullptr : std::make_unique<ui::QtDialogs>()),
+      dialogs(given ? *given : *shownDialogs),
+      hosts(serviceHosts),
+      window(state, dialogs),
+      prompts(&window, pacer, dialogs),
+      login(state, &window, pacer, dialogs),
       http(cookies, hosts),
       context{state, pacer, prompts, login, window, http, hosts},
       journalFolder(folder.empty() ? defaultJournalFolder() : std::move(folder)) {
@@ -128,7 +130,7 @@ void DesktopApp::replay(Command command) {
 }
 
 void DesktopApp::showHistory() {
-  HistoryWindow history(journalFolder, &window);
+  HistoryWindow history(journalFolder, dialogs, &window);
   QObject::connect(&history, &HistoryWindow::actionRequested, &window,
                    [this](HistoryWindow::Action action, const std::string& id) {
                      m_target = m_undoTarget = id;

@@ -2,13 +2,15 @@
 
 #include "app/main_window.h"
 #include "app/qt_ports.h"
+#include "run/batch.h"
 #include "session/app_state.h"
 #include "session/command_context.h"
-#include "run/batch.h"
+#include "ui/dialogs.h"
 #include "web/cookie_store.h"
 #include "web/curl_http_client.h"
 #include "web/endpoints.h"
 
+#include <memory>
 #include <string>
 
 class QApplication;
@@ -19,8 +21,10 @@ namespace netdisk {
 /// the commands behind the buttons. A QApplication must exist.
 class DesktopApp {
  public:
-  /// `journalFolder`: where runs are recorded (empty: the default folder).
-  explicit DesktopApp(const ServiceHosts& hosts, std::string journalFolder = {});
+  /// `journalFolder`: where runs are recorded (empty: the default folder); `dialogs`: what asks
+  /// the user (null: the dialogs on the screen).
+  explicit DesktopApp(const ServiceHosts& hosts, std::string journalFolder = {},
+                      ui::Dialogs* dialogs = nullptr);
   ~DesktopApp();
 
   /// Once a login stands (once a session): offers to go on with the newest interrupted run of
@@ -29,6 +33,8 @@ class DesktopApp {
   /// The history window; its actions run as commands.
   void showHistory();
 
+  std::unique_ptr<ui::Dialogs> shownDialogs;  // when none were given
+  ui::Dialogs& dialogs;
   AppState state;
   ServiceHosts hosts;
   CookieStore cookies;

@@ -1,7 +1,6 @@
 #include "app/history_window.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -13,15 +12,10 @@
 #include "journal/run_export.h"
 #include "journal/run_reader.h"
 #include "ui/box_style.h"
-#include "ui/message_box.h"
+#include "ui/dialogs.h"
 
 namespace netdisk {
 namespace {
-
-std::function<QString()>& exportSeam() {
-  static std::function<QString()> seam;
-  return seam;
-}
 
 QPushButton* named(QPushButton* button, const char* name) {
   button->setObjectName(QString::fromUtf8(name));
@@ -30,8 +24,8 @@ QPushButton* named(QPushButton* button, const char* name) {
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(std::string folder, QWidget* owner)
-    : QDialog(owner), m_folder(std::move(folder)) {
+HistoryWindow::HistoryWindow(std::string folder, ui::Dialogs& dialogs, QWidget* owner)
+    : QDialog(owner), m_folder(std::move(folder)), m_dialogs(dialogs) {
   setObjectName(QStringLiteral("操作记录窗口"));
   setWindowTitle(QStringLiteral("操作记录"));
   resize(820, 420);
@@ -112,24 +106,18 @@ void HistoryWindow::updateButtons() {
 void HistoryWindow::exportSelected() {
   const RecordedRun* run = selectedRun();
   if (!run) return;
-  const QString file = exportSeam()
-                           ? exportSeam()()
-                           : QFileDialog::getSaveFileName(
-                                 this, QStringLiteral("导出 CSV"),
-                                 QString::fromStdString(run->header.id) + QStringLiteral(".csv"),
-                                 QStringLiteral("CSV (*.csv)"));
+  const QString file =
+      m_dialogs.saveFileName(this, QStringLiteral("导出 CSV"),
+                             QString::fromStdString(run->header.id) + QStringLiteral(".csv"),
+                             QStringLiteral("CSV (*.csv)"));
   if (file.isEmpty()) return;
   QFile out(file);
   const std::string csv = exportCsv(*run);
   if (!out.open(QIODevice::WriteOnly) ||
       out.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())) {
-    ui::ownerMessageBox(QStringLiteral("无法写入 ") + file, ui::box::kWarningIcon,
-                        QStringLiteral("导出 CSV"), this);
+    m_dialogs.messageBox(QStringLiteral("无法写入 ") + file, ui::box::kWarningIcon,
+                         QStringLiteral("导出 CSV"), this);
   }
-}
-
-void HistoryWindow::setExportFileSeam(std::function<QString()> seam) {
-  exportSeam() = std::move(seam);
 }
 
 }  // namespace netdisk

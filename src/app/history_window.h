@@ -11,6 +11,9 @@ class QPushButton;
 class QTableView;
 
 namespace netdisk {
+namespace ui {
+class Dialogs;
+}
 
 /// 操作记录: the recorded runs, newest first, with undo, retry of the failed rows, resume and
 /// export for the selected run.
@@ -20,16 +23,14 @@ class HistoryWindow : public QDialog {
  public:
   enum class Action { Undo, Retry, Resume };
 
-  HistoryWindow(std::string folder, QWidget* owner);
+  /// `dialogs` asks where an export goes.
+  HistoryWindow(std::string folder, ui::Dialogs& dialogs, QWidget* owner);
 
   /// Reads the runs anew.
   void reload();
   /// The selected run's id, empty when none is selected.
   std::string selectedId() const;
   void selectRun(int row);
-
-  /// Tests: gives the file an export is written to instead of asking (empty: cancelled).
-  static void setExportFileSeam(std::function<QString()> seam);
 
  signals:
   /// The user asks for an action on a run; the window closes.
@@ -42,6 +43,7 @@ class HistoryWindow : public QDialog {
   const RecordedRun* selectedRun() const;
 
   std::string m_folder;
+  ui::Dialogs& m_dialogs;
   HistoryModel* m_model = nullptr;
   QTableView* m_table = nullptr;
   QPushButton* m_undo = nullptr;

@@ -23,10 +23,10 @@
 #include "app/rules_panel.h"
 #include "listing/row_texts.h"
 #include "plan/plan.h"
-#include "session/app_state.h"
 #include "run/batch.h"
+#include "session/app_state.h"
 #include "ui/box_style.h"
-#include "ui/message_box.h"
+#include "ui/dialogs.h"
 
 namespace netdisk {
 namespace {
@@ -43,8 +43,8 @@ QString grouped(std::size_t number) { return QString::fromStdString(groupedNumbe
 
 const QString MainWindow::kCaption = QStringLiteral("netdisk-batch 网盘批量改名");
 
-MainWindow::MainWindow(AppState& state, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_state(state) {
+MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_state(state), m_dialogs(dialogs) {
   setObjectName(QStringLiteral("主窗口"));
   setWindowTitle(kCaption);
   m_model = new ResultModel(state.listing, this);
@@ -315,7 +315,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   event->ignore();
   if (m_closeConfirmed) return;  // already stopping
-  const int answer = ui::ownerMessageBox(
+  const int answer = m_dialogs.messageBox(
       QStringLiteral("批量操作正在进行。停止并退出吗？\n当前请求结束后停止；未完成的部分"
                      "记录在操作记录中，下次可以继续。"),
       ui::box::kYesNo | ui::box::kQuestionIcon | ui::box::kSecondButtonDefault,

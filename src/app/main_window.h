@@ -19,6 +19,9 @@ class QPushButton;
 class QSpinBox;
 
 namespace netdisk {
+namespace ui {
+class Dialogs;
+}
 
 struct AppState;
 struct Batch;
@@ -46,7 +49,8 @@ class MainWindow : public QWidget, public Progress {
   /// Where the window's place and size are kept between runs.
   static QString settingsFile();
 
-  explicit MainWindow(AppState& state, QWidget* parent = nullptr);
+  /// `dialogs` asks the user what the window and its panels need to know.
+  MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   /// The pacer whose stop and closing flags the window drives.
@@ -109,6 +113,7 @@ class MainWindow : public QWidget, public Progress {
   Filter filter() const;
 
   AppState& m_state;
+  ui::Dialogs& m_dialogs;
   QtPacer* m_pacer = nullptr;
   ResultModel* m_model = nullptr;
   ResultList* m_results = nullptr;

@@ -223,7 +223,7 @@ QWidget* MainWindow::buildMiddleColumn() {
   grid->addWidget(m_buttons[int(Command::Delete)], row++, 0, 1, 2);
 
   // 功能五: a chain of rules, below the four described functions.
-  m_rules = new RulesPanel;
+  m_rules = new RulesPanel(m_dialogs);
   m_buttons[int(Command::Rules)] = m_rules->runButton();
   grid->addWidget(m_rules, row++, 0, 1, 2);
   grid->setRowStretch(row, 1);

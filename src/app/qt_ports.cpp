@@ -16,7 +16,7 @@
 #include "session/app_state.h"
 #include "session/login_command.h"
 #include "ui/box_style.h"
-#include "ui/message_box.h"
+#include "ui/dialogs.h"
 #include "web/cookie_store.h"
 
 namespace netdisk {
@@ -91,27 +91,28 @@ Answer QtPrompts::ask(const Question& question) {
   if (m_pacer.closing()) return Answer::No;
   const int style = ui::box::kYesNo | ui::box::kQuestionIcon |
                     (question.defaultAnswer == Answer::No ? ui::box::kSecondButtonDefault : 0);
-  const int pressed = ui::ownerMessageBox(fromGbk(question.message), style,
-                                          fromGbk(question.caption), m_mainWindow.data());
+  const int pressed = m_dialogs.messageBox(fromGbk(question.message), style,
+                                           fromGbk(question.caption), m_mainWindow.data());
   return pressed == ui::box::kYesAnswer ? Answer::Yes : Answer::No;
 }
 
 void QtPrompts::tell(const Text& message, const Text& caption) {
   if (m_pacer.closing()) return;
   // No owner: modal for the whole program.
-  ui::ownerMessageBox(fromGbk(message), 0, fromGbk(caption), nullptr);
+  m_dialogs.messageBox(fromGbk(message), 0, fromGbk(caption), nullptr);
 }
 
-QtLoginFlow::QtLoginFlow(AppState& state, QWidget* mainWindow, const QtPacer& pacer)
-    : m_state(state), m_mainWindow(mainWindow), m_pacer(pacer) {}
+QtLoginFlow::QtLoginFlow(AppState& state, QWidget* mainWindow, const QtPacer& pacer,
+                         ui::Dialogs& dialogs)
+    : m_state(state), m_mainWindow(mainWindow), m_pacer(pacer), m_dialogs(dialogs) {}
 
 QtLoginFlow::~QtLoginFlow() { delete m_session; }
 
 bool QtLoginFlow::showLogin(const Text& why) {
   if (m_pacer.closing()) return false;
   if (!why.empty()) {
-    ui::ownerMessageBox(fromGbk(why), ui::box::kInformationIcon, QStringLiteral("登录"),
-                        m_mainWindow.data());
+    m_dialogs.messageBox(fromGbk(why), ui::box::kInformationIcon, QStringLiteral("登录"),
+                         m_mainWindow.data());
   }
   const bool loggedIn = m_seam ? m_seam(why) : openWindow(m_loginUrl, /*closesOnLogin=*/true);
   if (loggedIn && m_onLogin) m_onLogin();
@@ -120,7 +121,7 @@ bool QtLoginFlow::showLogin(const Text& why) {
 
 void QtLoginFlow::showVerification() {
   if (m_pacer.closing()) return;
-  ui::ownerMessageBox(
+  m_dialogs.messageBox(
       QStringLiteral("百度网盘要求安全验证：请在打开的页面中完成验证，然后关闭该窗口，"
                      "再重新开始操作。"),
       ui::box::kInformationIcon, QStringLiteral("安全验证"), m_mainWindow.data());

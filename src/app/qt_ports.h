@@ -14,6 +14,9 @@
 class QEventLoop;
 
 namespace netdisk {
+namespace ui {
+class Dialogs;
+}
 
 struct AppState;
 class CookieStore;
@@ -62,7 +65,8 @@ class QtPacer : public Pacer {
 /// Questions and notes as message boxes owned by the main window.
 class QtPrompts : public Prompts {
  public:
-  QtPrompts(QWidget* mainWindow, const QtPacer& pacer) : m_mainWindow(mainWindow), m_pacer(pacer) {}
+  QtPrompts(QWidget* mainWindow, const QtPacer& pacer, ui::Dialogs& dialogs)
+      : m_mainWindow(mainWindow), m_pacer(pacer), m_dialogs(dialogs) {}
 
   Answer ask(const Question& question) override;
   void tell(const Text& message, const Text& caption) override;
@@ -70,13 +74,14 @@ class QtPrompts : public Prompts {
  private:
   QPointer<QWidget> m_mainWindow;
   const QtPacer& m_pacer;
+  ui::Dialogs& m_dialogs;
 };
 
 /// The login window over the service's own pages, and the same window at the home page for a
 /// security verification.
 class QtLoginFlow : public LoginFlow {
  public:
-  QtLoginFlow(AppState& state, QWidget* mainWindow, const QtPacer& pacer);
+  QtLoginFlow(AppState& state, QWidget* mainWindow, const QtPacer& pacer, ui::Dialogs& dialogs);
   ~QtLoginFlow() override;
 
   bool showLogin(const Text& why) override;
@@ -105,6 +110,7 @@ class QtLoginFlow : public LoginFlow {
   AppState& m_state;
   QPointer<QWidget> m_mainWindow;
   const QtPacer& m_pacer;
+  ui::Dialogs& m_dialogs;
   QPointer<QWidget> m_openWindow;
   LoginSession* m_session = nullptr;
   CookieStore* m_cookies = nullptr;

@@ -2,9 +2,7 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -21,20 +19,10 @@
 #include "plan/rule_chain.h"
 #include "plan/rule_file.h"
 #include "ui/box_style.h"
-#include "ui/message_box.h"
+#include "ui/dialogs.h"
 
 namespace netdisk {
 namespace {
-
-std::function<QString()>& tableSeam() {
-  static std::function<QString()> seam;
-  return seam;
-}
-
-std::function<QString()>& presetSeam() {
-  static std::function<QString()> seam;
-  return seam;
-}
 
 template <typename Widget>
 Widget* named(Widget* widget, const char* name, const char* tip = nullptr) {
@@ -62,12 +50,7 @@ QString RulesPanel::presetsFile() {
          QStringLiteral("/presets.ini");
 }
 
-void RulesPanel::setTableFileSeam(std::function<QString()> seam) { tableSeam() = std::move(seam); }
-void RulesPanel::setPresetNameSeam(std::function<QString()> seam) {
-  presetSeam() = std::move(seam);
-}
-
-RulesPanel::RulesPanel(QWidget* parent) : QFrame(parent) {
+RulesPanel::RulesPanel(ui::Dialogs& dialogs, QWidget* parent) : QFrame(parent), m_dialogs(dialogs) {
   setObjectName(QStringLiteral("规则框"));
   setFrameShape(QFrame::StyledPanel);
   setFrameShadow(QFrame::Sunken);
@@ -215,10 +198,8 @@ void RulesPanel::moveSelected(int by) {
 void RulesPanel::loadTable() {
   const int row = selected();
   if (row < 0 || m_rules[static_cast<size_t>(row)].kind != RuleKind::Mapping) return;
-  const QString file =
-      tableSeam() ? tableSeam()()
-                  : QFileDialog::getOpenFileName(this, QStringLiteral("载入改名对照表"), QString(),
-                                                 QStringLiteral("CSV (*.csv);;所有文件 (*)"));
+  const QString file = m_dialogs.openFileName(this, QStringLiteral("载入改名对照表"),
+                                              QStringLiteral("CSV (*.csv);;所有文件 (*)"));
   if (file.isEmpty()) return;
   QFile in(file);
   std::string error;
@@ -231,8 +212,8 @@ void RulesPanel::loadTable() {
         readRenameTable(std::string_view(csv.constData(), static_cast<size_t>(csv.size())), error);
   }
   if (!table) {
-    ui::ownerMessageBox(QStringLiteral("对照表不能使用：") + QString::fromStdString(error),
-                        ui::box::kWarningIcon, QStringLiteral("改名对照表"), this);
+    m_dialogs.messageBox(QStringLiteral("对照表不能使用：") + QString::fromStdString(error),
+                         ui::box::kWarningIcon, QStringLiteral("改名对照表"), this);
     return;
   }
   m_rules[static_cast<size_t>(row)].table = std::make_shared<const RenameTable>(std::move(*table));
@@ -251,9 +232,9 @@ void RulesPanel::fillPresets(const QString& current) {
 
 void RulesPanel::savePreset() {
   if (m_rules.empty()) return;
-  const QString name = presetSeam() ? presetSeam()()
-                                    : QInputDialog::getText(this, QStringLiteral("保存方案"),
-                                                            QStringLiteral("方案名称："));
+  const QString name =
+      m_dialogs.textInput(this, QStringLiteral("保存方案"), QStringLiteral("方案名称："), {})
+          .value_or(QString());
   if (name.trimmed().isEmpty()) return;
   std::vector<Rule> kept;
   for (const Rule& rule : m_rules)
@@ -269,9 +250,8 @@ void RulesPanel::renamePreset() {
   const QString from = m_presets->currentText();
   if (from.isEmpty()) return;
   const QString to =
-      presetSeam() ? presetSeam()()
-                   : QInputDialog::getText(this, QStringLiteral("方案改名"),
-                                           QStringLiteral("新名称："), QLineEdit::Normal, from);
+      m_dialogs.textInput(this, QStringLiteral("方案改名"), QStringLiteral("新名称："), from)
+          .value_or(QString());
   if (to.trimmed().isEmpty() || to == from) return;
   QSettings settings(presetsFile(), QSettings::IniFormat);
   settings.beginGroup(kPresetGroup);

@@ -14,6 +14,9 @@ class QPushButton;
 class QToolButton;
 
 namespace netdisk {
+namespace ui {
+class Dialogs;
+}
 
 class RuleEditor;
 
@@ -24,7 +27,8 @@ class RulesPanel : public QFrame {
   Q_OBJECT
 
  public:
-  explicit RulesPanel(QWidget* parent = nullptr);
+  /// `dialogs` asks for a table's file and a 方案's name.
+  explicit RulesPanel(ui::Dialogs& dialogs, QWidget* parent = nullptr);
 
   const std::vector<Rule>& rules() const { return m_rules; }
   void setRules(std::vector<Rule> rules);
@@ -33,10 +37,6 @@ class RulesPanel : public QFrame {
   /// Why the chain cannot be used (its first faulty rule); empty when it can.
   QString problem() const;
 
-  /// Tests: give the CSV file of a rename table, and the name of a 方案, instead of asking
-  /// (an empty answer: cancelled).
-  static void setTableFileSeam(std::function<QString()> seam);
-  static void setPresetNameSeam(std::function<QString()> seam);
   /// Where the 方案 are kept.
   static QString presetsFile();
 
@@ -56,6 +56,7 @@ class RulesPanel : public QFrame {
   void refresh(int select);
   int selected() const;
 
+  ui::Dialogs& m_dialogs;
   std::vector<Rule> m_rules;
   QListWidget* m_list = nullptr;
   RuleEditor* m_editor = nullptr;

@@ -5,8 +5,8 @@
 #include "batch/questions.h"
 #include "plan/plan.h"
 #include "plan/requests.h"
-#include "session/command_context.h"
 #include "run/batch.h"
+#include "session/command_context.h"
 
 // The batch buttons over the search's rows: plan, confirm, run, and the rows then follow the
 // account.

@@ -191,9 +191,11 @@ RunResult runBatch(CommandContext& ctx, BatchJob job) {
   std::string why;
   std::unique_ptr<RunJournal> journal;
   if (job.continues) {
-    journal = RunJournal::resume(*job.continues, job.recordedRows, why);
+    journal = RunJournal::resume(*job.continues, job.recordedRows, why,
+                                 ctx.disk ? *ctx.disk : systemDisk());
   } else if (!job.journalFolder.empty()) {
-    journal = RunJournal::begin(job.journalFolder, job.header, batch, why);
+    journal = RunJournal::begin(job.journalFolder, job.header, batch, why,
+                                ctx.disk ? *ctx.disk : systemDisk());
   }
   if (!journal && (job.continues || !job.journalFolder.empty())) {
     // No record, no run.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "journal/run_record.h"
-#include "session/command_context.h"
 #include "run/batch.h"
+#include "session/command_context.h"
 
 // The one way every batch runs — rename, delete, undo, retry, resume, restore: confirm, open
 // the record, find out what an earlier run left unsettled, send in tasks, settle what no answer

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "journal/run_record.h"
-#include "session/command_context.h"
 #include "run/batch.h"
+#include "session/command_context.h"
 
 // Runs made from the record of an earlier run: undo, retry of the failed rows, resume of an
 // interrupted run. Each builds its own listing of the rows it works on (the search's rows stay

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "session/command_context.h"
 #include "run/batch.h"
+#include "session/command_context.h"
 
 namespace netdisk {
 

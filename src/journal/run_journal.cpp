@@ -23,12 +23,6 @@ namespace {
 std::string text(const Text& gbk) { return jsonString(codepage::gbkToUtf8(gbk)); }
 std::string word(std::string_view w) { return jsonString(w); }
 
-// The space tests give journals (none: the disk's own).
-std::optional<std::size_t>& spaceLeft() {
-  static std::optional<std::size_t> left;
-  return left;
-}
-
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // "20261212-222500-123456-a1b2" (to the microsecond: ids sort by start) and
@@ -91,15 +85,21 @@ std::string defaultJournalFolder() {
 
 std::string noJournalFolderReason() { return platform::noStateHomeReason(); }
 
-RunJournal::RunJournal(int fd, std::string file, std::string id, std::vector<std::size_t> rows)
-    : m_fd(fd), m_file(std::move(file)), m_id(std::move(id)), m_rows(std::move(rows)) {}
+RunJournal::RunJournal(RecordDisk& disk, int fd, std::string file, std::string id,
+                       std::vector<std::size_t> rows)
+    : m_disk(disk),
+      m_fd(fd),
+      m_file(std::move(file)),
+      m_id(std::move(id)),
+      m_rows(std::move(rows)) {}
 
 RunJournal::~RunJournal() {
   if (m_fd >= 0) platform::closeFile(m_fd);
 }
 
 std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHeader header,
-                                              const Batch& batch, std::string& why) {
+                                              const Batch& batch, std::string& why,
+                                              RecordDisk& disk) {
   if (folder.empty()) {
     why = noJournalFolderReason();
     return nullptr;
@@ -124,7 +124,7 @@ std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHead
   for (std::size_t i = 0; i < batch.listing.size(); ++i) lines += rowLine(i, batch) + "\n";
   bool written = false;
   {
-    RunJournal draft(fd, part, header.id, {});
+    RunJournal draft(disk, fd, part, header.id, {});
     draft.write(lines);
     draft.sync();
     written = !draft.failed();
@@ -144,17 +144,19 @@ std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHead
     why = systemError(file);
     return nullptr;
   }
-  return std::unique_ptr<RunJournal>(new RunJournal(fd, file, header.id, {}));
+  return std::unique_ptr<RunJournal>(new RunJournal(disk, fd, file, header.id, {}));
 }
 
 std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
-                                               std::vector<std::size_t> rows, std::string& why) {
+                                               std::vector<std::size_t> rows, std::string& why,
+                                               RecordDisk& disk) {
   const int fd = platform::openAppend(run.file, /*createNew=*/false);
   if (fd < 0) {
     why = systemError(run.file);
     return nullptr;
   }
-  std::unique_ptr<RunJournal> journal(new RunJournal(fd, run.file, run.header.id, std::move(rows)));
+  std::unique_ptr<RunJournal> journal(
+      new RunJournal(disk, fd, run.file, run.header.id, std::move(rows)));
   // A line cut off by a crash is ended, so that the next line stands on its own; the line that
   // follows says the run goes on, and that a line cut just before it was a write interrupted.
   journal->write("\n{\"type\":\"resume\",\"started\":" + jsonString(idAndTime().second) + "}\n");
@@ -172,7 +174,7 @@ bool RunJournal::giveUp(const RecordedRun& run, std::string& why) {
     why = systemError(run.file);
     return false;
   }
-  RunJournal journal(fd, run.file, run.header.id, {});
+  RunJournal journal(systemDisk(), fd, run.file, run.header.id, {});
   // On a line of its own, whatever a crash left before it.
   journal.write("\n{\"type\":\"given-up\",\"at\":" + jsonString(idAndTime().second) + "}\n");
   journal.sync();
@@ -216,21 +218,9 @@ void RunJournal::end(RunEnd how) {
   sync();
 }
 
-void limitJournalSpaceForTests(std::optional<std::size_t> bytes) { spaceLeft() = bytes; }
-
 void RunJournal::write(const std::string& line) {
   for (std::size_t done = 0; done < line.size() && !failed();) {
-    std::size_t size = line.size() - done;
-    if (std::optional<std::size_t>& left = spaceLeft()) {
-      if (*left == 0) {
-        errno = ENOSPC;
-        m_error = systemError(m_file);
-        return;
-      }
-      size = std::min(size, *left);
-      *left -= size;
-    }
-    const long long written = platform::writeSome(m_fd, line.data() + done, size);
+    const long long written = m_disk.write(m_fd, line.data() + done, line.size() - done);
     if (written <= 0) {
       m_error = written < 0 ? systemError(m_file) : m_file + ": nothing written";
       return;
@@ -240,7 +230,7 @@ void RunJournal::write(const std::string& line) {
 }
 
 void RunJournal::sync() {
-  if (!failed() && !platform::syncFile(m_fd)) m_error = systemError(m_file);
+  if (!failed() && !m_disk.sync(m_fd)) m_error = systemError(m_file);
 }
 
 }  // namespace netdisk

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/record_disk.h"
 #include "journal/run_record.h"
 #include "run/batch.h"
 
@@ -27,11 +28,12 @@ class RunJournal {
   /// their plan, committed whole (a temporary file synced, then put into place). Null when the
   /// file cannot be made or written, or `folder` is empty; `why` then says so.
   static std::unique_ptr<RunJournal> begin(const std::string& folder, RunHeader header,
-                                           const Batch& batch, std::string& why);
+                                           const Batch& batch, std::string& why,
+                                           RecordDisk& disk = systemDisk());
   /// Appends to a recorded run; `rows[i]` is the recorded row of batch row i. Null when the
   /// file cannot be opened; `why` then says so.
   static std::unique_ptr<RunJournal> resume(const RecordedRun& run, std::vector<std::size_t> rows,
-                                            std::string& why);
+                                            std::string& why, RecordDisk& disk = systemDisk());
 
   /// Notes in the run's record that the user declined to resume it; false with `why` when the
   /// record cannot be written.
@@ -56,11 +58,13 @@ class RunJournal {
   const std::string& error() const { return m_error; }
 
  private:
-  RunJournal(int fd, std::string file, std::string id, std::vector<std::size_t> rows);
+  RunJournal(RecordDisk& disk, int fd, std::string file, std::string id,
+             std::vector<std::size_t> rows);
   void write(const std::string& line);
   void sync();
   std::size_t recordedRow(std::size_t row) const;
 
+  RecordDisk& m_disk;
   int m_fd;
   std::string m_file;
   std::string m_id;
@@ -73,9 +77,5 @@ class RunJournal {
 std::string defaultJournalFolder();
 /// Why there is no journal folder, for the user.
 std::string noJournalFolderReason();
-
-/// Tests: every journal's writes fail once `bytes` more bytes are written, as on a disk that
-/// fills up (the write that does not fit is cut); none lifts the limit.
-void limitJournalSpaceForTests(std::optional<std::size_t> bytes);
 
 }  // namespace netdisk

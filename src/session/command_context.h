@@ -1,10 +1,11 @@
 #pragma once
 
-#include "session/app_state.h"
+#include "journal/record_disk.h"
 #include "ports/login_flow.h"
 #include "ports/pacer.h"
 #include "ports/progress.h"
 #include "ports/prompts.h"
+#include "session/app_state.h"
 #include "web/endpoints.h"
 #include "web/http_client.h"
 
@@ -19,6 +20,8 @@ struct CommandContext {
   Progress& progress;
   HttpClient& http;
   const ServiceHosts& hosts;
+  /// Where runs' records are written (none: the disk itself).
+  RecordDisk* disk = nullptr;
 };
 
 }  // namespace netdisk

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "ui/answer_seam.h"
-
 namespace netdisk::ui {
 namespace {
 
@@ -102,10 +100,6 @@ int ownerMessageBox(std::optional<QString> message, std::optional<int> style,
   const QString title = caption.value_or(QStringLiteral("友情提醒"));
   const QString text = message.value_or(QString());
   const int bits = style.value_or(64);
-
-  recordShownBox({text, title, bits, parent});
-  int answer = 0;
-  if (takeNextAnswer(answer)) return answer;
 
   const std::vector<Button> buttons = buttonsOf(bits);
   if (buttons.empty()) return -1;

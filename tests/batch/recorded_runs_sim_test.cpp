@@ -10,6 +10,7 @@
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
 #include "recorded_runs.h"
+#include "support/filling_disk.h"
 
 namespace netdisk::testing {
 namespace {
@@ -318,9 +319,11 @@ TEST(RecordedRunsAgainstSim, ARecordThatFillsTheDiskStopsTheRunAndUndoStillTakes
   const std::string folder = freshFolder("full");
   b.search("KW");
   // The disk fills up in the middle of the run (the header and the plan's rows fit).
-  limitJournalSpaceForTests(9000);
+  testing::FillingDisk disk;
+  disk.left = 9000;
+  b.ctx.disk = &disk;
   const RunResult result = renameCommand(b.ctx, replacing("KW", "X"), folder);
-  limitJournalSpaceForTests(std::nullopt);
+  b.ctx.disk = nullptr;
   EXPECT_EQ(result.end, RunEnd::RecordFailed);
   EXPECT_NE(result.recordError.find("No space left on device"), std::string::npos)
       << result.recordError;

@@ -16,7 +16,6 @@
 #include "gui_test_support.h"
 #include "support/sim_process.h"
 #include "text/codepage.h"
-#include "ui/answer_seam.h"
 
 using namespace netdisk;
 using netdisk::testing::SimProcess;
@@ -51,16 +50,14 @@ class BatchButtonsTest : public QObject {
         {"/g/旧报告.txt", "/g/旧照片.jpg", "/g/keep.txt", "/旧资料/a.txt"}, {"--quiet"}));
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
     m_app->pacer.setPaceScale(0);
     testing::logInDirectly(*m_app, *m_sim);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
   }
   void cleanup() {
-    for (int unused = 0; ui::takeNextAnswer(unused);) {
-    }
-    ui::clearShownBoxes();
+    testing::dialogs().clear();
     m_app.reset();
     m_sim.reset();
   }
@@ -76,11 +73,11 @@ class BatchButtonsTest : public QObject {
     m_app->window.resultModel().setData(
         m_app->window.resultModel().index(1, ResultModel::NameColumn), Qt::Unchecked,
         Qt::CheckStateRole);
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
 
-    QCOMPARE(ui::shownBoxes().size(), size_t(1));
-    QCOMPARE(ui::shownBoxes()[0].message,
+    QCOMPARE(testing::dialogs().shown.size(), size_t(1));
+    QCOMPARE(testing::dialogs().shown[0].message,
              QStringLiteral("将重命名 1 个，跳过 1 个（未选中 1）。\n1 个文件：\n"
                             "  旧报告.txt → 新报告.txt\n开始重命名吗？"));
     // The run's outcomes stay shown: the name as it was listed, the new one, and what happened.
@@ -117,7 +114,7 @@ class BatchButtonsTest : public QObject {
     m_app->pacer.setPaceScale(0.01);  // a pause after the first task, to edit during
     testing::whenReady([&] { return requestsTo(*m_sim, "/api/filemanager") == 1; },
                        [&] { edit("替换编辑框")->setText(QStringLiteral("坏")); });
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QCOMPARE(testing::filesOf(*m_sim), (std::set<std::string>{"/g/新报告.txt", "/g/新照片.jpg",
                                                               "/g/keep.txt", "/旧资料/a.txt"}));
@@ -130,7 +127,7 @@ class BatchButtonsTest : public QObject {
         SimProcess::withFiles({"/n/旧 1.txt", "/n/旧 2.txt"}, {"--quiet", "--task-never-ends"}));
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
     m_app->pacer.setPaceScale(0.002);  // polling gives up after half a second
     testing::logInDirectly(*m_app, *m_sim);
     window().show();
@@ -149,7 +146,7 @@ class BatchButtonsTest : public QObject {
                          window().grab().save(
                              testing::screenshotPath(QStringLiteral("main_window_confirming.png")));
                        });
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QCOMPARE(seen, QStringLiteral("正在确认 0/2……"));
     // Rows waiting for their lookup are not done yet: no time left is guessed from them.
@@ -170,18 +167,19 @@ class BatchButtonsTest : public QObject {
     file.close();
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts, blocked.toStdString() + "/runs");
+    m_app =
+        std::make_unique<DesktopApp>(hosts, blocked.toStdString() + "/runs", &testing::dialogs());
     m_app->pacer.setPaceScale(0);
     testing::logInDirectly(*m_app, *m_sim);
     window().show();
     testing::listPaths(*m_app, {"/g/旧报告.txt"}, "旧");
     edit("查找编辑框")->setText(QStringLiteral("旧"));
     edit("替换编辑框")->setText(QStringLiteral("新"));
-    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the plan's summary
-    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the note that it could not start
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);  // the plan's summary
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);  // the note that it could not start
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 0);
-    const QString note = ui::shownBoxes().back().message;
+    const QString note = testing::dialogs().shown.back().message;
     QVERIFY2(note.startsWith(QStringLiteral("操作记录无法写入（") + blocked), qPrintable(note));
     QVERIFY2(note.endsWith(QStringLiteral("为了能撤销和继续，没有发送任何请求。")),
              qPrintable(note));
@@ -215,17 +213,17 @@ class BatchButtonsTest : public QObject {
              QStringLiteral("旧报告.txt|;旧照片.jpg|;旧资料|文件夹（未选“包括文件夹”）"));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 0);
     QCOMPARE(
-        ui::shownBoxes().back().message,
+        testing::dialogs().shown.back().message,
         QStringLiteral("确定删除 2 个文件吗？\n  /g/旧报告.txt\n  /g/旧照片.jpg"
                        "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
-    QCOMPARE(ui::shownBoxes().back().style & 0x100, 0x100);  // 否 is the default button
+    QCOMPARE(testing::dialogs().shown.back().style & 0x100, 0x100);  // 否 is the default button
     QCOMPARE(status(), QStringLiteral("已取消删除"));
 
     window().findChild<QCheckBox*>(QStringLiteral("包括文件夹复选框"))->setChecked(true);
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
     QCOMPARE(
-        ui::shownBoxes().back().message,
+        testing::dialogs().shown.back().message,
         QStringLiteral("确定删除 2 个文件和 1 个文件夹吗？\n  /g/旧报告.txt\n  /g/旧照片.jpg"
                        "\n  /旧资料（文件夹）\n文件夹将连同其中的全部内容一起删除。"
                        "\n删除的文件会移到网盘的回收站，可以在“操作记录”中撤销（从回收站还原）。"));
@@ -245,7 +243,7 @@ class BatchButtonsTest : public QObject {
         SimProcess::withFiles(paths, {"--quiet", "--expire-session-after", "6"}));
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
     m_app->pacer.setPaceScale(0);
     testing::logInDirectly(*m_app, *m_sim);
     std::vector<std::string> reasons;
@@ -256,20 +254,21 @@ class BatchButtonsTest : public QObject {
       // The user logs in again in the window (the simulator's data stays as it is).
       const testing::SimSession session = m_sim->login();
       testing::addLoginCookies(m_app->cookies, m_sim->baseUrl(), session.cookie);
-      ui::setNextAnswer(ui::BoxAnswer::Ok);  // for the note of a next expiry, if one comes
+      testing::dialogs().answerNext(
+          testing::BoxAnswer::Ok);  // for the note of a next expiry, if one comes
       return true;
     });
     testing::listPaths(*m_app, paths, "旧");
     edit("查找编辑框")->setText(QStringLiteral("旧"));
     edit("替换编辑框")->setText(QStringLiteral("新"));
-    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the plan's summary
-    ui::setNextAnswer(ui::BoxAnswer::Ok);   // 登录已失效，请重新登录
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);  // the plan's summary
+    testing::dialogs().answerNext(testing::BoxAnswer::Ok);   // 登录已失效，请重新登录
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
 
     QVERIFY(!reasons.empty());
     QCOMPARE(reasons[0], std::string("登录已失效，请重新登录"));
     bool saidWhy = false;
-    for (const ui::ShownBox& box : ui::shownBoxes())
+    for (const testing::ShownBox& box : testing::dialogs().shown)
       saidWhy = saidWhy || box.message == QStringLiteral("登录已失效，请重新登录");
     QVERIFY(saidWhy);
     for (int row = 0; row < 8; ++row)

@@ -5,7 +5,6 @@
 
 #include "gui_test_support.h"
 #include "support/sim_process.h"
-#include "ui/answer_seam.h"
 
 using namespace netdisk;
 using netdisk::testing::SimProcess;
@@ -35,7 +34,7 @@ class ClosingTest : public QObject {
   std::unique_ptr<DesktopApp> startApp() {
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
-    auto app = std::make_unique<DesktopApp>(hosts);
+    auto app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
     app->window.show();
     return app;
   }
@@ -56,7 +55,7 @@ class ClosingTest : public QObject {
         app->pacer.pause(30000);
       }
     });
-    ui::setNextAnswer(ui::BoxAnswer::Yes);  // 停止并退出吗？
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);  // 停止并退出吗？
     closeLater(app->window, 200);
     QElapsedTimer clock;
     clock.start();
@@ -65,7 +64,7 @@ class ClosingTest : public QObject {
     QCOMPARE(pausesLeft, 9);  // the first pause ended early, the loop saw the stop
     QTRY_VERIFY(!app->window.isVisible());
     QVERIFY(!app->window.busy());
-    QCOMPARE(ui::shownBoxes().back().style & 0x100, 0x100);  // 否 the default
+    QCOMPARE(testing::dialogs().shown.back().style & 0x100, 0x100);  // 否 the default
   }
 
   // Answered 否, the question changes nothing: the command runs on, the window stays.
@@ -77,7 +76,7 @@ class ClosingTest : public QObject {
       app->pacer.pause(400);
       stopped = app->pacer.stopRequested();
     });
-    ui::setNextAnswer(ui::BoxAnswer::No);
+    testing::dialogs().answerNext(testing::BoxAnswer::No);
     closeLater(app->window, 100);
     QTest::mouseClick(app->window.button(Command::Replace), Qt::LeftButton);
     QVERIFY(!stopped);
@@ -94,7 +93,7 @@ class ClosingTest : public QObject {
       commandEnded = true;
     });
     QTimer::singleShot(0, &app->window, [&] { app->window.runCommand(Command::Delete); });
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTimer::singleShot(300, &app->window, [&] { app->window.close(); });
     QElapsedTimer clock;
     clock.start();
@@ -117,7 +116,7 @@ class ClosingTest : public QObject {
       afterwards = app->http.get(m_sim->baseUrl() + "/").body;
     });
     m_sim->reset();
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     closeLater(app->window, 300);
     QElapsedTimer clock;
     clock.start();

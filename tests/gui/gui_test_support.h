@@ -15,12 +15,18 @@
 #include "app/desktop_app.h"
 #include "app/result_model.h"
 #include "run/batch.h"
+#include "scripted_dialogs.h"
 #include "support/sim_login.h"
 #include "support/sim_process.h"
 #include "text/codepage.h"
-#include "ui/answer_seam.h"
 
 namespace netdisk::testing {
+
+/// The dialogs every program under test asks (one per test process: the UI thread is one).
+inline ScriptedDialogs& dialogs() {
+  static ScriptedDialogs scripted;
+  return scripted;
+}
 
 /// Where the tests save their screenshots (the build folder's screenshots/); a run with
 /// QT_SCALE_FACTOR set gets its own names ("main_window_empty-x1.5.png").
@@ -123,7 +129,6 @@ int runGuiTest(int argc, char** argv) {
   netdisk::prepareApplication();
   QApplication app(argc, argv);
   netdisk::configureApplication(app);
-  ui::setRecordingShownBoxes(true);
   TestClass test;
   return QTest::qExec(&test, argc, argv);
 }

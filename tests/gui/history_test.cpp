@@ -16,7 +16,6 @@
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
 #include "support/sim_process.h"
-#include "ui/answer_seam.h"
 
 using namespace netdisk;
 using netdisk::testing::SimProcess;
@@ -41,14 +40,15 @@ class HistoryTest : public QObject {
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
     QVERIFY(m_runs.isValid());
-    m_app = std::make_unique<DesktopApp>(hosts, m_runs.path().toStdString() + "/runs");
+    m_app = std::make_unique<DesktopApp>(hosts, m_runs.path().toStdString() + "/runs",
+                                         &testing::dialogs());
     m_app->pacer.setPaceScale(0);
     testing::logInDirectly(*m_app, *m_sim);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
   }
   void cleanup() {
-    ui::clearShownBoxes();
+    testing::dialogs().clear();
     m_app.reset();
     m_sim.reset();
     QDir(m_runs.path()).removeRecursively();
@@ -83,14 +83,14 @@ class HistoryTest : public QObject {
     // Before a login nothing is offered: the runs belong to accounts.
     m_app->state.session = Session::None;
     m_app->offerResume();
-    QVERIFY(ui::shownBoxes().empty());
+    QVERIFY(testing::dialogs().shown.empty());
 
     m_app->login.setLoginSeam([](const Text&) { return true; });
-    ui::setNextAnswer(ui::BoxAnswer::Yes);  // 继续吗？
-    ui::setNextAnswer(ui::BoxAnswer::Yes);  // the plan's summary
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);  // 继续吗？
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);  // the plan's summary
     QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
-    QTRY_VERIFY(ui::shownBoxes().size() >= 2);
-    const QString offer = ui::shownBoxes()[0].message;
+    QTRY_VERIFY(testing::dialogs().shown.size() >= 2);
+    const QString offer = testing::dialogs().shown[0].message;
     QVERIFY2(offer.startsWith(
                  QStringLiteral("上次的批量操作未完成：替换 “旧”→“新”（查找“旧”），开始于 ")),
              qPrintable(offer));
@@ -100,7 +100,7 @@ class HistoryTest : public QObject {
                  (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
     QTRY_VERIFY(listRuns(m_app->journalFolder)[1].ended());
     // The other account's run is still there, never offered.
-    QCOMPARE(ui::shownBoxes().size(), size_t(2));
+    QCOMPARE(testing::dialogs().shown.size(), size_t(2));
     QVERIFY(!listRuns(m_app->journalFolder)[0].ended());
   }
 
@@ -110,21 +110,21 @@ class HistoryTest : public QObject {
     testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
     window().findChild<QLineEdit*>(QStringLiteral("查找编辑框"))->setText(QStringLiteral("旧"));
     window().findChild<QLineEdit*>(QStringLiteral("替换编辑框"))->setText(QStringLiteral("新"));
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QCOMPARE(testing::filesOf(*m_sim),
              (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
     QVERIFY(button("撤销按钮")->isVisible());
     QVERIFY(!button("重试失败项按钮")->isVisible());
 
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(button("撤销按钮"), Qt::LeftButton);
     QCOMPARE(testing::filesOf(*m_sim),
              (std::set<std::string>{"/h/旧 1.txt", "/h/旧 2.txt", "/h/keep.txt"}));
 
     // The history lists both runs, newest first: undo the undo from there.
     const QString exported = m_runs.path() + QStringLiteral("/run.csv");
-    HistoryWindow::setExportFileSeam([&] { return exported; });
+    testing::dialogs().fileNames.push_back(exported);
     bool sawTwoRuns = false;
     QString undoText, renameText, renameTime, renameResult;
     testing::whenReady(
@@ -144,7 +144,7 @@ class HistoryTest : public QObject {
           }
           QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("导出记录按钮")),
                             Qt::LeftButton);
-          ui::setNextAnswer(ui::BoxAnswer::Yes);
+          testing::dialogs().answerNext(testing::BoxAnswer::Yes);
           QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("撤销记录按钮")),
                             Qt::LeftButton);
         });
@@ -159,7 +159,7 @@ class HistoryTest : public QObject {
     QFile csv(exported);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF文件名,新文件名,路径,状态,错误号,原因"));
-    HistoryWindow::setExportFileSeam(nullptr);
+    testing::dialogs().fileNames.clear();
   }
 
   // A delete of files and a folder is taken back from 操作记录: every entry comes back from the
@@ -170,7 +170,8 @@ class HistoryTest : public QObject {
         {"--quiet"}));
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts, m_runs.path().toStdString() + "/runs");
+    m_app = std::make_unique<DesktopApp>(hosts, m_runs.path().toStdString() + "/runs",
+                                         &testing::dialogs());
     m_app->pacer.setPaceScale(0);
     testing::logInDirectly(*m_app, *m_sim);
     window().show();
@@ -180,9 +181,9 @@ class HistoryTest : public QObject {
     QTest::mouseClick(window().button(Command::Search), Qt::LeftButton);
     QCOMPARE(m_app->state.listing.size(), size_t(4));  // 3 files and the folder
     window().findChild<QCheckBox*>(QStringLiteral("包括文件夹复选框"))->setChecked(true);
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Delete), Qt::LeftButton);
-    QVERIFY(ui::shownBoxes().back().message.contains(QStringLiteral("回收站")));
+    QVERIFY(testing::dialogs().shown.back().message.contains(QStringLiteral("回收站")));
     QCOMPARE(testing::filesOf(*m_sim), std::set<std::string>{"/d/x.txt"});
     QVERIFY(button("撤销按钮")->isVisible());  // a delete can be taken back too
     // Another file takes the name of one of them.
@@ -202,7 +203,7 @@ class HistoryTest : public QObject {
     testing::whenReady([&] { return window().findChild<HistoryWindow*>() != nullptr; },
                        [&] {
                          auto* history = window().findChild<HistoryWindow*>();
-                         ui::setNextAnswer(ui::BoxAnswer::Yes);
+                         testing::dialogs().answerNext(testing::BoxAnswer::Yes);
                          QTest::mouseClick(
                              history->findChild<QPushButton*>(QStringLiteral("撤销记录按钮")),
                              Qt::LeftButton);

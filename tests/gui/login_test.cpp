@@ -18,7 +18,6 @@
 #include "app/login_window.h"
 #include "gui_test_support.h"
 #include "support/sim_process.h"
-#include "ui/answer_seam.h"
 
 using namespace netdisk;
 using netdisk::testing::screenshotPath;
@@ -95,13 +94,13 @@ class LoginTest : public QObject {
   void init() {
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
   }
   void cleanup() {
     m_app.reset();
-    ui::clearShownBoxes();
+    testing::dialogs().clear();
   }
 
   // "×" at once: no session, nothing is sent by the program, the welcome text stays.
@@ -141,7 +140,7 @@ class LoginTest : public QObject {
     QCOMPARE(browserMovedBy, QPoint(0, 0));
     QVERIFY(!requestsTo(*m_sim, "/", From::Browser).empty());  // the browser loaded the login page
     for (const auto& request : m_sim->requests()) QVERIFY(!fromClient(request));
-    QVERIFY(ui::shownBoxes().empty());
+    QVERIFY(testing::dialogs().shown.empty());
   }
 
   // The window: 290 × 441, borderless, modal and owned by the main window; its banner, title,
@@ -377,10 +376,10 @@ class LoginTest : public QObject {
   void aSecondLoginIsRefusedAndSendsNothing() {
     m_app->state.session = Session::Active;
     m_sim->reset(true);
-    ui::setNextAnswer(0);
+    testing::dialogs().answers.push_back(0);
     QTest::mouseClick(window().button(Command::Login), Qt::LeftButton);
-    QCOMPARE(ui::shownBoxes().size(), size_t(1));
-    const ui::ShownBox& box = ui::shownBoxes().front();
+    QCOMPARE(testing::dialogs().shown.size(), size_t(1));
+    const testing::ShownBox& box = testing::dialogs().shown.front();
     QCOMPARE(box.message, QStringLiteral("不要重复登录！"));
     QCOMPARE(box.caption, QStringLiteral("已登录"));
     QCOMPARE(box.style, 0);

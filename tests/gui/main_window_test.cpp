@@ -34,7 +34,6 @@
 #include "app/result_model.h"
 #include "gui_test_support.h"
 #include "listing/row_texts.h"
-#include "ui/answer_seam.h"
 
 using namespace netdisk;
 using netdisk::testing::screenshotPath;
@@ -95,13 +94,13 @@ class MainWindowTest : public QObject {
 
  private slots:
   void init() {
-    m_app = std::make_unique<DesktopApp>(unreachableHosts());
+    m_app = std::make_unique<DesktopApp>(unreachableHosts(), std::string(), &testing::dialogs());
     m_app->pacer.setPaceScale(1.0);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
   }
   void cleanup() {
-    ui::clearShownBoxes();
+    testing::dialogs().clear();
     m_app.reset();
   }
 
@@ -661,15 +660,15 @@ class MainWindowTest : public QObject {
   // Questions go through the answer seam with their default button; pauses and random numbers.
   void promptsRandomAndPace() {
     Prompts& prompts = m_app->prompts;
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QCOMPARE(prompts.ask({"\xC8\xB7\xB6\xA8\xA3\xBF", "ok?", Answer::Yes}), Answer::Yes);
-    ui::setNextAnswer(ui::BoxAnswer::No);
+    testing::dialogs().answerNext(testing::BoxAnswer::No);
     QCOMPARE(prompts.ask({"sure?", "ok?", Answer::No}), Answer::No);
-    QCOMPARE(ui::shownBoxes().size(), size_t(2));
-    QCOMPARE(ui::shownBoxes()[0].message, QStringLiteral("确定？"));
-    QCOMPARE(ui::shownBoxes()[0].style, 0x24);
-    QCOMPARE(ui::shownBoxes()[0].owner, &window());
-    QCOMPARE(ui::shownBoxes()[1].style, 0x124);  // 否 the default
+    QCOMPARE(testing::dialogs().shown.size(), size_t(2));
+    QCOMPARE(testing::dialogs().shown[0].message, QStringLiteral("确定？"));
+    QCOMPARE(testing::dialogs().shown[0].style, 0x24);
+    QCOMPARE(testing::dialogs().shown[0].owner, &window());
+    QCOMPARE(testing::dialogs().shown[1].style, 0x124);  // 否 the default
 
     std::set<int> drawn;
     for (int i = 0; i < 300; ++i) drawn.insert(m_app->pacer.randomInRange(1, 3));
@@ -684,7 +683,7 @@ class MainWindowTest : public QObject {
     // Closing: nobody is left to answer, so no box is shown.
     m_app->pacer.beginClosing();
     QCOMPARE(prompts.ask({"sure?", "ok?", Answer::Yes}), Answer::No);
-    QCOMPARE(ui::shownBoxes().size(), size_t(2));
+    QCOMPARE(testing::dialogs().shown.size(), size_t(2));
     QVERIFY(!m_app->pacer.pause(10));
   }
 
@@ -719,7 +718,7 @@ class MainWindowTest : public QObject {
     QVERIFY(m_app->login.loginSession());
     QCOMPARE(m_app->state.session, Session::None);
     QVERIFY(!testing::shownBatch(*m_app));  // nothing ran
-    QVERIFY(ui::shownBoxes().empty());
+    QVERIFY(testing::dialogs().shown.empty());
   }
 };
 

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "gui_test_support.h"
-#include "ui/answer_seam.h"
 #include "ui/message_box.h"
 
 using namespace netdisk;
@@ -49,8 +48,6 @@ class MessageBoxTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { ui::clearShownBoxes(); }
-
   // Called with only a message and a caption, the box belongs to the frontmost window.
   void ownedByTheFrontmostWindowWithTheInformationIcon() {
     auto back = shownWindow(QStringLiteral("后面"));
@@ -125,25 +122,6 @@ class MessageBoxTest : public QObject {
     expected.sort();
     shown.sort();
     QCOMPARE(shown, expected);
-  }
-
-  void answersQueuedThroughTheSeam() {
-    auto window = shownWindow(QStringLiteral("主"));
-    ui::setNextAnswer(6);
-    QCOMPARE(ui::ownerMessageBox(QStringLiteral("删除吗？"), 0x24, QStringLiteral("确认")), 6);
-    QCOMPARE(ui::shownBoxes().size(), size_t(1));
-    const ui::ShownBox& box = ui::shownBoxes().front();
-    QCOMPARE(box.message, QStringLiteral("删除吗？"));
-    QCOMPARE(box.caption, QStringLiteral("确认"));
-    QCOMPARE(box.style, 0x24);
-    QCOMPARE(box.owner, window.get());
-    // Outside the tests nobody reads the record, so it stays empty.
-    ui::clearShownBoxes();
-    ui::setRecordingShownBoxes(false);
-    ui::setNextAnswer(0);
-    ui::ownerMessageBox(QStringLiteral("不记"));
-    ui::setRecordingShownBoxes(true);
-    QVERIFY(ui::shownBoxes().empty());
   }
 
   // Without an active window the window activated last owns the box, whatever order Qt keeps

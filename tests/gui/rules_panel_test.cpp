@@ -20,7 +20,6 @@
 #include "gui_test_support.h"
 #include "journal/run_reader.h"
 #include "support/sim_process.h"
-#include "ui/answer_seam.h"
 
 using namespace netdisk;
 using netdisk::testing::SimProcess;
@@ -84,7 +83,7 @@ class RulesPanelTest : public QObject {
     m_sim = std::make_unique<SimProcess>(SimProcess::withFiles(kEpisodes, {"--quiet"}));
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
     m_app->pacer.setPaceScale(0);
     testing::logInDirectly(*m_app, *m_sim);
     QFile::remove(RulesPanel::presetsFile());
@@ -92,11 +91,7 @@ class RulesPanelTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
   }
   void cleanup() {
-    for (int unused = 0; ui::takeNextAnswer(unused);) {
-    }
-    ui::clearShownBoxes();
-    RulesPanel::setTableFileSeam({});
-    RulesPanel::setPresetNameSeam({});
+    testing::dialogs().clear();
     m_app.reset();
     m_sim.reset();
   }
@@ -133,9 +128,9 @@ class RulesPanelTest : public QObject {
     QCoreApplication::processEvents();  // the columns follow the new names
     QVERIFY(window().grab().save(testing::screenshotPath(QStringLiteral("main_window_rules.png"))));
 
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Rules), Qt::LeftButton);
-    QCOMPARE(ui::shownBoxes().size(), size_t(1));
+    QCOMPARE(testing::dialogs().shown.size(), size_t(1));
     QCOMPARE(testing::filesOf(*m_sim),
              (std::set<std::string>{"/tv/show s01e02.mkv", "/tv/show s01e01.MP4",
                                     "/tv/show s01e03.mkv", "/tv/Show.720p.txt"}));
@@ -144,7 +139,7 @@ class RulesPanelTest : public QObject {
     QCOMPARE(testing::cellText(*m_app, 3, ResultModel::ReasonColumn),
              QStringLiteral("不符合筛选条件"));
 
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Undo), Qt::LeftButton);
     QCOMPARE(testing::filesOf(*m_sim), std::set<std::string>(kEpisodes.begin(), kEpisodes.end()));
   }
@@ -168,7 +163,7 @@ class RulesPanelTest : public QObject {
              QStringLiteral("第 2 条规则：换成的文字用了第 2 组，表达式只有 1 组"));
     const int before = static_cast<int>(m_sim->requests().size());
     QTest::mouseClick(window().button(Command::Rules), Qt::LeftButton);
-    QVERIFY(ui::shownBoxes().empty());
+    QVERIFY(testing::dialogs().shown.empty());
     QVERIFY(control<QLabel>("标签提示")->text().contains(QStringLiteral("第 2 条规则")));
     QCOMPARE(static_cast<int>(m_sim->requests().size()), before);
     QCOMPARE(testing::filesOf(*m_sim), std::set<std::string>(kEpisodes.begin(), kEpisodes.end()));
@@ -184,7 +179,7 @@ class RulesPanelTest : public QObject {
     testing::listPaths(*m_app, kEpisodes, "");
     buildEpisodeChain();
     const std::vector<Rule> built = panel().rules();
-    RulesPanel::setPresetNameSeam([] { return QStringLiteral("剧集"); });
+    testing::dialogs().texts.push_back(QStringLiteral("剧集"));
     control<QToolButton>("保存方案按钮")->click();
     auto* presets = control<QComboBox>("方案框");
     QCOMPARE(presets->currentText(), QStringLiteral("剧集"));
@@ -194,12 +189,12 @@ class RulesPanelTest : public QObject {
     QCOMPARE(panel().rules().size(), built.size());
     QCOMPARE(newName(0), QStringLiteral("show s01e01.mkv"));
 
-    RulesPanel::setPresetNameSeam([] { return QStringLiteral("剧集 720p"); });
+    testing::dialogs().texts.push_back(QStringLiteral("剧集 720p"));
     control<QToolButton>("方案改名按钮")->click();
     QCOMPARE(presets->count(), 1);
     QCOMPARE(presets->currentText(), QStringLiteral("剧集 720p"));
     // A second window (a later start) reads the same 方案.
-    RulesPanel later;
+    RulesPanel later(testing::dialogs());
     QCOMPARE(later.findChild<QComboBox*>(QStringLiteral("方案框"))->itemText(0),
              QStringLiteral("剧集 720p"));
     control<QToolButton>("删除方案按钮")->click();
@@ -221,19 +216,19 @@ class RulesPanelTest : public QObject {
     broken.write("/tv/Show.S01E01.720p.MP4\n");
     broken.close();
 
-    RulesPanel::setTableFileSeam([&] { return bad; });
-    ui::setNextAnswer(ui::BoxAnswer::Ok);
+    testing::dialogs().fileNames.push_back(bad);
+    testing::dialogs().answerNext(testing::BoxAnswer::Ok);
     addRule(QStringLiteral("改名对照表（CSV）…"));
-    QCOMPARE(ui::shownBoxes().size(), size_t(1));
-    QVERIFY(ui::shownBoxes()[0].message.startsWith(QStringLiteral("对照表不能使用：")));
+    QCOMPARE(testing::dialogs().shown.size(), size_t(1));
+    QVERIFY(testing::dialogs().shown[0].message.startsWith(QStringLiteral("对照表不能使用：")));
     QCOMPARE(newName(1), QStringLiteral("Show.S01E01.720p.MP4"));
 
-    RulesPanel::setTableFileSeam([&] { return good; });
+    testing::dialogs().fileNames.push_back(good);
     control<QPushButton>("规则载入对照表按钮")->click();
     QCOMPARE(control<QLabel>("规则对照表标签")->text(), QStringLiteral("对照表 2 行"));
     QCOMPARE(newName(1), QStringLiteral("第一集.mp4"));
     QCOMPARE(newName(0), QStringLiteral("Show.S01E02.720p.mkv"));
-    ui::setNextAnswer(ui::BoxAnswer::Yes);
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Rules), Qt::LeftButton);
     QVERIFY(testing::filesOf(*m_sim).count("/tv/第一集.mp4"));
     QCOMPARE(testing::filesOf(*m_sim).size(), kEpisodes.size());

@@ -54,7 +54,7 @@ class SearchButtonTest : public QObject {
         SimProcess::withFiles(accountPaths(), {"--quiet", "--latency-ms", "60"}));
     ServiceHosts hosts;
     hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts);
+    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
     m_app->pacer.setPaceScale(0);
     testing::logInDirectly(*m_app, *m_sim);
     window().show();

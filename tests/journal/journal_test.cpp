@@ -11,6 +11,7 @@
 #include "journal/run_export.h"
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
+#include "support/filling_disk.h"
 #include "support/gbk.h"
 
 namespace netdisk {
@@ -299,10 +300,10 @@ std::string fileText(const std::string& file) {
 TEST(JournalRecovery, APlanThatDoesNotFitLeavesNoRunBehind) {
   const std::string folder = freshFolder("no-room");
   // The disk fills up in the middle of the plan's rows.
-  limitJournalSpaceForTests(700);
+  testing::FillingDisk disk;
+  disk.left = 700;
   std::string why;
-  EXPECT_FALSE(RunJournal::begin(folder, replaceHeader(), threeRows(), why));
-  limitJournalSpaceForTests(std::nullopt);
+  EXPECT_FALSE(RunJournal::begin(folder, replaceHeader(), threeRows(), why, disk));
   EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
   // Neither a run nor its unfinished draft is left: nothing could ever resume a part of it.
   EXPECT_TRUE(listRuns(folder).empty());

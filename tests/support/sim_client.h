@@ -9,8 +9,8 @@
 
 #include "listing/row_texts.h"
 #include "listing/words.h"
-#include "session/command_context.h"
 #include "run/batch.h"
+#include "session/command_context.h"
 #include "support/fake_ports.h"
 #include "support/sim_login.h"
 #include "support/sim_process.h"
