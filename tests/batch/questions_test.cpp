@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gbk.h"
+#include "support/listed_paths.h"
 
 namespace netdisk {
 namespace {
@@ -12,16 +13,10 @@ namespace {
 using testing::gbk;
 
 Listing listingOf(const std::vector<std::pair<std::string, bool>>& paths) {
-  Listing listing(gbk("周报"));
-  for (const auto& [path, folder] : paths) {
-    ListedFile row;
-    row.path = gbk(path);
-    row.name = row.path.substr(row.path.rfind('/') + 1);
-    row.isDir = folder;
-    row.fsId = listing.size() + 1;
-    listing.append(row);
-  }
-  return listing;
+  std::vector<testing::ListedPath> rows;
+  for (const auto& [path, folder] : paths)
+    rows.push_back({path, folder, true, true, rows.size() + 1});
+  return testing::listingOf(rows, "周报");
 }
 
 TEST(Questions, ARenameNamesItsFirstChangesAndWarnsOfFolders) {

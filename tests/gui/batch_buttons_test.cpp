@@ -46,21 +46,10 @@ class BatchButtonsTest : public QObject {
 
  private slots:
   void init() {
-    m_sim = std::make_unique<SimProcess>(SimProcess::withFiles(
-        {"/g/旧报告.txt", "/g/旧照片.jpg", "/g/keep.txt", "/旧资料/a.txt"}, {"--quiet"}));
-    ServiceHosts hosts;
-    hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
-    m_app->pacer.setPaceScale(0);
-    testing::logInDirectly(*m_app, *m_sim);
-    window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    QVERIFY(testing::startProgram(
+        m_sim, m_app, {"/g/旧报告.txt", "/g/旧照片.jpg", "/g/keep.txt", "/旧资料/a.txt"}));
   }
-  void cleanup() {
-    testing::dialogs().clear();
-    m_app.reset();
-    m_sim.reset();
-  }
+  void cleanup() { testing::stopProgram(m_sim, m_app); }
 
   // Typing previews the new names; the run asks with the plan's summary and sends exactly the
   // previewed names of the ticked rows.
@@ -123,15 +112,9 @@ class BatchButtonsTest : public QObject {
   // A task that never ends: its rows are looked up in the account, the count shown while they
   // are, and they end "未知" (never "失败"), saying that the account showed them not done.
   void rowsNoAnswerSettledAreLookedUpAndEndUnknown() {
-    m_sim = std::make_unique<SimProcess>(
-        SimProcess::withFiles({"/n/旧 1.txt", "/n/旧 2.txt"}, {"--quiet", "--task-never-ends"}));
-    ServiceHosts hosts;
-    hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
-    m_app->pacer.setPaceScale(0.002);  // polling gives up after half a second
-    testing::logInDirectly(*m_app, *m_sim);
-    window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    // Polling gives up after half a second.
+    QVERIFY(testing::startProgram(m_sim, m_app, {"/n/旧 1.txt", "/n/旧 2.txt"},
+                                  {"--task-never-ends"}, {}, 0.002));
     testing::listPaths(*m_app, {"/n/旧 1.txt", "/n/旧 2.txt"}, "旧");
     edit("查找编辑框")->setText(QStringLiteral("旧"));
     edit("替换编辑框")->setText(QStringLiteral("新"));

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/result_model.h"
 #include "run/batch.h"
 #include "scripted_dialogs.h"
+#include "support/listed_paths.h"
 #include "support/sim_login.h"
 #include "support/sim_process.h"
 #include "text/codepage.h"
@@ -69,21 +71,38 @@ inline void logInDirectly(DesktopApp& app, SimProcess& sim) {
   sim.reset(/*keepSessions=*/true);
 }
 
+/// The desktop program against a netdisk-sim of its own holding `files` (UTF-8; --quiet and
+/// `simArgs`), its pauses scaled by `paceScale`, its runs recorded in `journalFolder` (empty: the
+/// default folder), logged in, its window shown: where most GUI tests begin. Gives whether the
+/// window showed.
+inline bool startProgram(std::unique_ptr<SimProcess>& sim, std::unique_ptr<DesktopApp>& app,
+                         const std::vector<std::string>& files,
+                         std::vector<std::string> simArgs = {},
+                         const std::string& journalFolder = {}, double paceScale = 0) {
+  simArgs.insert(simArgs.begin(), "--quiet");
+  sim = std::make_unique<SimProcess>(SimProcess::withFiles(files, simArgs));
+  ServiceHosts hosts;
+  hosts.web = hosts.staticContent = sim->baseUrl();
+  app = std::make_unique<DesktopApp>(hosts, journalFolder, &dialogs());
+  app->pacer.setPaceScale(paceScale);
+  logInDirectly(*app, *sim);
+  app->window.show();
+  return QTest::qWaitForWindowExposed(&app->window);
+}
+
+/// Ends the program, then its simulator; the dialogs forget what they were told.
+inline void stopProgram(std::unique_ptr<SimProcess>& sim, std::unique_ptr<DesktopApp>& app) {
+  dialogs().clear();
+  app.reset();
+  sim.reset();
+}
+
 /// Lists these paths (UTF-8) in the program as a search for `keyword` would have; `folders` are
 /// listed as folders.
 inline void listPaths(DesktopApp& app, const std::vector<std::string>& utf8Paths,
                       const std::string& keyword, const std::set<std::string>& folders = {}) {
-  app.state.listing = Listing(codepage::utf8ToGbk(keyword));
+  app.state.listing = listingOf(utf8Paths, keyword, folders);
   app.window.listingCleared();
-  for (const std::string& path : utf8Paths) {
-    ListedFile row;
-    bool exact = true;
-    row.path = codepage::utf8ToGbk(path, &exact);
-    row.name = row.path.substr(row.path.rfind('/') + 1);
-    row.isDir = folders.count(path) > 0;
-    if (!exact) row.sentPath = path;  // as the search keeps what GBK cannot hold
-    app.state.listing.append(row, exact);
-  }
   app.window.rowsAdded(0, app.state.listing.size());
   app.window.refreshPreview();
 }

@@ -35,22 +35,12 @@ class HistoryTest : public QObject {
 
  private slots:
   void init() {
-    m_sim = std::make_unique<SimProcess>(
-        SimProcess::withFiles({"/h/旧 1.txt", "/h/旧 2.txt", "/h/keep.txt"}, {"--quiet"}));
-    ServiceHosts hosts;
-    hosts.web = hosts.staticContent = m_sim->baseUrl();
     QVERIFY(m_runs.isValid());
-    m_app = std::make_unique<DesktopApp>(hosts, m_runs.path().toStdString() + "/runs",
-                                         &testing::dialogs());
-    m_app->pacer.setPaceScale(0);
-    testing::logInDirectly(*m_app, *m_sim);
-    window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    QVERIFY(testing::startProgram(m_sim, m_app, {"/h/旧 1.txt", "/h/旧 2.txt", "/h/keep.txt"}, {},
+                                  m_runs.path().toStdString() + "/runs"));
   }
   void cleanup() {
-    testing::dialogs().clear();
-    m_app.reset();
-    m_sim.reset();
+    testing::stopProgram(m_sim, m_app);
     QDir(m_runs.path()).removeRecursively();
   }
 
@@ -165,17 +155,11 @@ class HistoryTest : public QObject {
   // A delete of files and a folder is taken back from 操作记录: every entry comes back from the
   // recycle bin; one whose name another file took meanwhile fails, saying so.
   void undoOfADeleteFromTheHistory() {
-    m_sim = std::make_unique<SimProcess>(SimProcess::withFiles(
+    testing::stopProgram(m_sim, m_app);
+    QVERIFY(testing::startProgram(
+        m_sim, m_app,
         {"/d/旧 1.txt", "/d/旧 2.txt", "/d/旧 3.txt", "/d/旧夹/a.txt", "/d/旧夹/b.txt", "/d/x.txt"},
-        {"--quiet"}));
-    ServiceHosts hosts;
-    hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts, m_runs.path().toStdString() + "/runs",
-                                         &testing::dialogs());
-    m_app->pacer.setPaceScale(0);
-    testing::logInDirectly(*m_app, *m_sim);
-    window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        {}, m_runs.path().toStdString() + "/runs"));
     // Searched for real: a restore needs each entry's id.
     window().findChild<QLineEdit*>(QStringLiteral("查找编辑框"))->setText(QStringLiteral("旧"));
     QTest::mouseClick(window().button(Command::Search), Qt::LeftButton);

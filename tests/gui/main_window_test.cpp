@@ -657,7 +657,7 @@ class MainWindowTest : public QObject {
     QVERIFY(m_app->pacer.stopRequested());
   }
 
-  // Questions go through the answer seam with their default button; pauses and random numbers.
+  // Questions go through the dialogs with their default button; pauses and random numbers.
   void promptsRandomAndPace() {
     Prompts& prompts = m_app->prompts;
     testing::dialogs().answerNext(testing::BoxAnswer::Yes);

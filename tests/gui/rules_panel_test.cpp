@@ -80,21 +80,10 @@ class RulesPanelTest : public QObject {
 
  private slots:
   void init() {
-    m_sim = std::make_unique<SimProcess>(SimProcess::withFiles(kEpisodes, {"--quiet"}));
-    ServiceHosts hosts;
-    hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
-    m_app->pacer.setPaceScale(0);
-    testing::logInDirectly(*m_app, *m_sim);
     QFile::remove(RulesPanel::presetsFile());
-    window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    QVERIFY(testing::startProgram(m_sim, m_app, kEpisodes));
   }
-  void cleanup() {
-    testing::dialogs().clear();
-    m_app.reset();
-    m_sim.reset();
-  }
+  void cleanup() { testing::stopProgram(m_sim, m_app); }
 
   // Rules added through the menu preview at once, in the order they stand; the filters leave the
   // text file out, and the counter numbers the episodes in the order the list shows them. The

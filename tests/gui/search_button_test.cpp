@@ -50,20 +50,9 @@ class SearchButtonTest : public QObject {
  private slots:
   void init() {
     // Every answer takes a while, so that the run can be watched while it waits.
-    m_sim = std::make_unique<SimProcess>(
-        SimProcess::withFiles(accountPaths(), {"--quiet", "--latency-ms", "60"}));
-    ServiceHosts hosts;
-    hosts.web = hosts.staticContent = m_sim->baseUrl();
-    m_app = std::make_unique<DesktopApp>(hosts, std::string(), &testing::dialogs());
-    m_app->pacer.setPaceScale(0);
-    testing::logInDirectly(*m_app, *m_sim);
-    window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    QVERIFY(testing::startProgram(m_sim, m_app, accountPaths(), {"--latency-ms", "60"}));
   }
-  void cleanup() {
-    m_app.reset();
-    m_sim.reset();
-  }
+  void cleanup() { testing::stopProgram(m_sim, m_app); }
 
   void searchButtonListsTheMatchingFiles() {
     window()

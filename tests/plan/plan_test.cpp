@@ -8,6 +8,7 @@
 #include "listing/row_texts.h"
 #include "listing/words.h"
 #include "support/gbk.h"
+#include "support/listed_paths.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -15,24 +16,10 @@ namespace {
 
 using testing::gbk;
 
-struct Row {
-  const char* path;
-  bool folder = false;
-  bool selected = true;
-  bool exact = true;
-};
+using Row = testing::ListedPath;
 
 Listing listingOf(const std::vector<Row>& rows, const char* keyword) {
-  Listing listing(gbk(keyword));
-  for (const Row& r : rows) {
-    ListedFile file;
-    file.path = gbk(r.path);
-    file.name = file.path.substr(file.path.rfind('/') + 1);
-    file.isDir = r.folder;
-    file.selected = r.selected;
-    listing.append(file, r.exact);
-  }
-  return listing;
+  return testing::listingOf(rows, keyword);
 }
 
 RenameRequest replacing(const char* search, const char* with) {

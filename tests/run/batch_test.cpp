@@ -4,22 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "support/gbk.h"
+#include "support/listed_paths.h"
 
 namespace netdisk {
 namespace {
 
 using testing::gbk;
 
-Batch batchOver(std::initializer_list<std::pair<const char*, bool>> paths) {
+Batch batchOver(const std::vector<testing::ListedPath>& rows) {
   Batch batch;
-  batch.listing = Listing("KW");
-  for (const auto& [path, folder] : paths) {
-    ListedFile row;
-    row.path = gbk(path);
-    row.name = row.path.substr(row.path.rfind('/') + 1);
-    row.isDir = folder;
-    batch.listing.append(row);
-  }
+  batch.listing = testing::listingOf(rows, "KW");
   return batch;
 }
 

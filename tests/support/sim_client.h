@@ -12,6 +12,7 @@
 #include "run/batch.h"
 #include "session/command_context.h"
 #include "support/fake_ports.h"
+#include "support/listed_paths.h"
 #include "support/sim_login.h"
 #include "support/sim_process.h"
 #include "text/codepage.h"
@@ -57,20 +58,11 @@ struct SimClient {
     state.sessionValues.userName = session.userName;
   }
 
-  /// Lists these paths (UTF-8) as if a search for `keyword` had found them.
   /// Lists these paths (UTF-8) as if a search for `keyword` had found them; `folders` are
   /// listed as folders.
   void list(const std::vector<std::string>& utf8Paths, const std::string& keyword = {},
             const std::set<std::string>& folders = {}) {
-    state.listing = Listing(codepage::utf8ToGbk(keyword));
-    for (const std::string& path : utf8Paths) {
-      ListedFile row;
-      bool exact = true;
-      row.path = codepage::utf8ToGbk(path, &exact);
-      row.name = row.path.substr(row.path.rfind('/') + 1);
-      row.isDir = folders.count(path) > 0;
-      state.listing.append(row, exact);
-    }
+    state.listing = listingOf(utf8Paths, keyword, folders);
   }
 
   /// The last batch begun (its rows, plan and outcomes); fails the test when there is none.
