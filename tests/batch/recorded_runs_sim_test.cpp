@@ -123,7 +123,7 @@ TEST(RecordedRunsAgainstSim, ResumeSendsOnlyWhatIsLeftAndNeverRenamesTwice) {
 
     b.pacer.onPause = nullptr;
     b.pacer.stop = b.pacer.abort = false;
-    if (tasksEndOnTheirOwn) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (tasksEndOnTheirOwn) b.sim.advanceClock(30);
     const ReplayResult resumed = resumeRun(b.ctx, *run);
     EXPECT_EQ(resumed.refusal, Refusal::None);
     EXPECT_EQ(resumed.run.end, RunEnd::Finished);
@@ -223,7 +223,7 @@ TEST(RecordedRunsAgainstSim, ARowSentAgainThatTheKilledRunsTaskCarriedOutIsASucc
                "filelist=" + list.dump(), s.cookie);
     // The resume comes while that task waits (it is carried out 1.2 s after its submission), so
     // that the task sent again comes after it in the queue.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    b.sim.advanceClock(300);
 
     // Pauses pass for real (3/100 of the service's), so polling outlasts the queued tasks.
     b.pacer.scale = 0.03;

@@ -222,7 +222,7 @@ TEST_F(SimTasks, TaskStepOptionsSetHowLongATaskTakes) {
   start({"/a.txt"}, {"--task-steps", "0", "--task-step-ms", "300"});
   id = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
   EXPECT_EQ(query(id)["status"], "pending");
-  std::this_thread::sleep_for(std::chrono::milliseconds(650));
+  sim_->advanceClock(650);
   EXPECT_EQ(query(id)["status"], "success");
 }
 
@@ -232,14 +232,14 @@ TEST_F(SimTasks, WithAStepTimeATaskIsCarriedOutEvenWhenNobodyQueriesIt) {
   const auto abandoned = rename("/b.txt", "d.txt")["taskid"].get<std::uint64_t>();
   EXPECT_EQ(query(abandoned)["status"], "pending");  // then the client stops polling
   EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(650));
+  sim_->advanceClock(650);
   EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/c.txt", "/d.txt"}));
   EXPECT_EQ(query(never)["status"], "success");
   EXPECT_EQ(query(abandoned)["status"], "success");
 
   start({"/a.txt"}, {"--task-step-ms", "100", "--task-never-ends"});
   const auto id = rename("/a.txt", "c.txt")["taskid"].get<std::uint64_t>();
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  sim_->advanceClock(250);
   EXPECT_EQ(sim_->filePaths(), std::vector<std::string>{"/a.txt"});
   EXPECT_EQ(query(id)["status"], "running");
 }
@@ -282,7 +282,7 @@ TEST_F(SimTasks, SubmissionsTooCloseTogetherGetErrno31034) {
   const nlohmann::json refused = rename("/b.txt", "b1.txt");
   EXPECT_EQ(refused["errno"], 31034);
   EXPECT_EQ(lastSubmitText_.find("taskid"), std::string::npos);
-  std::this_thread::sleep_for(std::chrono::milliseconds(450));
+  sim_->advanceClock(450);
   EXPECT_EQ(submit("delete", R"(["/c.txt"])")["errno"], 0);
 }
 
@@ -340,7 +340,7 @@ TEST_F(SimTasks, TheRateLimitRefusesBeyondItsBucketAndStateCountsRefusals) {
   EXPECT_EQ(query(id)["errno"], 0);
   EXPECT_EQ(query(id)["errno"], 31034);  // the fourth request at once
   EXPECT_EQ(sim_->filePaths(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // one token back at 1 a second
+  sim_->advanceClock(1100);  // one token back at 1 a second
   EXPECT_EQ(query(id)["errno"], 0);
   EXPECT_EQ(query(id)["errno"], 31034);
   EXPECT_EQ(sim_->state()["refusals"], nlohmann::json::parse(R"({"31034":2,"111":1})"));
@@ -382,10 +382,10 @@ TEST_F(SimTasks, ATaskOfManyFilesTakesLonger) {
   const auto single = rename("/f/0", "0y")["taskid"].get<std::uint64_t>();
   const auto group = submit("rename", nlohmann::json(list.begin() + 1, list.end()).dump())["taskid"]
                          .get<std::uint64_t>();
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  sim_->advanceClock(250);
   EXPECT_EQ(query(single)["status"], "success");
   EXPECT_NE(query(group)["status"], "success");  // 20 files: each stage lasts 195 ms
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  sim_->advanceClock(300);
   EXPECT_EQ(query(group)["status"], "success");
 }
 

@@ -118,7 +118,7 @@ TEST(SimRequestLog, ListsRequestsInTheOrderTheyArrivedNotAnswered) {
   // The first request's body comes late, so the second one is answered before it.
   RawConnection slow(sim.port());
   ASSERT_TRUE(slow.send(head + "username=demo"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(sim.waitUntilReading(1));
   EXPECT_TRUE(
       rawExchange(sim.port(), "GET /second HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
           .starts_with("HTTP/1.1 404"));
@@ -133,7 +133,7 @@ TEST(SimRequestLog, ListsRequestsInTheOrderTheyArrivedNotAnswered) {
   // A request that arrived before a reset is not recorded after it, even if answered later.
   RawConnection before(sim.port());
   ASSERT_TRUE(before.send(head + "username=demo"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(sim.waitUntilReading(1));
   sim.reset();
   ASSERT_TRUE(before.send("&password=x"));
   EXPECT_TRUE(before.receiveAll().starts_with("HTTP/1.1 200"));
@@ -185,7 +185,9 @@ TEST(SimProcessStop, SigtermEndsTheSimulatorCleanlyWithAnIdleConnectionOpen) {
   // An idle keep-alive connection must not hold the simulator up.
   std::thread idle(
       [port = sim.port()] { rawExchange(port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n", 3000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Once its request is answered the connection idles.
+  for (int tries = 0; tries < 300 && sim.requests().empty(); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(sim.stop(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));

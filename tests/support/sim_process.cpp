@@ -350,6 +350,19 @@ void SimProcess::reset(bool keepSessions) const {
   if (r.status != 200) throw std::runtime_error("POST /__reset failed");
 }
 
+void SimProcess::advanceClock(int ms) const {
+  const SimResponse r = post("/__clock?advance_ms=" + std::to_string(ms), "");
+  if (r.status != 200) throw std::runtime_error("POST /__clock failed");
+}
+
+bool SimProcess::waitUntilReading(int count) const {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (state().value("reading", 0) > count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 std::string SimProcess::loginCookie(const std::string& user, const std::string& pass) const {
   const std::string body = "username=" + formEncode(user) + "&password=" + formEncode(pass);
   const SimResponse r = post("/login", body);

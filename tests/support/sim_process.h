@@ -61,6 +61,11 @@ class SimProcess {
   nlohmann::json requests() const;
   /// POST /__reset: start data back, tasks and request log cleared, sessions ended unless kept.
   void reset(bool keepSessions = false) const;
+  /// POST /__clock: the simulator's time moves on by `ms`, as if they had passed.
+  void advanceClock(int ms) const;
+  /// Waits (a few seconds at most) until the simulator is reading `count` requests besides the
+  /// one that asks: a request sent in part is under way. False when it never was.
+  bool waitUntilReading(int count) const;
 
   SimResponse get(const std::string& pathAndQuery, const std::string& cookie = "") const;
   SimResponse post(const std::string& pathAndQuery, const std::string& body,

@@ -36,11 +36,13 @@ bool RecordingServer::process_and_close_socket(socket_t sock) {
     if (!strm.waitForRequest()) break;
     // The request's first bytes are here: its place in the arrival order is taken now.
     t_arrival = arrivals_++;
+    ++reading_;
     strm.beginExchange();
     t_control = ExchangeControl{};
     const bool lastOne = count + 1 == kMaxRequestsPerConnection;
     bool connectionClosed = false;
     const bool ok = process_request(strm, lastOne, connectionClosed, nullptr);
+    --reading_;
     if (strm.captured().empty()) break;  // the client closed the connection
 
     const auto elapsed = std::chrono::steady_clock::now() - strm.started();

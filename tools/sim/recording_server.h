@@ -41,6 +41,10 @@ class RecordingServer : public httplib::Server {
   /// The arrival number of the exchange the calling handler serves.
   static std::uint64_t currentArrival();
 
+  /// Requests begun and not yet answered (the one asking included): a test waits for one to be
+  /// under way instead of sleeping.
+  std::uint64_t reading() const { return reading_; }
+
   /// Stops listening and makes open connections end at their next wait.
   void shutdown();
 
@@ -49,6 +53,7 @@ class RecordingServer : public httplib::Server {
 
   std::atomic<bool> stopping_{false};
   std::atomic<std::uint64_t> arrivals_{0};
+  std::atomic<std::uint64_t> reading_{0};
 };
 
 }  // namespace netdisk::sim

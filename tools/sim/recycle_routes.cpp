@@ -51,56 +51,56 @@ void installRecycleRoutes(Simulator& sim, RecordingServer& server) {
                answer["request_id"] = requestId;
                answerJson(res, answer);
              }));
-  server.Post("/api/recycle/restore",
-              guarded(sim, false, [&sim](const Request& req, Response& res) {
-                const FormFields query = parseForm(rawQuery(req.target));
-                const std::uint64_t requestId = sim.nextRequestId();
-                ExchangeControl& control = RecordingServer::current();
-                std::lock_guard lock(sim.mutex);
-                int refusal = 0;
-                const Session* session = apiSession(sim, req, query, refusal);
-                if (session == nullptr) return answerJson(res, errnoAnswer(refusal, requestId));
-                Account& account = sim.accountOf(session->user);
-                const auto field = fieldValue(parseForm(req.body), "fidlist");
-                nlohmann::json list = field ? nlohmann::json::parse(*field, nullptr, false)
-                                            : nlohmann::json(nlohmann::json::value_t::discarded);
-                if (list.is_discarded() || !checkIdList(list)) {
-                  control.note = "refused: bad fidlist";
-                  return answerJson(res, errnoAnswer(kErrnoParams, requestId));
-                }
-                if (list.size() > static_cast<size_t>(sim.options.maxFilesPerTask)) {
-                  control.note = "refused: too many files";
-                  return answerJson(res, errnoAnswer(kErrnoTooMany, requestId));
-                }
-                if (sim.options.busyWhileRunning &&
-                    sim.tasks.anyUnfinished(session->user, sim.accounts, sim.options)) {
-                  control.note = "refused: another task is running";
-                  ++sim.refusals[kErrnoBusy];
-                  return answerJson(res, errnoAnswer(kErrnoBusy, requestId));
-                }
-                nlohmann::ordered_json answer;
-                if (sim.options.restoreAtOnce) {
-                  const std::vector<FailedItem> failed = restoreItems(list, account);
-                  nlohmann::ordered_json info = nlohmann::ordered_json::array();
-                  for (const FailedItem& item : failed)
-                    info.push_back({{"fs_id", item.fsId}, {"errno", item.errorCode}});
-                  control.note = "restore (" + std::to_string(list.size()) + ") at once, " +
-                                 std::to_string(failed.size()) + " failed";
-                  answer["errno"] = failed.empty() ? 0 : kErrnoPartlyDone;
-                  answer["info"] = std::move(info);
-                  answer["request_id"] = requestId;
-                  return answerJson(res, answer);
-                }
-                const std::string ids = list.dump();
-                const std::uint64_t taskId =
-                    sim.tasks.submit(TaskKind::Restore, std::move(list), session->user);
-                control.note = "task " + std::to_string(taskId) + " restore " + ids;
-                answer["errno"] = 0;
-                answer["info"] = nlohmann::ordered_json::array();
-                answer["request_id"] = requestId;
-                answer["taskid"] = taskId;
-                answerJson(res, answer);
-              }));
+  server.Post(
+      "/api/recycle/restore", guarded(sim, false, [&sim](const Request& req, Response& res) {
+        const FormFields query = parseForm(rawQuery(req.target));
+        const std::uint64_t requestId = sim.nextRequestId();
+        ExchangeControl& control = RecordingServer::current();
+        std::lock_guard lock(sim.mutex);
+        int refusal = 0;
+        const Session* session = apiSession(sim, req, query, refusal);
+        if (session == nullptr) return answerJson(res, errnoAnswer(refusal, requestId));
+        Account& account = sim.accountOf(session->user);
+        const auto field = fieldValue(parseForm(req.body), "fidlist");
+        nlohmann::json list = field ? nlohmann::json::parse(*field, nullptr, false)
+                                    : nlohmann::json(nlohmann::json::value_t::discarded);
+        if (list.is_discarded() || !checkIdList(list)) {
+          control.note = "refused: bad fidlist";
+          return answerJson(res, errnoAnswer(kErrnoParams, requestId));
+        }
+        if (list.size() > static_cast<size_t>(sim.options.maxFilesPerTask)) {
+          control.note = "refused: too many files";
+          return answerJson(res, errnoAnswer(kErrnoTooMany, requestId));
+        }
+        if (sim.options.busyWhileRunning &&
+            sim.tasks.anyUnfinished(session->user, sim.clock.now(), sim.accounts, sim.options)) {
+          control.note = "refused: another task is running";
+          ++sim.refusals[kErrnoBusy];
+          return answerJson(res, errnoAnswer(kErrnoBusy, requestId));
+        }
+        nlohmann::ordered_json answer;
+        if (sim.options.restoreAtOnce) {
+          const std::vector<FailedItem> failed = restoreItems(list, account);
+          nlohmann::ordered_json info = nlohmann::ordered_json::array();
+          for (const FailedItem& item : failed)
+            info.push_back({{"fs_id", item.fsId}, {"errno", item.errorCode}});
+          control.note = "restore (" + std::to_string(list.size()) + ") at once, " +
+                         std::to_string(failed.size()) + " failed";
+          answer["errno"] = failed.empty() ? 0 : kErrnoPartlyDone;
+          answer["info"] = std::move(info);
+          answer["request_id"] = requestId;
+          return answerJson(res, answer);
+        }
+        const std::string ids = list.dump();
+        const std::uint64_t taskId =
+            sim.tasks.submit(TaskKind::Restore, std::move(list), session->user, sim.clock.now());
+        control.note = "task " + std::to_string(taskId) + " restore " + ids;
+        answer["errno"] = 0;
+        answer["info"] = nlohmann::ordered_json::array();
+        answer["request_id"] = requestId;
+        answer["taskid"] = taskId;
+        answerJson(res, answer);
+      }));
 }
 
 }  // namespace netdisk::sim

@@ -63,7 +63,7 @@ const Session* apiSession(Simulator& sim, const Request& req, const FormFields& 
     refusal = kErrnoPageExpired;
     return nullptr;
   }
-  if (!sim.rateLimit.take(std::chrono::steady_clock::now())) {
+  if (!sim.rateLimit.take(sim.clock.now())) {
     refusal = kErrnoTooFrequent;
     ++sim.refusals[kErrnoTooFrequent];
     return nullptr;

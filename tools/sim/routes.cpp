@@ -11,13 +11,14 @@ void installTestRoutes(Simulator& sim, RecordingServer& server) {
   const auto accountAsked = [&sim](const Request& req) -> Account& {
     return sim.accountOf(fieldValue(parseForm(rawQuery(req.target)), "account").value_or(""));
   };
-  server.Get("/__state", [&sim, accountAsked](const Request& req, Response& res) {
+  server.Get("/__state", [&sim, &server, accountAsked](const Request& req, Response& res) {
     std::lock_guard lock(sim.mutex);
     nlohmann::ordered_json state = accountAsked(req).stateJson();
     nlohmann::ordered_json refusals = nlohmann::ordered_json::object();
     for (const int errorNumber : {kErrnoTooFrequent, kErrnoBusy})
       refusals[std::to_string(errorNumber)] = sim.refusals[errorNumber];
     state["refusals"] = refusals;
+    state["reading"] = server.reading();
     res.set_content(plainJson(state), kJsonType);
   });
   server.Get("/__requests", [&sim](const Request&, Response& res) {
@@ -27,6 +28,20 @@ void installTestRoutes(Simulator& sim, RecordingServer& server) {
   server.Post("/__purge", [&sim, accountAsked](const Request& req, Response& res) {
     std::lock_guard lock(sim.mutex);
     accountAsked(req).purge();
+    res.set_content(plainJson({{"ok", true}}), kJsonType);
+  });
+  // The simulator's time moved on, as if that much had passed: tasks due end, buckets refill.
+  server.Post("/__clock", [&sim](const Request& req, Response& res) {
+    long long ms = 0;
+    if (!parseWhole(fieldValue(parseForm(rawQuery(req.target)), "advance_ms"), ms)) {
+      res.status = 400;
+      return;
+    }
+    {
+      std::lock_guard lock(sim.mutex);
+      sim.clock.advance(std::chrono::milliseconds(ms));
+    }
+    sim.settleTasks();
     res.set_content(plainJson({{"ok", true}}), kJsonType);
   });
   server.Post("/__reset", [&sim](const Request& req, Response& res) {

@@ -60,7 +60,7 @@ void Simulator::settleTasks() {
   std::vector<std::pair<std::uint64_t, TaskAnswer>> ended;
   {
     std::lock_guard lock(mutex);
-    ended = tasks.settleDue(accounts, options);
+    ended = tasks.settleDue(clock.now(), accounts, options);
   }
   if (options.quiet) return;
   for (const auto& [id, end] : ended) {

@@ -15,13 +15,14 @@
 #include "recording_server.h"
 #include "request_log.h"
 #include "sessions.h"
+#include "sim_clock.h"
 #include "tasks.h"
 
 namespace netdisk::sim {
 
 /// The whole simulated service: its accounts (each with files of its own), their sessions and
-/// tasks, the request log. `mutex` guards accounts, sessions, tasks, lastSubmit, rateLimit and
-/// refusals.
+/// tasks, the request log. `mutex` guards clock, accounts, sessions, tasks, lastSubmit, rateLimit
+/// and refusals.
 struct Simulator {
   Simulator(Options options, const std::vector<std::string>& paths);
 
@@ -45,6 +46,7 @@ struct Simulator {
 
   const Options options;
   std::mutex mutex;
+  SimClock clock;
   Accounts accounts;
   std::string firstUser;
   Sessions sessions;

@@ -42,55 +42,57 @@ std::string describeList(const nlohmann::json& list, TaskKind kind) {
 }  // namespace
 
 void installTaskRoutes(Simulator& sim, RecordingServer& server) {
-  server.Post("/api/filemanager", guarded(sim, false, [&sim](const Request& req, Response& res) {
-                const FormFields query = parseForm(rawQuery(req.target));
-                const std::uint64_t requestId = sim.nextRequestId();
-                ExchangeControl& control = RecordingServer::current();
-                std::lock_guard lock(sim.mutex);
-                int refusal = 0;
-                const Session* session = apiSession(sim, req, query, refusal);
-                if (session == nullptr) return answerJson(res, errnoAnswer(refusal, requestId));
-                const std::string opera = fieldValue(query, "opera").value_or("");
-                const TaskKind kind = opera == "delete" ? TaskKind::Delete : TaskKind::Rename;
-                const auto fileList = fieldValue(parseForm(req.body), "filelist");
-                nlohmann::json list = fileList ? nlohmann::json::parse(*fileList, nullptr, false)
-                                               : nlohmann::json(nlohmann::json::value_t::discarded);
-                if ((opera != "rename" && opera != "delete") || list.is_discarded() ||
-                    !checkFileList(list, kind)) {
-                  control.note = "refused: bad opera or filelist";
-                  return answerJson(res, errnoAnswer(kErrnoParams, requestId));
-                }
-                const auto refuse = [&](int errorNumber, const char* why) {
-                  control.note = std::string("refused: ") + why;
-                  answerJson(res, errnoAnswer(errorNumber, requestId));
-                };
-                if (list.size() > static_cast<size_t>(sim.options.maxFilesPerTask))
-                  return refuse(kErrnoTooMany, "too many files");
-                if (kind == TaskKind::Delete && sim.options.verifyDeletes)
-                  return refuse(kErrnoVerify, "verification needed");
-                if (sim.options.busyWhileRunning &&
-                    sim.tasks.anyUnfinished(session->user, sim.accounts, sim.options)) {
-                  ++sim.refusals[kErrnoBusy];
-                  return refuse(kErrnoBusy, "another task is running");
-                }
-                const auto now = std::chrono::steady_clock::now();
-                if (sim.options.minIntervalMs > 0 && sim.lastSubmit &&
-                    now - *sim.lastSubmit < std::chrono::milliseconds(sim.options.minIntervalMs)) {
-                  control.note = "refused: too frequent";
-                  ++sim.refusals[kErrnoTooFrequent];
-                  return answerJson(res, errnoAnswer(kErrnoTooFrequent, requestId));
-                }
-                sim.lastSubmit = now;
-                const std::string description = describeList(list, kind);
-                const std::uint64_t taskId = sim.tasks.submit(kind, std::move(list), session->user);
-                control.note = "task " + std::to_string(taskId) + " " + description;
-                nlohmann::ordered_json answer;
-                answer["errno"] = 0;
-                answer["info"] = nlohmann::ordered_json::array();
-                answer["request_id"] = requestId;
-                answer["taskid"] = taskId;
-                answerJson(res, answer);
-              }));
+  server.Post(
+      "/api/filemanager", guarded(sim, false, [&sim](const Request& req, Response& res) {
+        const FormFields query = parseForm(rawQuery(req.target));
+        const std::uint64_t requestId = sim.nextRequestId();
+        ExchangeControl& control = RecordingServer::current();
+        std::lock_guard lock(sim.mutex);
+        int refusal = 0;
+        const Session* session = apiSession(sim, req, query, refusal);
+        if (session == nullptr) return answerJson(res, errnoAnswer(refusal, requestId));
+        const std::string opera = fieldValue(query, "opera").value_or("");
+        const TaskKind kind = opera == "delete" ? TaskKind::Delete : TaskKind::Rename;
+        const auto fileList = fieldValue(parseForm(req.body), "filelist");
+        nlohmann::json list = fileList ? nlohmann::json::parse(*fileList, nullptr, false)
+                                       : nlohmann::json(nlohmann::json::value_t::discarded);
+        if ((opera != "rename" && opera != "delete") || list.is_discarded() ||
+            !checkFileList(list, kind)) {
+          control.note = "refused: bad opera or filelist";
+          return answerJson(res, errnoAnswer(kErrnoParams, requestId));
+        }
+        const auto refuse = [&](int errorNumber, const char* why) {
+          control.note = std::string("refused: ") + why;
+          answerJson(res, errnoAnswer(errorNumber, requestId));
+        };
+        if (list.size() > static_cast<size_t>(sim.options.maxFilesPerTask))
+          return refuse(kErrnoTooMany, "too many files");
+        if (kind == TaskKind::Delete && sim.options.verifyDeletes)
+          return refuse(kErrnoVerify, "verification needed");
+        if (sim.options.busyWhileRunning &&
+            sim.tasks.anyUnfinished(session->user, sim.clock.now(), sim.accounts, sim.options)) {
+          ++sim.refusals[kErrnoBusy];
+          return refuse(kErrnoBusy, "another task is running");
+        }
+        const auto now = sim.clock.now();
+        if (sim.options.minIntervalMs > 0 && sim.lastSubmit &&
+            now - *sim.lastSubmit < std::chrono::milliseconds(sim.options.minIntervalMs)) {
+          control.note = "refused: too frequent";
+          ++sim.refusals[kErrnoTooFrequent];
+          return answerJson(res, errnoAnswer(kErrnoTooFrequent, requestId));
+        }
+        sim.lastSubmit = now;
+        const std::string description = describeList(list, kind);
+        const std::uint64_t taskId =
+            sim.tasks.submit(kind, std::move(list), session->user, sim.clock.now());
+        control.note = "task " + std::to_string(taskId) + " " + description;
+        nlohmann::ordered_json answer;
+        answer["errno"] = 0;
+        answer["info"] = nlohmann::ordered_json::array();
+        answer["request_id"] = requestId;
+        answer["taskid"] = taskId;
+        answerJson(res, answer);
+      }));
   const Handler taskQuery = [&sim](const Request& req, Response& res) {
     const FormFields query = parseForm(rawQuery(req.target));
     const std::uint64_t requestId = sim.nextRequestId();
@@ -101,7 +103,7 @@ void installTaskRoutes(Simulator& sim, RecordingServer& server) {
     long long id = 0;
     const TaskAnswer task = parseWhole(fieldValue(query, "taskid"), id)
                                 ? sim.tasks.query(static_cast<std::uint64_t>(id), session->user,
-                                                  sim.accounts, sim.options)
+                                                  sim.clock.now(), sim.accounts, sim.options)
                                 : TaskAnswer{};
     if (!task.known) return answerJson(res, errnoAnswer(kErrnoParams, requestId));
     nlohmann::ordered_json answer;

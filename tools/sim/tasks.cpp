@@ -13,24 +13,26 @@ constexpr std::uint64_t kFirstTaskId = 300000000000000;
 
 }  // namespace
 
-std::uint64_t TaskBook::submit(TaskKind kind, nlohmann::json list, std::string user) {
+std::uint64_t TaskBook::submit(TaskKind kind, nlohmann::json list, std::string user,
+                               std::chrono::steady_clock::time_point now) {
   const std::uint64_t id = kFirstTaskId + nextId_++;
   Task task;
   task.kind = kind;
   task.list = std::move(list);
   task.user = std::move(user);
-  task.submitted = std::chrono::steady_clock::now();
+  task.submitted = now;
   task.stageStart = task.submitted;
   tasks_.emplace(id, std::move(task));
   return id;
 }
 
-TaskAnswer TaskBook::query(std::uint64_t id, const std::string& user, Accounts& accounts,
+TaskAnswer TaskBook::query(std::uint64_t id, const std::string& user,
+                           std::chrono::steady_clock::time_point now, Accounts& accounts,
                            const Options& options) {
   const auto it = tasks_.find(id);
   if (it == tasks_.end() || it->second.user != user) return {};
   Task& task = it->second;
-  const bool endedNow = advance(task, std::chrono::steady_clock::now(), accounts, options);
+  const bool endedNow = advance(task, now, accounts, options);
   ++task.queriesInStage;
   TaskAnswer answer = answerOf(task);
   answer.endedNow = endedNow;
@@ -42,11 +44,10 @@ TaskAnswer TaskBook::query(std::uint64_t id, const std::string& user, Accounts& 
   return answer;
 }
 
-std::vector<std::pair<std::uint64_t, TaskAnswer>> TaskBook::settleDue(Accounts& accounts,
-                                                                      const Options& options) {
+std::vector<std::pair<std::uint64_t, TaskAnswer>> TaskBook::settleDue(
+    std::chrono::steady_clock::time_point now, Accounts& accounts, const Options& options) {
   std::vector<std::pair<std::uint64_t, TaskAnswer>> ended;
   if (options.taskStepMs == 0) return ended;
-  const auto now = std::chrono::steady_clock::now();
   for (auto& [id, task] : tasks_) {
     if (task.stage != Stage::Ended && advance(task, now, accounts, options)) {
       TaskAnswer answer = answerOf(task);
@@ -57,8 +58,9 @@ std::vector<std::pair<std::uint64_t, TaskAnswer>> TaskBook::settleDue(Accounts& 
   return ended;
 }
 
-bool TaskBook::anyUnfinished(const std::string& user, Accounts& accounts, const Options& options) {
-  settleDue(accounts, options);
+bool TaskBook::anyUnfinished(const std::string& user, std::chrono::steady_clock::time_point now,
+                             Accounts& accounts, const Options& options) {
+  settleDue(now, accounts, options);
   for (const auto& [id, task] : tasks_)
     if (task.user == user && task.stage != Stage::Ended) return true;
   return false;

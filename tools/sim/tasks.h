@@ -45,20 +45,24 @@ std::vector<FailedItem> restoreItems(const nlohmann::json& fsIds, Account& accou
 /// mutex guards it.
 class TaskBook {
  public:
+  /// Times are the simulator's clock (`now`).
   /// Registers a task of `user` over a checked file list; gives its id.
-  std::uint64_t submit(TaskKind kind, nlohmann::json list, std::string user);
+  std::uint64_t submit(TaskKind kind, nlohmann::json list, std::string user,
+                       std::chrono::steady_clock::time_point now);
 
   /// The task `id` of `user` (another user's task is not known to them).
-  TaskAnswer query(std::uint64_t id, const std::string& user, Accounts& accounts,
+  TaskAnswer query(std::uint64_t id, const std::string& user,
+                   std::chrono::steady_clock::time_point now, Accounts& accounts,
                    const Options& options);
 
   /// Ends every task whose time is over (only with a step time), as the service carries tasks
   /// out whether anyone asks; gives the ids and ends of those it ended.
-  std::vector<std::pair<std::uint64_t, TaskAnswer>> settleDue(Accounts& accounts,
-                                                              const Options& options);
+  std::vector<std::pair<std::uint64_t, TaskAnswer>> settleDue(
+      std::chrono::steady_clock::time_point now, Accounts& accounts, const Options& options);
 
   /// Whether a task of `user` has not ended yet (tasks whose time is over are ended first).
-  bool anyUnfinished(const std::string& user, Accounts& accounts, const Options& options);
+  bool anyUnfinished(const std::string& user, std::chrono::steady_clock::time_point now,
+                     Accounts& accounts, const Options& options);
 
   void clear();
 
