@@ -4,6 +4,7 @@
 #include "plan/rename_rules.h"
 #include "text/codepage.h"
 #include "text/compiled_pattern.h"
+#include "text/replacement_template.h"
 
 namespace netdisk {
 namespace {
@@ -53,20 +54,13 @@ Text changeCase(std::string_view text, LetterCase to) {
   return out;
 }
 
-// A piece of a regex template: literal text, a group's match, or a counter.
-struct Piece {
-  enum class Kind { Literal, Group, Counter } kind = Kind::Literal;
-  std::u16string literal;
-  std::size_t index = 0;  // the group's number, or the counter's place
-};
-
 }  // namespace
 
 struct RuleChain::Step {
   Rule rule;
   CountedText with, prefix, suffix, text;
   std::shared_ptr<const CompiledPattern> pattern;
-  std::vector<Piece> pieces;
+  ReplacementTemplate replacement;
   std::vector<Counter> counters;
 
   bool counts() const {
@@ -74,65 +68,26 @@ struct RuleChain::Step {
            !counters.empty();
   }
 
-  // The template of a regex rule as pieces; false with `error` when it names a group the
-  // pattern lacks.
+  // The template of a regex rule, its counters as holes; false with `error` when it names a
+  // group the pattern lacks.
   bool readTemplate(const CountedText& counted, RuleError& error) {
     for (std::size_t part = 0; part < counted.literals.size(); ++part) {
-      const std::u16string units = codepage::gbkToUtf16(counted.literals[part]);
-      Piece literal;
-      const auto flush = [&] {
-        if (!literal.literal.empty()) pieces.push_back(std::move(literal));
-        literal = Piece{};
-      };
-      for (std::size_t i = 0; i < units.size(); ++i) {
-        if (units[i] != u'$' || i + 1 == units.size()) {
-          literal.literal += units[i];
-          continue;
-        }
-        const char16_t next = units[i + 1];
-        if (next == u'$') {
-          literal.literal += u'$';
-          ++i;
-        } else if (next >= u'0' && next <= u'9') {
-          std::size_t group = next - u'0';
-          std::size_t used = 1;
-          if (i + 2 < units.size() && units[i + 2] >= u'0' && units[i + 2] <= u'9') {
-            group = group * 10 + (units[i + 2] - u'0');
-            used = 2;
-          }
-          if (group > pattern->groupCount()) {
-            error.fault = RuleFault::GroupNumber;
-            error.at = group;
-            error.groups = pattern->groupCount();
-            return false;
-          }
-          flush();
-          pieces.push_back({Piece::Kind::Group, {}, group});
-          i += used;
-        } else if (next == u'{') {
-          const std::size_t close = units.find(u'}', i + 2);
-          if (close == std::u16string::npos) {
-            literal.literal += u'$';
-            continue;
-          }
-          const std::u16string_view name(units.data() + i + 2, close - i - 2);
-          const int group = pattern->groupNumber(name);
-          if (group < 0) {
-            error.fault = RuleFault::GroupName;
-            error.detail = codepage::gbkToUtf8(codepage::utf16ToGbk(name));
-            return false;
-          }
-          flush();
-          pieces.push_back({Piece::Kind::Group, {}, static_cast<std::size_t>(group)});
-          i = close;
+      TemplateFault fault;
+      if (!replacement.append(codepage::gbkToUtf16(counted.literals[part]), TemplateDialect::Rules,
+                              *pattern, &fault)) {
+        if (fault.kind == TemplateFault::Kind::GroupNumber) {
+          error.fault = RuleFault::GroupNumber;
+          error.at = fault.group;
+          error.groups = pattern->groupCount();
         } else {
-          literal.literal += u'$';
+          error.fault = RuleFault::GroupName;
+          error.detail = codepage::gbkToUtf8(codepage::utf16ToGbk(fault.name));
         }
+        return false;
       }
-      flush();
       if (part < counted.counters.size()) {
         counters.push_back(counted.counters[part]);
-        pieces.push_back({Piece::Kind::Counter, {}, counters.size() - 1});
+        replacement.appendHole();
       }
     }
     return true;
@@ -153,21 +108,9 @@ struct RuleChain::Step {
     for (std::size_t m = 0; m < matches; ++m) {
       const std::size_t* span = spans.data() + m * pairs * 2;
       out.append(subject, copied, span[0] - copied);
-      for (const Piece& piece : pieces) {
-        switch (piece.kind) {
-          case Piece::Kind::Literal:
-            out += piece.literal;
-            break;
-          case Piece::Kind::Group:
-            if (span[piece.index * 2] != kUnsetOffset)
-              out.append(subject, span[piece.index * 2],
-                         span[piece.index * 2 + 1] - span[piece.index * 2]);
-            break;
-          case Piece::Kind::Counter:
-            out += codepage::gbkToUtf16(counters[piece.index].at(counted));
-            break;
-        }
-      }
+      replacement.expand(subject, span, out, [&](std::size_t hole) {
+        return codepage::gbkToUtf16(counters[hole].at(counted));
+      });
       copied = span[1];
     }
     out.append(subject, copied, std::u16string::npos);

@@ -11,6 +11,7 @@
 
 #include "text/codepage.h"
 #include "text/compiled_pattern.h"
+#include "text/replacement_template.h"
 
 namespace netdisk {
 
@@ -113,52 +114,6 @@ namespace {
 
 constexpr std::string_view kQuoteMarker = "#\xD2\xFD\xBA\xC5";  // #引号 in GBK
 
-// Appends one replacement in the script replacement syntax: $$, $&, $` and $', and $n or $nn
-// for a group that exists (an unset group gives nothing); any other "$" stands for itself.
-void expandReplacement(std::u16string_view with, std::u16string_view subject, const size_t* spans,
-                       size_t groups, std::u16string& out) {
-  const auto appendSpan = [&](size_t begin, size_t end) {
-    if (begin != kUnsetOffset) out.append(subject.substr(begin, end - begin));
-  };
-  const auto digit = [&](size_t i) {
-    return i < with.size() && with[i] >= u'0' && with[i] <= u'9';
-  };
-  for (size_t i = 0; i < with.size(); ++i) {
-    if (with[i] != u'$' || i + 1 == with.size()) {
-      out += with[i];
-      continue;
-    }
-    const char16_t next = with[i + 1];
-    if (next == u'$') {
-      out += u'$';
-      ++i;
-    } else if (next == u'&') {
-      appendSpan(spans[0], spans[1]);
-      ++i;
-    } else if (next == u'`') {
-      appendSpan(0, spans[0]);
-      ++i;
-    } else if (next == u'\'') {
-      appendSpan(spans[1], subject.size());
-      ++i;
-    } else if (digit(i + 1)) {
-      const size_t one = with[i + 1] - u'0';
-      const size_t two = digit(i + 2) ? one * 10 + (with[i + 2] - u'0') : 0;
-      if (two >= 1 && two <= groups) {
-        appendSpan(spans[two * 2], spans[two * 2 + 1]);
-        i += 2;
-      } else if (one >= 1 && one <= groups) {
-        appendSpan(spans[one * 2], spans[one * 2 + 1]);
-        ++i;
-      } else {
-        out += u'$';
-      }
-    } else {
-      out += u'$';
-    }
-  }
-}
-
 }  // namespace
 
 RegexMatcher::RegexMatcher() = default;
@@ -230,16 +185,17 @@ Text RegexMatcher::spanText(int match, int group, int* position) const {
 
 Text RegexMatcher::replace(std::optional<std::string_view> replacement) const {
   if (!m_matches) return Text();
-  const std::u16string with = codepage::gbkToUtf16(replacement.value_or(std::string_view()));
+  ReplacementTemplate with;
+  with.append(codepage::gbkToUtf16(replacement.value_or(std::string_view())),
+              TemplateDialect::Script, *m_engine->compiled);
   const std::u16string_view units = m_subject->units;
-  const size_t groups = m_matches->groups;
   std::u16string out;
   out.reserve(units.size());
   size_t copied = 0;
   for (size_t m = 1; m <= m_matches->count; ++m) {
     const size_t* spans = m_matches->match(static_cast<int>(m));
     out.append(units.substr(copied, spans[0] - copied));
-    expandReplacement(with, units, spans, groups, out);
+    with.expand(units, spans, out);
     copied = spans[1];
   }
   out.append(units.substr(copied));
