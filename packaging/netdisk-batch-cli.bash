@@ -48,7 +48,7 @@ _netdisk_batch_cli() {
     rename) options="--regex --to --ignore-case --scope --case --rules --mapping $batch" ;;
     delete) options="--yes --include-folders --pages --dry-run --paths-from --only --ext --json" ;;
     history) options="--json" ;;
-    undo|retry|resume) options="--json" ;;
+    undo|retry|resume) options="--yes --json" ;;
     *) options="" ;;
   esac
   COMPREPLY=($(compgen -W "$options" -- "$cur"))

@@ -46,22 +46,28 @@ const std::vector<Subcommand>& subcommandTable() {
        &runDelete},
       {"history", "[--json]",
        "lists the recorded runs, newest first: id, start, kind, rows, successes, failures, "
-       "rows whose outcome is unknown, skipped rows, whether the run ended, was interrupted or "
-       "its record is damaged, the account and the service host",
+       "rows whose outcome is unknown, skipped rows, its state (ended, interrupted, unsent: it "
+       "never sent anything, given-up: its resume was declined, damaged: rows are missing from "
+       "its record or a damaged line leaves rows unsettled; \", undone\" once an undo took it "
+       "back), the account and the service host",
        &runHistory},
-      {"undo", "[RUN] [--json]",
-       "takes back a run (the newest without RUN), as a run of its own: renamed files get their "
-       "old names back, deleted files are restored from the recycle bin; rows whose outcome was "
-       "never learnt are looked up first; refused for another account's run",
+      {"undo", "[RUN] [--yes] [--json]",
+       "takes back a run, as a run of its own: renamed files get their old names back (each "
+       "followed by its id), deleted files are restored from the recycle bin, restored files "
+       "are deleted again (only with --yes); rows whose outcome was never learnt are looked up "
+       "first. Without RUN: the newest run not yet undone that is not itself an undo (an undo "
+       "is taken back only by its id); a run is undone once; refused for another account's run",
        &runUndo},
-      {"retry", "[RUN] [--json]",
-       "sends the rows of a run that failed again, with the same new names; rows whose outcome "
-       "was never learnt are looked up first and sent only when they were not carried out",
+      {"retry", "[RUN] [--yes] [--json]",
+       "sends the rows of a run that failed again, with the same new names (a delete's only "
+       "with --yes); rows whose outcome was never learnt are looked up first and sent only when "
+       "they were not carried out; ends with the whole run's counts",
        &runRetry},
-      {"resume", "[RUN] [--json]",
-       "continues an interrupted run (the newest one without RUN): its last task is asked "
-       "about, rows whose outcome is unknown are looked up and sent only when they were not "
-       "carried out, rows never sent are sent",
+      {"resume", "[RUN] [--yes] [--json]",
+       "continues an interrupted run (the newest one without RUN; a run that never sent "
+       "anything is not interrupted): its last task is asked about, rows whose outcome is "
+       "unknown are looked up and sent only when they were not carried out, rows never sent "
+       "are sent (a delete's only with --yes); ends with the whole run's counts",
        &runResume},
       {"export", "[RUN]",
        "prints the rows of a run as CSV (UTF-8 with a byte order mark; a cell that would begin "
