@@ -16,7 +16,9 @@ foreach(file
     share/metainfo/${APP_ID}.metainfo.xml
     share/man/man1/netdisk-batch-cli.1.gz
     share/man/man1/netdisk-batch.1.gz
-    share/bash-completion/completions/netdisk-batch-cli)
+    share/bash-completion/completions/netdisk-batch-cli
+    share/doc/netdisk-batch/copyright
+    share/doc/netdisk-batch/changelog.gz)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
