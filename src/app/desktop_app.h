@@ -32,6 +32,9 @@ class DesktopApp {
   void offerResume();
   /// The history window; its actions run as commands.
   void showHistory();
+  /// The runs the main window's buttons act on (after every run): the newest run not yet undone
+  /// for 撤销 (as the core chooses it), the newest run for 重试失败项 and 继续.
+  void noteLastRun();
 
   std::unique_ptr<ui::Dialogs> shownDialogs;  // when none were given
   ui::Dialogs& dialogs;
@@ -50,9 +53,6 @@ class DesktopApp {
   void wireCommands();
   /// Undo of the run `m_undoTarget`, retry or resume of `m_target` (a login first when needed).
   void replay(Command command);
-  /// The runs the main window's buttons act on: the newest run not yet undone for 撤销 (as the
-  /// core chooses it), the newest run for 重试失败项 and 继续.
-  void noteLastRun();
   /// After a run: says so in a box when its record could not be written; offers undo and retry.
   void afterRun(const RunResult& result);
 

@@ -69,6 +69,9 @@ TEST(RecoveryAgainstSim, ResumeOfShiftedNamesSendsWhatIsLeftToItsOwnFile) {
 
   const ReplayResult resumed = resumeRun(b.ctx, *findRun(folder, {}, true));
   EXPECT_EQ(resumed.run.end, RunEnd::Finished);
+  // The resume sent one row; the whole run counts all three.
+  EXPECT_EQ(resumed.run.totals.succeeded, 1u);
+  EXPECT_EQ(resumed.wholeRun.succeeded, 3u);
   auto now = idsByPath(b);
   EXPECT_EQ(now.at("/u/KW 2.txt"), start.at("/u/KW 1.txt"));
   EXPECT_EQ(now.at("/u/KW 3.txt"), start.at("/u/KW 2.txt"));
@@ -120,6 +123,28 @@ TEST(RecoveryAgainstSim, AFirstStopDuringATaskFollowsItToItsEndAndSendsNothingMo
   EXPECT_EQ(stopped.totals.skipped, 20u);
   EXPECT_EQ(b.requestsTo("/api/filemanager"), 1);
   EXPECT_EQ(b.expectRenameRowsAgree(b.before), 0);
+}
+
+TEST(RecoveryAgainstSim, ARecordThatNamesNoAccountIsNobodys) {
+  SimBatch b(kwFiles(2), {"--quiet"});
+  const std::string folder = freshFolder("no-account");
+  b.search("KW");
+  Batch recorded;
+  recorded.listing = b.state.listing;
+  recorded.plan = planRename(recorded.listing, replacing("KW", "X"));
+  RunHeader header;  // no account: written by hand, or by a program that did not know it
+  header.kind = RunKind::Replace;
+  header.host = b.hosts.web;
+  std::string why;
+  auto journal = RunJournal::begin(folder, header, recorded, why);
+  ASSERT_TRUE(journal) << why;
+  journal->sending({0, 1});
+  journal.reset();
+  const std::size_t before = b.sim.requests().size();
+  const RecordedRun run = *findRun(folder, {});
+  EXPECT_EQ(undoRun(b.ctx, folder, run).refusal, Refusal::OtherAccount);
+  EXPECT_EQ(resumeRun(b.ctx, run).refusal, Refusal::OtherAccount);
+  EXPECT_EQ(b.sim.requests().size(), before);
 }
 
 }  // namespace

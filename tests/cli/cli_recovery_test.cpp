@@ -80,6 +80,32 @@ TEST_F(BatchCli, NothingIsAskedOfTheServiceBeforeTheCommandLineIsChecked) {
   EXPECT_EQ(files(), (std::set<std::string>{"/e/X 1.txt"}));
 }
 
+TEST_F(BatchCli, EveryRowSaysWhereItIsAfterTheRunFoldersRenamedIncluded) {
+  start({"/j/KW/KW a.txt", "/j/KW/KW b.txt", "/j/KW/in/KW c.txt", "/j/KW d.txt", "/j/x.txt"});
+  // Every "after" is a path the account holds (files and folders), and every row has one.
+  const auto expectAfterInAccount = [&](const CliRun& r, std::size_t rows) {
+    std::set<std::string> account = files();
+    const nlohmann::json state = sim->state();
+    for (const auto& folder : state["folders"]) account.insert(folder["path"].get<std::string>());
+    const std::vector<nlohmann::json> printed = r.jsonRows();
+    EXPECT_EQ(printed.size(), rows) << r.out;
+    for (const auto& row : printed) {
+      ASSERT_TRUE(row["after"].is_string()) << row.dump();
+      EXPECT_TRUE(account.count(row["after"].get<std::string>())) << row.dump();
+    }
+  };
+  const CliRun renamed = run({"replace", "KW", "--with", "X", "--json"});
+  EXPECT_EQ(renamed.code, 0) << renamed.err;
+  EXPECT_EQ(files(), (std::set<std::string>{"/j/X/X a.txt", "/j/X/X b.txt", "/j/X/in/X c.txt",
+                                            "/j/X d.txt", "/j/x.txt"}));
+  expectAfterInAccount(renamed, 5);  // the folder and the four files
+  const CliRun undone = run({"undo", "--json"});
+  EXPECT_EQ(undone.code, 0) << undone.err;
+  expectAfterInAccount(undone, 5);
+  EXPECT_EQ(files(), (std::set<std::string>{"/j/KW/KW a.txt", "/j/KW/KW b.txt", "/j/KW/in/KW c.txt",
+                                            "/j/KW d.txt", "/j/x.txt"}));
+}
+
 class CliRecoveryProcess : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -94,6 +94,35 @@ class HistoryTest : public QObject {
     QVERIFY(!listRuns(m_app->journalFolder)[0].ended());
   }
 
+  // The main window offers 继续 wherever it offers 撤销 and 重试失败项: for an interrupted run.
+  void anInterruptedRunIsOfferedForResumeInTheMainWindow() {
+    testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
+    Batch batch;
+    batch.listing = m_app->state.listing;
+    batch.plan = planNames(batch.listing,
+                           {codepage::utf8ToGbk("新 1.txt"), codepage::utf8ToGbk("新 2.txt")});
+    RunHeader header;
+    header.kind = RunKind::Replace;
+    header.account = "demo";
+    header.host = m_sim->baseUrl();
+    std::string why;
+    {
+      auto journal = RunJournal::begin(m_app->journalFolder, header, batch, why);
+      QVERIFY(journal);
+      journal->sending({0});
+    }  // killed with its first row's request out
+    m_app->noteLastRun();
+    QVERIFY(button("继续按钮")->isVisible());
+    QVERIFY(button("重试失败项按钮")->isVisible());
+    QVERIFY(button("撤销按钮")->isVisible());
+    QVERIFY(button("撤销按钮")->toolTip().startsWith(QStringLiteral("撤销：替换")));
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);  // the plan's summary
+    QTest::mouseClick(button("继续按钮"), Qt::LeftButton);
+    QCOMPARE(testing::filesOf(*m_sim),
+             (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
+    QVERIFY(!button("继续按钮")->isVisible());  // it has ended
+  }
+
   // After a run the main window offers its undo; the history window too, and exports it.
   void undoFromTheWindowAndFromTheHistory() {
     QVERIFY(!button("撤销按钮")->isVisible());

@@ -657,6 +657,24 @@ class MainWindowTest : public QObject {
     QVERIFY(m_app->pacer.stopRequested());
   }
 
+  // A first 停止 lets the task already sent be followed to its end; a second gives it up.
+  void aSecondStopGivesUpTheTaskUnderWay() {
+    auto* stop = control<QPushButton>(window(), "停止按钮");
+    bool followedAfterFirst = false, enabledAfterFirst = false, givenUpAfterSecond = false;
+    window().setCommand(Command::Replace, [&] {
+      QTest::mouseClick(stop, Qt::LeftButton);
+      enabledAfterFirst = stop->isEnabled();
+      followedAfterFirst = m_app->pacer.stopRequested() && m_app->pacer.pauseToFinish(10);
+      QTest::mouseClick(stop, Qt::LeftButton);
+      givenUpAfterSecond = m_app->pacer.abortRequested() && !m_app->pacer.pauseToFinish(10);
+    });
+    QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
+    QVERIFY(enabledAfterFirst);
+    QVERIFY(followedAfterFirst);
+    QVERIFY(givenUpAfterSecond);
+    QVERIFY(!stop->isEnabled());
+  }
+
   // Questions go through the dialogs with their default button; pauses and random numbers.
   void promptsRandomAndPace() {
     Prompts& prompts = m_app->prompts;
