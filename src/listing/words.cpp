@@ -31,13 +31,6 @@ static_assert(static_cast<std::size_t>(RowNote::SeenNotDone) + 1 == kNotes.size(
 static_assert(static_cast<std::size_t>(RunEnd::NotStarted) + 1 == kEnds.size());
 static_assert(static_cast<std::size_t>(RunState::Damaged) + 1 == kStates.size());
 
-template <typename Enum, std::size_t N>
-std::optional<Enum> lookUp(const std::array<std::string_view, N>& table, std::string_view word) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (table[i] == word) return static_cast<Enum>(i);
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string_view wordOf(Operation value) { return kOperations[static_cast<std::size_t>(value)]; }
@@ -50,31 +43,31 @@ std::string_view wordOf(RunState value) { return kStates[static_cast<std::size_t
 
 template <>
 std::optional<Operation> fromWord(std::string_view word) {
-  return lookUp<Operation>(kOperations, word);
+  return valueIn<Operation>(kOperations, word);
 }
 template <>
 std::optional<RunKind> fromWord(std::string_view word) {
-  return lookUp<RunKind>(kKinds, word);
+  return valueIn<RunKind>(kKinds, word);
 }
 template <>
 std::optional<RowStatus> fromWord(std::string_view word) {
-  return lookUp<RowStatus>(kStatuses, word);
+  return valueIn<RowStatus>(kStatuses, word);
 }
 template <>
 std::optional<Check> fromWord(std::string_view word) {
-  return lookUp<Check>(kChecks, word);
+  return valueIn<Check>(kChecks, word);
 }
 template <>
 std::optional<RowNote> fromWord(std::string_view word) {
-  return lookUp<RowNote>(kNotes, word);
+  return valueIn<RowNote>(kNotes, word);
 }
 template <>
 std::optional<RunEnd> fromWord(std::string_view word) {
-  return lookUp<RunEnd>(kEnds, word);
+  return valueIn<RunEnd>(kEnds, word);
 }
 template <>
 std::optional<RunState> fromWord(std::string_view word) {
-  return lookUp<RunState>(kStates, word);
+  return valueIn<RunState>(kStates, word);
 }
 
 }  // namespace netdisk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +22,14 @@ std::string_view wordOf(RunState value);
 /// The value a word names; none for a word of no value (a damaged or newer record).
 template <typename Enum>
 std::optional<Enum> fromWord(std::string_view word);
+
+/// The value whose word `word` is in `table` (a table of words indexed by the value).
+template <typename Enum, std::size_t N>
+std::optional<Enum> valueIn(const std::array<std::string_view, N>& table, std::string_view word) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (table[i] == word) return static_cast<Enum>(i);
+  return std::nullopt;
+}
 
 template <>
 std::optional<Operation> fromWord(std::string_view word);

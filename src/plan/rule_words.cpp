@@ -20,13 +20,6 @@ static_assert(static_cast<std::size_t>(LetterCase::Title) + 1 == kCases.size());
 static_assert(static_cast<std::size_t>(InsertPosition::After) + 1 == kPositions.size());
 static_assert(static_cast<std::size_t>(Filter::Kinds::Folders) + 1 == kKinds.size());
 
-template <typename Enum, std::size_t N>
-std::optional<Enum> lookUp(const std::array<std::string_view, N>& table, std::string_view word) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (table[i] == word) return static_cast<Enum>(i);
-  return std::nullopt;
-}
-
 template <std::size_t N>
 std::string joined(const std::array<std::string_view, N>& table) {
   std::string all;
@@ -46,23 +39,23 @@ std::string_view wordOf(Filter::Kinds value) { return kKinds[static_cast<std::si
 
 template <>
 std::optional<RuleKind> fromWord(std::string_view word) {
-  return lookUp<RuleKind>(kRules, word);
+  return valueIn<RuleKind>(kRules, word);
 }
 template <>
 std::optional<Scope> fromWord(std::string_view word) {
-  return lookUp<Scope>(kScopes, word);
+  return valueIn<Scope>(kScopes, word);
 }
 template <>
 std::optional<LetterCase> fromWord(std::string_view word) {
-  return lookUp<LetterCase>(kCases, word);
+  return valueIn<LetterCase>(kCases, word);
 }
 template <>
 std::optional<InsertPosition> fromWord(std::string_view word) {
-  return lookUp<InsertPosition>(kPositions, word);
+  return valueIn<InsertPosition>(kPositions, word);
 }
 template <>
 std::optional<Filter::Kinds> fromWord(std::string_view word) {
-  return lookUp<Filter::Kinds>(kKinds, word);
+  return valueIn<Filter::Kinds>(kKinds, word);
 }
 
 template <>

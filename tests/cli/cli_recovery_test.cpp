@@ -13,13 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(BatchCli, AnUndoThatWouldDeleteAsksLikeADeleteAndARunIsUndoneOnce) {
   start({"/d/KW 1.txt", "/d/KW 2.txt", "/d/other.txt"});
   const std::set<std::string> start = files();
@@ -134,7 +127,8 @@ TEST_F(CliRecoveryProcess, AClosedStandardOutputNeverBecomesTheRecord) {
   int records = 0;
   for (const auto& entry : std::filesystem::directory_iterator(state + "/netdisk-batch/runs")) {
     ++records;
-    for (const std::string& line : linesOf(cli::fileText(entry.path().string()))) {
+    const CliRun record{0, cli::fileText(entry.path().string()), {}};
+    for (const std::string& line : record.lines()) {
       if (line.empty()) continue;
       const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
       ASSERT_FALSE(parsed.is_discarded()) << line;

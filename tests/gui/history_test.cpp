@@ -29,6 +29,30 @@ class HistoryTest : public QObject {
   QTemporaryDir m_runs;
 
   MainWindow& window() { return m_app->window; }
+
+  // The header of a replace of 旧 by 新 that demo made with this simulator.
+  RunHeader interruptedRename() const {
+    RunHeader header;
+    header.kind = RunKind::Replace;
+    header.account = "demo";
+    header.host = m_sim->baseUrl();
+    header.keyword = codepage::utf8ToGbk("旧");
+    header.rename = replaceRequest(codepage::utf8ToGbk("旧"), codepage::utf8ToGbk("新"));
+    return header;
+  }
+  // Records a run of `header` over 旧 1 and 旧 2 that ended (was killed) with its first row's
+  // request out and no answer.
+  bool recordInterruptedRun(const RunHeader& header) {
+    testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
+    Batch batch;
+    batch.listing = m_app->state.listing;
+    batch.plan = planRename(batch.listing, header.rename);
+    std::string why;
+    auto journal = RunJournal::begin(m_app->journalFolder, header, batch, why);
+    if (!journal) return false;
+    journal->sending({0});
+    return true;
+  }
   QPushButton* button(const char* name) {
     return window().findChild<QPushButton*>(QString::fromUtf8(name));
   }
@@ -47,29 +71,13 @@ class HistoryTest : public QObject {
   // A run that did not end belongs to an account: it is offered after that account's login
   // (another account's run is not), naming what it was; the resume sends what it had left.
   void anInterruptedRunIsOfferedAfterItsAccountsLogin() {
-    testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
-    Batch batch;
-    batch.listing = m_app->state.listing;
-    batch.plan = planNames(batch.listing,
-                           {codepage::utf8ToGbk("新 1.txt"), codepage::utf8ToGbk("新 2.txt")});
-    RunHeader header;
-    header.kind = RunKind::Replace;
-    header.account = "demo";
-    header.host = m_sim->baseUrl();
-    header.keyword = codepage::utf8ToGbk("旧");
-    header.rename = replaceRequest(codepage::utf8ToGbk("旧"), codepage::utf8ToGbk("新"));
+    // The program ended with the first row's request out and no answer; then a newer run of
+    // another account ended so too: never offered to demo.
+    const RunHeader header = interruptedRename();
+    QVERIFY(recordInterruptedRun(header));
     RunHeader someoneElse = header;
     someoneElse.account = "other";
-    {
-      std::string why;
-      auto demo = RunJournal::begin(m_app->journalFolder, header, batch, why);
-      QVERIFY(demo);
-      demo->sending({0});
-      // Newer, and another account's: never offered to demo.
-      auto other = RunJournal::begin(m_app->journalFolder, someoneElse, batch, why);
-      QVERIFY(other);
-      other->sending({0});
-    }  // the program ended here, with the first row's request out and no answer
+    QVERIFY(recordInterruptedRun(someoneElse));
     // Before a login nothing is offered: the runs belong to accounts.
     m_app->state.session = Session::None;
     m_app->offerResume();
@@ -96,21 +104,7 @@ class HistoryTest : public QObject {
 
   // The main window offers 继续 wherever it offers 撤销 and 重试失败项: for an interrupted run.
   void anInterruptedRunIsOfferedForResumeInTheMainWindow() {
-    testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
-    Batch batch;
-    batch.listing = m_app->state.listing;
-    batch.plan = planNames(batch.listing,
-                           {codepage::utf8ToGbk("新 1.txt"), codepage::utf8ToGbk("新 2.txt")});
-    RunHeader header;
-    header.kind = RunKind::Replace;
-    header.account = "demo";
-    header.host = m_sim->baseUrl();
-    std::string why;
-    {
-      auto journal = RunJournal::begin(m_app->journalFolder, header, batch, why);
-      QVERIFY(journal);
-      journal->sending({0});
-    }  // killed with its first row's request out
+    QVERIFY(recordInterruptedRun(interruptedRename()));  // killed with its first request out
     m_app->noteLastRun();
     QVERIFY(button("继续按钮")->isVisible());
     QVERIFY(button("重试失败项按钮")->isVisible());
