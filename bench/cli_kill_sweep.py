@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Crashes netdisk-batch-cli in faulty runs, recovers as a user would, and checks the account.
 
-Each case lists 40 files in three folders of a netdisk-sim that breaks a share of its answers,
-adds the prefix "n_" to them (or deletes them), and crashes the first run in one of these ways:
+Each case lists 40 files in three folders (the folders' names hold the keyword too) of a
+netdisk-sim that breaks a share of its answers, adds the prefix "n_" to them and the folders (or
+deletes the files), and crashes the first run in one of these ways:
 
   kill        SIGKILL at a random moment of the run and of up to two resumes
   record-cut  the record may grow only to a random size: the process dies when it would pass
@@ -33,9 +34,20 @@ import sys
 import tempfile
 import time
 
-from cli_fault_sweep import fetch, judge, start_sim
+from cli_fault_sweep import fetch, start_sim
 
 MODES = ['kill', 'record-cut', 'torn', 'full-disk', 'closed']
+
+
+def agrees(row, have, rename):
+    """Whether a printed row agrees with the account: where it says the row is after the run
+    ("after", folders renamed by the run included) the account holds it, or it is gone when it
+    says so. Rows whose outcome is unknown say nothing."""
+    if row['status'] in ('unknown', 'waiting'):
+        return True
+    if not rename and row['status'] == 'success':
+        return row['after'] is None and row['path'] not in have
+    return row['after'] in have
 
 
 def history(cli, env):
@@ -71,7 +83,9 @@ def main():
         rename = rnd.random() < 0.75
         mode = MODES[case % len(MODES)]
         work = tempfile.mkdtemp(prefix='kill-sweep-')
-        paths = ['/f/%d/KW%03d.txt' % (i % 3, i) for i in range(40)]
+        # In three folders whose names hold the keyword too: a rename renames them after
+        # what they hold, so that recovery must follow rows inside folders the run renamed.
+        paths = ['/f/KWd%d/KW%03d.txt' % (i % 3, i) for i in range(40)]
         extra = ['--fail-rate', rate, '--fail-kind', kind, '--seed', str(case)]
         if tasks == 'on their own':
             extra += ['--task-step-ms', '20']
@@ -141,16 +155,16 @@ def main():
                         records_bad += 1
         shutil.rmtree(work)
         names = [f['name'] for f in state['files']]
-        have = {f['path'] for f in state['files']}
+        if rename:
+            names += [f['name'] for f in state['folders'] if 'KW' in f['name']]
+        have = {f['path'] for f in state['files']} | {f['path'] for f in state['folders']}
         twice = [n for n in names if n.startswith('n_n_')]
         undone = (sum(not n.startswith('n_') for n in names) if rename else len(names))
         totals.update(cases=1, kills=kills, commands=len(commands), twice=len(twice),
                       interrupted=len(left), undone=undone, **{'mode ' + mode: 1})
         for row in map(json.loads, (l for l in last.splitlines() if l.startswith('{'))):
             totals['last rows ' + row['status']] += 1
-            seen = judge(row, have, rename)
-            if (row['status'] == 'success' and seen != 'done') or (
-                    row['status'] in ('failed', 'skipped') and seen != 'not done'):
+            if not agrees(row, have, rename):
                 faults.append((case, row))
         faults += [(case, 'renamed twice: ' + name) for name in twice]
         if undone:
