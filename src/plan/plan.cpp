@@ -35,6 +35,29 @@ void foldedKey(std::string_view folder, std::string_view name, Text& key) {
   }
 }
 
+// A hash of the folder and the name with A-Z folded, as the service compares names (a two-byte
+// character taken whole), made without copying either.
+uint64_t foldedHash(std::string_view folder, std::string_view name) {
+  uint64_t hash = 1469598103934665603ull;
+  const auto mix = [&hash](unsigned char byte) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  };
+  for (const char c : folder) mix(static_cast<unsigned char>(c));
+  mix(0);
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (codepage::characterSize(name, i) == 2) {
+      mix(static_cast<unsigned char>(c));
+      c = name[++i];
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c + 0x20);
+    }
+    mix(static_cast<unsigned char>(c));
+  }
+  return hash;
+}
+
 // Rows that would get the same name in one folder are duplicates: each key meets the earlier
 // keys of its hash in an open-addressed table, and is compared whole with those. Each names
 // the other.
@@ -191,24 +214,31 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
   }
   markDuplicates(listing, plan, candidates);
   // The listed row that holds each new name, names compared as the service compares them (A-Z
-  // as a-z); only the folders that names go to are indexed.
+  // as a-z): every row in an open-addressed table of (hash, row), compared whole where the
+  // hashes meet.
   Holders holders(listing.size(), kNoRow);
-  std::unordered_set<std::string_view> targetFolders;
-  for (const size_t i : candidates)
-    if (plan.rows[i].check == Check::Ok) targetFolders.insert(folderOf(listing.row(i).path));
-  std::unordered_map<Text, size_t> byFoldedName;
-  Text key;
-  for (size_t i = 0; i < listing.size() && !targetFolders.empty(); ++i) {
-    const std::string_view folder = folderOf(listing.row(i).path);
-    if (!targetFolders.count(folder)) continue;
-    foldedKey(folder, listing.row(i).name, key);
-    byFoldedName.emplace(key, i);
+  size_t slots = 16;
+  while (slots < 2 * listing.size()) slots *= 2;
+  std::vector<std::pair<uint64_t, size_t>> byName(slots, {0, kNoRow});
+  for (size_t i = 0; i < listing.size() && !candidates.empty(); ++i) {
+    const uint64_t hash = foldedHash(folderOf(listing.row(i).path), listing.row(i).name);
+    size_t at = hash & (slots - 1);
+    while (byName[at].second != kNoRow) at = (at + 1) & (slots - 1);
+    byName[at] = {hash, i};
   }
   for (const size_t i : candidates) {
     if (plan.rows[i].check != Check::Ok) continue;
-    foldedKey(folderOf(listing.row(i).path), plan.rows[i].newName, key);
-    const auto holder = byFoldedName.find(key);
-    if (holder != byFoldedName.end() && holder->second != i) holders[i] = holder->second;
+    const std::string_view folder = folderOf(listing.row(i).path);
+    const uint64_t hash = foldedHash(folder, plan.rows[i].newName);
+    for (size_t at = hash & (slots - 1); byName[at].second != kNoRow; at = (at + 1) & (slots - 1)) {
+      const size_t row = byName[at].second;
+      if (byName[at].first != hash || row == i) continue;
+      if (folderOf(listing.row(row).path) == folder &&
+          sameFolded(listing.row(row).name, plan.rows[i].newName)) {
+        holders[i] = row;
+        break;
+      }
+    }
   }
   for (bool ringFound = true; ringFound;) {
     ringFound = false;
