@@ -124,7 +124,9 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     case ResultColumn:
       return resultText(*shown);
     case StateColumn: {
-      const QString state = fromGbk(runStateText(shown->state()));
+      QString state = fromGbk(runStateText(shown->state()));
+      if (shown->damagedLines > 0)
+        state += QStringLiteral("（记录有 %1 行无法读取）").arg(shown->damagedLines);
       return actionsFor(*shown, m_runs).undoneBy.empty() ? state
                                                          : state + QStringLiteral("，已撤销");
     }

@@ -135,6 +135,7 @@ int runHistory(CliContext& cli) {
               << ",\"state\":" << jsonString(wordOf(run.state()))
               << ",\"ended\":" << (run.ended() ? "true" : "false")
               << ",\"damaged\":" << (run.damaged() ? "true" : "false")
+              << ",\"damagedLines\":" << run.damagedLines
               << ",\"undoneBy\":" << (undoneBy.empty() ? "null" : jsonString(undoneBy)) << "}\n";
     } else {
       cli.out << run.header.id << '\t' << run.header.started << '\t' << wordOf(run.header.kind)

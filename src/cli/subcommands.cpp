@@ -49,7 +49,8 @@ const std::vector<Subcommand>& subcommandTable() {
        "rows whose outcome is unknown, skipped rows, its state (ended, interrupted, unsent: it "
        "never sent anything, given-up: its resume was declined, damaged: rows are missing from "
        "its record or a damaged line leaves rows unsettled; \", undone\" once an undo took it "
-       "back), the account and the service host",
+       "back), the account and the service host; --json also counts the lines of its record that "
+       "could not be read (damagedLines)",
        &runHistory},
       {"undo", "[RUN] [--yes] [--json]",
        "takes back a run, as a run of its own: renamed files get their old names back (each "

@@ -287,6 +287,14 @@ TEST_F(BatchCli, ARunBelongsToItsAccountAndAForeignOrDamagedRecordIsSaidSo) {
   EXPECT_EQ(run({"history", "--json"}).jsonRows()[0]["state"], "ended");
   EXPECT_NE(run({"history"}).out.find("\tended\t"), std::string::npos);
 
+  // A damaged line once every row is settled is counted, and the run still reads as ended.
+  std::string damagedLine = whole;
+  damagedLine.insert(damagedLine.find("{\"type\":\"end\""), "{\"type\":\"se\n");
+  std::ofstream(journal, std::ios::binary | std::ios::trunc) << damagedLine;
+  const nlohmann::json counted = run({"history", "--json"}).jsonRows()[0];
+  EXPECT_EQ(counted["damagedLines"], 1);
+  EXPECT_EQ(counted["state"], "ended");
+
   // A plan row lost from the record is damage: said so, and its undo exits 1 after doing what
   // it can.
   const std::size_t second = whole.find("{\"type\":\"row\",\"row\":1");
