@@ -147,12 +147,8 @@ RunTotals mergedTotals(const RecordedRun& run, const Batch& replay,
       statuses[recorded[i]] = status;
   }
   RunTotals totals;
-  for (const RowStatus status : statuses) {
-    totals.succeeded += status == RowStatus::Success;
-    totals.failed += status == RowStatus::Failed;
-    totals.unknown += status == RowStatus::Unknown || status == RowStatus::Waiting;
-    totals.skipped += status == RowStatus::Skipped;
-  }
+  for (const RowStatus status : statuses)
+    if (std::size_t* n = tallyOf(totals, status)) ++*n;
   return totals;
 }
 
@@ -236,8 +232,8 @@ ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const Reco
 }
 
 ReplayResult resumeRun(CommandContext& ctx, const RecordedRun& run) {
-  if (run.ended()) return refusedWith(Refusal::Ended, false);
-  if (run.neverSent()) return refusedWith(Refusal::NeverSent, false);
+  if (run.ended()) return refusedWith(Refusal::Ended);
+  if (run.neverSent()) return refusedWith(Refusal::NeverSent);
   if (std::optional<ReplayResult> refused = refusedFor(ctx, run)) return *refused;
   const std::vector<Text> paths = currentPaths(run, /*unknownDone=*/false);
   ReplayRows rows;

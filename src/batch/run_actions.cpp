@@ -39,10 +39,7 @@ const RecordedRun* runToOffer(const std::vector<RecordedRun>& runs, const Text& 
   for (const RecordedRun& run : runs) {
     if (run.foreignId || run.header.account.empty() || run.header.account != account) continue;
     if (!run.header.host.empty() && run.header.host != host) continue;
-    const RunState state = run.state();
-    if (state == RunState::Interrupted || state == RunState::Damaged) {
-      if (!run.ended() && !run.neverSent() && !run.givenUp) return &run;
-    }
+    if (!run.ended() && !run.neverSent() && !run.givenUp) return &run;
   }
   return nullptr;
 }

@@ -4,27 +4,6 @@
 #include "text/codepage.h"
 
 namespace netdisk {
-namespace {
-
-// The count a status adds to; none for a waiting row.
-std::size_t* tally(RunTotals& totals, RowStatus status) {
-  switch (status) {
-    case RowStatus::Success:
-      return &totals.succeeded;
-    case RowStatus::Failed:
-      return &totals.failed;
-    case RowStatus::Unknown:
-      return &totals.unknown;
-    case RowStatus::Skipped:
-      return &totals.skipped;
-    case RowStatus::Waiting:
-      break;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 RunBook::RunBook(CommandContext& ctx, std::shared_ptr<Batch> batch, RunJournal* journal,
                  bool recordSkips)
     : m_ctx(ctx), m_batch(std::move(batch)), m_journal(journal) {
@@ -63,9 +42,9 @@ void RunBook::set(std::size_t row, const RowOutcome& outcome, bool lookUp) {
     m_lookingUp[row] = lookUp;
     lookUp ? ++m_awaiting : --m_awaiting;
   }
-  if (std::size_t* before = tally(m_batch->run.totals, current.status)) --*before;
+  if (std::size_t* before = tallyOf(m_batch->run.totals, current.status)) --*before;
   current = outcome;
-  if (std::size_t* now = tally(m_batch->run.totals, outcome.status)) ++*now;
+  if (std::size_t* now = tallyOf(m_batch->run.totals, outcome.status)) ++*now;
   if (m_journal) m_journal->decided(row, outcome);
 }
 

@@ -147,8 +147,9 @@ std::unique_ptr<RunJournal> RunJournal::begin(const std::string& folder, RunHead
   return std::unique_ptr<RunJournal>(new RunJournal(disk, fd, file, header.id, {}));
 }
 
-std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
-                                               std::vector<std::size_t> rows, std::string& why,
+std::unique_ptr<RunJournal> RunJournal::reopen(const RecordedRun& run,
+                                               std::vector<std::size_t> rows,
+                                               const std::string& type, std::string& why,
                                                RecordDisk& disk) {
   const int fd = platform::openAppend(run.file, /*createNew=*/false);
   if (fd < 0) {
@@ -158,8 +159,10 @@ std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
   std::unique_ptr<RunJournal> journal(
       new RunJournal(disk, fd, run.file, run.header.id, std::move(rows)));
   // A line cut off by a crash is ended, so that the next line stands on its own; the line that
-  // follows says the run goes on, and that a line cut just before it was a write interrupted.
-  journal->write("\n{\"type\":\"resume\",\"started\":" + jsonString(idAndTime().second) + "}\n");
+  // follows says why the record was opened again, and that a line cut just before it was a
+  // write interrupted.
+  journal->write("\n{\"type\":" + jsonString(type) + ",\"at\":" + jsonString(idAndTime().second) +
+                 "}\n");
   journal->sync();
   if (journal->failed()) {
     why = journal->error();
@@ -168,18 +171,14 @@ std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
   return journal;
 }
 
+std::unique_ptr<RunJournal> RunJournal::resume(const RecordedRun& run,
+                                               std::vector<std::size_t> rows, std::string& why,
+                                               RecordDisk& disk) {
+  return reopen(run, std::move(rows), "resume", why, disk);
+}
+
 bool RunJournal::giveUp(const RecordedRun& run, std::string& why) {
-  const int fd = platform::openAppend(run.file, /*createNew=*/false);
-  if (fd < 0) {
-    why = systemError(run.file);
-    return false;
-  }
-  RunJournal journal(systemDisk(), fd, run.file, run.header.id, {});
-  // On a line of its own, whatever a crash left before it.
-  journal.write("\n{\"type\":\"given-up\",\"at\":" + jsonString(idAndTime().second) + "}\n");
-  journal.sync();
-  why = journal.error();
-  return !journal.failed();
+  return reopen(run, {}, "given-up", why, systemDisk()) != nullptr;
 }
 
 std::size_t RunJournal::recordedRow(std::size_t row) const {

@@ -60,6 +60,10 @@ class RunJournal {
  private:
   RunJournal(RecordDisk& disk, int fd, std::string file, std::string id,
              std::vector<std::size_t> rows);
+  /// Appends to `run`'s record, first a line of `type` (resume, given-up) on a line of its own.
+  static std::unique_ptr<RunJournal> reopen(const RecordedRun& run, std::vector<std::size_t> rows,
+                                            const std::string& type, std::string& why,
+                                            RecordDisk& disk);
   void write(const std::string& line);
   void sync();
   std::size_t recordedRow(std::size_t row) const;

@@ -25,12 +25,6 @@ RowOutcome RecordedRow::shownOutcome() const {
   return {RowStatus::Skipped, std::nullopt, RowNote::None};
 }
 
-std::size_t RecordedRun::count(RowStatus status) const {
-  std::size_t n = 0;
-  for (const RecordedRow& row : rows) n += row.shownOutcome().status == status;
-  return n;
-}
-
 RunState RecordedRun::state() const {
   if (damaged()) return RunState::Damaged;
   if (ended()) return RunState::Ended;
@@ -40,23 +34,9 @@ RunState RecordedRun::state() const {
 
 RunTotals RecordedRun::totals() const {
   RunTotals totals;
-  for (const RecordedRow& row : rows) {
-    switch (row.shownOutcome().status) {
-      case RowStatus::Success:
-        ++totals.succeeded;
-        break;
-      case RowStatus::Failed:
-        ++totals.failed;
-        break;
-      case RowStatus::Unknown:
-      case RowStatus::Waiting:
-        ++totals.unknown;
-        break;
-      case RowStatus::Skipped:
-        ++totals.skipped;
-        break;
-    }
-  }
+  // A row's shown outcome is never waiting.
+  for (const RecordedRow& row : rows)
+    if (std::size_t* n = tallyOf(totals, row.shownOutcome().status)) ++*n;
   return totals;
 }
 

@@ -83,8 +83,6 @@ struct RecordedRun {
   bool neverSent() const { return !sentAny; }
   /// Where the run stands.
   RunState state() const;
-  /// Rows per shown status.
-  std::size_t count(RowStatus status) const;
   /// The counts of every row of the run by its shown status (they add up to its rows).
   RunTotals totals() const;
   /// Rows of the plan that the record lost: their lines could not be read, or fewer were read

@@ -48,14 +48,11 @@ bool readCounter(std::string_view inside, Counter& counter, RuleError& error) {
 
 bool Counter::fits(std::size_t rows) const {
   if (rows == 0) return true;
-  // The numbers run in a line: the first and the last are the ends.
-  long long last = 0;
-  long long steps = 0;
   if (rows - 1 > static_cast<std::size_t>(std::numeric_limits<long long>::max())) return false;
-  steps = static_cast<long long>(rows - 1);
-  long long travel = 0;
-  if (__builtin_mul_overflow(steps, increment, &travel)) return false;
-  return !__builtin_add_overflow(start, travel, &last);
+  // The numbers run in a line: the first and the last are the ends.
+  long long travel = 0, last = 0;
+  return !__builtin_mul_overflow(static_cast<long long>(rows - 1), increment, &travel) &&
+         !__builtin_add_overflow(start, travel, &last);
 }
 
 Text Counter::at(std::size_t index) const {

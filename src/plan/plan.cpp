@@ -83,22 +83,6 @@ void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t
   }
 }
 
-// The same characters, A-Z as a-z (a two-byte character compared whole: its trail byte may be
-// a letter).
-bool sameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); i += codepage::characterSize(a, i)) {
-    if (codepage::characterSize(a, i) == 2) {
-      if (a.substr(i, 2) != b.substr(i, 2)) return false;
-      continue;
-    }
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 0x20) : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 0x20) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The checks every batch makes before its own, in their order of precedence; Ok when none holds.
 Check commonCheck(const ListedFile& row, const Text& keyword, const Filter& filter) {
   if (row.problem != PathProblem::None) return Check::Unsendable;
@@ -234,7 +218,7 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
       const size_t row = byName[at].second;
       if (byName[at].first != hash || row == i) continue;
       if (folderOf(listing.row(row).path) == folder &&
-          sameFolded(listing.row(row).name, plan.rows[i].newName)) {
+          sameName(listing.row(row).name, plan.rows[i].newName)) {
         holders[i] = row;
         break;
       }
@@ -289,7 +273,7 @@ bool passesFilter(const ListedFile& row, const Filter& filter) {
   if (dot == Text::npos || dot == 0 || dot + 1 == row.name.size()) return false;
   const std::string_view extension = std::string_view(row.name).substr(dot + 1);
   for (const Text& wanted : filter.extensions)
-    if (sameFolded(extension, wanted)) return true;
+    if (sameName(extension, wanted)) return true;
   return false;
 }
 

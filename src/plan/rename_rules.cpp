@@ -33,6 +33,10 @@ std::size_t findInName(std::string_view name, std::string_view search, std::size
   return std::string_view::npos;
 }
 
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && standsAt(a, 0, b, /*ignoreCase=*/true);
+}
+
 Text replaceRule(std::string_view name, std::string_view search, std::string_view replacement,
                  bool ignoreCase) {
   Text result;

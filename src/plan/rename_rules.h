@@ -19,6 +19,9 @@ struct NewName {
 /// A-Z as a-z when `ignoreCase`; npos when nowhere.
 std::size_t findInName(std::string_view name, std::string_view search, std::size_t from = 0,
                        bool ignoreCase = true);
+/// Whether two names are the same, A-Z as a-z (a two-byte character compared whole), as the
+/// service compares names.
+bool sameName(std::string_view a, std::string_view b);
 /// Every occurrence of `search` (ASCII case ignored unless `ignoreCase` is false) replaced by
 /// `replacement`.
 Text replaceRule(std::string_view name, std::string_view search, std::string_view replacement,

@@ -214,10 +214,10 @@ ChainResult RuleChain::apply(std::string_view name, std::string_view path,
 bool RuleChain::countersFit(std::size_t rows, RuleError& error) const {
   for (std::size_t i = 0; i < m_steps.size(); ++i) {
     const Step& step = *m_steps[i];
+    // (A regex rule's counters are those of its template.)
     std::vector<const Counter*> counters;
     for (const CountedText* text : {&step.with, &step.prefix, &step.suffix, &step.text})
       for (const Counter& counter : text->counters) counters.push_back(&counter);
-    for (const Counter& counter : step.counters) counters.push_back(&counter);
     for (const Counter* counter : counters) {
       if (counter->fits(rows)) continue;
       error.rule = i;

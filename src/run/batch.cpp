@@ -17,6 +17,22 @@ Text Batch::newPath(std::size_t row) const {
   return path.substr(0, path.rfind('/') + 1) + plan.rows[row].newName;
 }
 
+std::size_t* tallyOf(RunTotals& totals, RowStatus status) {
+  switch (status) {
+    case RowStatus::Success:
+      return &totals.succeeded;
+    case RowStatus::Failed:
+      return &totals.failed;
+    case RowStatus::Unknown:
+      return &totals.unknown;
+    case RowStatus::Skipped:
+      return &totals.skipped;
+    case RowStatus::Waiting:
+      break;
+  }
+  return nullptr;
+}
+
 Run plannedRun(const Plan& plan) {
   Run run;
   run.rows.resize(plan.rows.size());

@@ -48,6 +48,9 @@ struct RunResult {
   std::string recordError;  // RecordFailed: why the record could not be written
 };
 
+/// The count of `totals` a row of `status` adds to; none for a waiting row.
+std::size_t* tallyOf(RunTotals& totals, RowStatus status);
+
 /// The run before anything is sent: rows to send waiting, the others skipped.
 Run plannedRun(const Plan& plan);
 

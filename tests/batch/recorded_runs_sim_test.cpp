@@ -354,7 +354,7 @@ TEST(RecordedRunsAgainstSim, ALineCutByHandIsLookedUpAndTheRunIsMarkedDamaged) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
   const RecordedRun run = *findRun(folder, {});
   EXPECT_TRUE(run.damaged());
-  EXPECT_EQ(run.count(RowStatus::Unknown), 1u);
+  EXPECT_EQ(run.totals().unknown, 1u);
   const ReplayResult undo = undoRun(b.ctx, folder, run);
   EXPECT_FALSE(undo.damagedRecord);  // no row is missing: the one the line spoke of was looked up
   EXPECT_EQ(undo.run.totals.succeeded, 3u);  // row 1 was looked up, found renamed, and undone

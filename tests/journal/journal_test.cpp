@@ -96,9 +96,9 @@ TEST(Journal, WhatIsWrittenIsWhatIsReadBack) {
   EXPECT_EQ(run->lastTaskId, 300000000000007u);
   EXPECT_EQ(run->damagedLines, 0u);
   EXPECT_TRUE(run->ended());
-  EXPECT_EQ(run->count(RowStatus::Success), 1u);
-  EXPECT_EQ(run->count(RowStatus::Failed), 1u);
-  EXPECT_EQ(run->count(RowStatus::Skipped), 1u);
+  EXPECT_EQ(run->totals().succeeded, 1u);
+  EXPECT_EQ(run->totals().failed, 1u);
+  EXPECT_EQ(run->totals().skipped, 1u);
 }
 
 TEST(Journal, OnlyItsOwnerCanReadIt) {
@@ -136,7 +136,7 @@ TEST(Journal, LinesEndInLfAlone) {
   ASSERT_TRUE(run);
   EXPECT_TRUE(run->ended());
   EXPECT_EQ(run->damagedLines, 0u);
-  EXPECT_EQ(run->count(RowStatus::Success), 1u);
+  EXPECT_EQ(run->totals().succeeded, 1u);
 }
 
 TEST(Journal, ARunCutOffAtAnyByteIsReadAsFarAsItGot) {

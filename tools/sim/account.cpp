@@ -58,7 +58,7 @@ void Account::addEntry(const std::string& path, bool isDir, std::int64_t mtime) 
 
 void Account::load(const std::vector<std::string>& paths, std::uint64_t firstFsId) {
   entries_.clear();
-  firstFsId_ = nextFsId_ = firstFsId;
+  nextFsId_ = firstFsId;
   std::int64_t time = kNewestTime;
   for (const std::string& raw : paths) {
     const bool isDir = !raw.empty() && raw.back() == '/';

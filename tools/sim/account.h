@@ -87,7 +87,6 @@ class Account {
   std::map<std::string, FileEntry> start_;
   std::map<std::uint64_t, Recycled> recycle_;  // fs_id -> entry
   std::uint64_t nextFsId_ = 0;
-  std::uint64_t firstFsId_ = kFirstFsId;
   std::int64_t deletions_ = 0;
 };
 

@@ -85,8 +85,7 @@ bool TaskBook::advance(Task& task, std::chrono::steady_clock::time_point now, Ac
     // The next stage starts when this one's time ran out, so time alone can end a task.
     task.stageStart += step;
     if (task.stage == Stage::Ended) {
-      const auto account = accounts.find(task.user);
-      finish(task, account == accounts.end() ? accounts.begin()->second : account->second, options);
+      finish(task, accounts.at(task.user), options);  // tasks are submitted by known accounts
       return true;
     }
   }
