@@ -64,6 +64,19 @@ void BM_PlanFourRuleChain(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanFourRuleChain)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The worst case while a rule is half typed: every new name is the same, so every row but the
+// first is a duplicate of another row's new name.
+void BM_PlanEveryNameEqual(benchmark::State& state) {
+  RenameRequest request;
+  Rule regex;
+  regex.kind = RuleKind::Regex;
+  regex.find = ".*";
+  regex.with = "a";
+  request.rules = {regex};
+  planBench(state, request);
+}
+BENCHMARK(BM_PlanEveryNameEqual)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 // A run of `rows` rows, one task each: the plan's lines, then a line before each request and
 // one after each outcome, synced before every request as the run does it.
 void BM_JournalPerRow(benchmark::State& state) {

@@ -86,15 +86,15 @@ MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
   previewOn(m_insertText, Function::Insert);
   previewOn(m_exclusion, Function::Insert);
   connect(m_rules, &RulesPanel::rulesEdited, this, [this] { previewAs(Function::Rules); });
-  connect(m_only, &QComboBox::currentIndexChanged, this, [this] { refreshPreview(); });
-  connect(m_extensions, &QLineEdit::textEdited, this, [this] { refreshPreview(); });
-  connect(m_keyword, &QLineEdit::textEdited, this, [this] { refreshPreview(); });
+  connect(m_only, &QComboBox::currentIndexChanged, this, [this] { schedulePreview(); });
+  connect(m_extensions, &QLineEdit::textEdited, this, [this] { schedulePreview(); });
+  connect(m_keyword, &QLineEdit::textEdited, this, [this] { schedulePreview(); });
   connect(m_insertPosition, &QComboBox::currentIndexChanged, this,
           [this] { previewAs(Function::Insert); });
-  connect(m_model, &ResultModel::selectionEdited, this, [this] { refreshPreview(); });
+  connect(m_model, &ResultModel::selectionEdited, this, [this] { schedulePreview(); });
   // A counter counts in the order shown: sorting or filtering the list renumbers the preview.
   connect(m_results->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
-          [this] { refreshPreview(); });
+          [this] { schedulePreview(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -212,11 +212,22 @@ DeleteRequest MainWindow::deleteRequest() const {
 
 void MainWindow::previewAs(Function function) {
   m_previewFunction = function;
-  refreshPreview();
+  schedulePreview();
 }
 
 void MainWindow::refreshPreview() {
+  m_previewPending = false;
   if (!m_busy) showPreview();
+}
+
+void MainWindow::schedulePreview() {
+  // Edits that come in one pass of the event loop (a paste, fast typing, a spin box held
+  // down) make one plan, of the inputs as they are when the loop comes back.
+  if (m_previewPending) return;
+  m_previewPending = true;
+  QTimer::singleShot(0, this, [this] {
+    if (m_previewPending) refreshPreview();
+  });
 }
 
 void MainWindow::showPreview() {

@@ -78,6 +78,8 @@ class MainWindow : public QWidget, public Progress {
   /// Recomputes the plan of the function last edited and shows it over the search's rows (not
   /// during a run); a batch's outcomes shown until then give way to it.
   void refreshPreview();
+  /// Asks for refreshPreview once the event loop comes back; requests before then are one.
+  void schedulePreview();
   /// The preview of the listing as it is now, busy or not.
   void showPreview();
 
@@ -144,6 +146,7 @@ class MainWindow : public QWidget, public Progress {
   QProgressBar* m_progress = nullptr;
   Function m_previewFunction = Function::Replace;
   bool m_busy = false;
+  bool m_previewPending = false;       // a preview is due when the event loop comes back
   Command m_running = Command::Login;  // the command that runs (while busy)
   QElapsedTimer m_searchPreview;       // since the preview last followed a search's page
   bool m_closeConfirmed = false;       // the user chose to close while a command ran

@@ -298,7 +298,7 @@ QWidget* MainWindow::buildListColumn() {
   layout->addWidget(m_progress);
 
   connect(filter, &QLineEdit::textChanged, m_results, &ResultList::setFilterText);
-  connect(filter, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
+  connect(filter, &QLineEdit::textChanged, this, [this] { schedulePreview(); });
   connect(all, &QPushButton::clicked, this, [this] { m_results->tickShown(true); });
   connect(none, &QPushButton::clicked, this, [this] { m_results->tickShown(false); });
   connect(invert, &QPushButton::clicked, this, [this] { m_results->invertShown(); });

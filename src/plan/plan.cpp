@@ -58,9 +58,9 @@ uint64_t foldedHash(std::string_view folder, std::string_view name) {
   return hash;
 }
 
-// Rows that would get the same name in one folder are duplicates: each key meets the earlier
-// keys of its hash in an open-addressed table, and is compared whole with those. Each names
-// the other.
+// Rows that would get the same name in one folder are duplicates. The table holds the first row
+// of each key only (hashes compared first, then the keys whole): a later row with that key is
+// marked with it, so that a thousand equal names cost a thousand probes, not a million.
 void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t>& candidates) {
   size_t slots = 16;
   while (slots < 2 * candidates.size()) slots *= 2;
@@ -70,16 +70,19 @@ void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t
     foldedKey(folderOf(listing.row(i).path), plan.rows[i].newName, key);
     const size_t hash = std::hash<std::string_view>()(key);
     size_t at = hash & (slots - 1);
+    bool seen = false;
     for (; table[at].second != kNoRow; at = (at + 1) & (slots - 1)) {
       if (table[at].first != hash) continue;
-      const size_t earlier = table[at].second;
-      foldedKey(folderOf(listing.row(earlier).path), plan.rows[earlier].newName, other);
+      const size_t first = table[at].second;
+      foldedKey(folderOf(listing.row(first).path), plan.rows[first].newName, other);
       if (key != other) continue;
-      plan.rows[i].check = plan.rows[earlier].check = Check::Duplicate;
-      if (plan.rows[i].other == kNoRow) plan.rows[i].other = earlier;
-      if (plan.rows[earlier].other == kNoRow) plan.rows[earlier].other = i;
+      plan.rows[i].check = plan.rows[first].check = Check::Duplicate;
+      plan.rows[i].other = first;
+      if (plan.rows[first].other == kNoRow) plan.rows[first].other = i;
+      seen = true;
+      break;
     }
-    table[at] = {hash, i};
+    if (!seen) table[at] = {hash, i};
   }
 }
 

@@ -118,6 +118,7 @@ inline std::set<std::string> filesOf(const SimProcess& sim) {
 
 /// The text of a cell of the result list as the model gives it (listing row, model column).
 inline QString cellText(DesktopApp& app, int row, int column) {
+  QCoreApplication::processEvents();  // as shown once the window has answered pending edits
   return app.window.resultModel().index(row, column).data().toString();
 }
 
@@ -130,6 +131,7 @@ inline void typeText(QWidget* widget, const QString& text) {
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
     QApplication::sendEvent(widget, &release);
   }
+  QCoreApplication::processEvents();  // the window answers an edit when its loop comes back
 }
 
 /// Threads of this process (from /proc).

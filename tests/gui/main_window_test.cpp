@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
@@ -464,13 +465,19 @@ class MainWindowTest : public QObject {
     QCOMPARE(cell(19999, ResultModel::StatusColumn), QStringLiteral("等待"));
 
     edit("查找编辑框")->setText(QStringLiteral("file"));
+    // Keystrokes that come in one pass of the event loop make one plan, of the last text.
+    QSignalSpy planned(&window().resultModel(), &QAbstractItemModel::dataChanged);
     QTest::keyClicks(edit("替换编辑框"), QStringLiteral("doc"));
+    QCOMPARE(planned.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(planned.count(), 1);
     QCOMPARE(cell(0, ResultModel::NewNameColumn), QStringLiteral("doc-0.txt"));
     QCOMPARE(cell(19999, ResultModel::NewNameColumn), QStringLiteral("doc-19999.txt"));
     QCOMPARE(control<QLabel>(window(), "计划摘要标签")->text(),
              QStringLiteral("将重命名 20 000 个"));
     // The function edited last is the one previewed.
     QTest::keyClicks(edit("编辑框前缀"), QStringLiteral("P-"));
+    QCoreApplication::processEvents();
     QCOMPARE(cell(5, ResultModel::NewNameColumn), QStringLiteral("P-file-5.txt"));
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_rows.png"))));
   }

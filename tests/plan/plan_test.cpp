@@ -204,6 +204,22 @@ TEST(PlanRename, NamesThatWouldCollideAreDuplicatesOrExisting) {
   EXPECT_EQ(plan.rows[2].other, 3u);
   EXPECT_EQ(renameSummary(plan), gbk("将重命名 2 个，跳过 4 个（不含关键字 1，重名 2，已存在 1）"));
 
+  // Three rows onto one name: all three are duplicates, each naming the first or, the first, the
+  // second; rows of other names among them are not touched.
+  const Listing three = listingOf({{"/d/KW a"}, {"/d/KW b"}, {"/d/other KW"}, {"/d/KW c"}}, "KW");
+  RenameRequest everyName;
+  Rule regex;
+  regex.kind = RuleKind::Regex;
+  regex.find = "^KW .*";
+  regex.with = "same";
+  everyName.rules = {regex};
+  const Plan same = planRename(three, everyName);
+  EXPECT_EQ(checksOf(same),
+            (std::vector<std::string>{"duplicate", "duplicate", "unchanged", "duplicate"}));
+  EXPECT_EQ(same.rows[0].other, 1u);
+  EXPECT_EQ(same.rows[1].other, 0u);
+  EXPECT_EQ(same.rows[3].other, 0u);
+
   // A case-only rename of a file is no collision.
   const Listing caseOnly = listingOf({{"/d/readme KW.md"}}, "KW");
   EXPECT_EQ(planRename(caseOnly, replacing("readme", "README")).rows[0].check, Check::Ok);
