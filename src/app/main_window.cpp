@@ -31,12 +31,6 @@
 namespace netdisk {
 namespace {
 
-QString remainingText(qint64 seconds) {
-  if (seconds < 60) return QStringLiteral("%1 秒").arg(seconds);
-  if (seconds < 3600) return QStringLiteral("%1 分钟").arg((seconds + 59) / 60);
-  return QStringLiteral("%1 小时 %2 分钟").arg(seconds / 3600).arg((seconds % 3600 + 59) / 60);
-}
-
 QString grouped(std::size_t number) { return QString::fromStdString(groupedNumber(number)); }
 
 }  // namespace
@@ -48,6 +42,9 @@ MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
   setObjectName(QStringLiteral("主窗口"));
   setWindowTitle(kCaption);
   m_model = new ResultModel(state.listing, this);
+  m_countdownTimer = new QTimer(this);
+  m_countdownTimer->setInterval(1000);
+  connect(m_countdownTimer, &QTimer::timeout, this, &MainWindow::showCountdown);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(buildLeftColumn());
@@ -282,25 +279,48 @@ void MainWindow::counts(const RunCounts& counts) {
             : QStringLiteral("已列出 %1").arg(grouped(counts.done)));
     return;
   }
+  // The bar fills with the rows whose outcome is final; its text names every row's standing,
+  // the parts adding up to the whole.
   m_successCount->setText(QString::number(counts.succeeded));
   m_progress->setRange(0, static_cast<int>(counts.total));
   m_progress->setValue(static_cast<int>(counts.done));
-  QString text = QStringLiteral("已完成 %1/%2，失败 %3")
-                     .arg(grouped(counts.done), grouped(counts.total), grouped(counts.failed));
+  QString text = fromGbk(countsText(counts));
   m_countsText = text;
-  if (counts.done > 0 && counts.done < counts.total) {
-    const qint64 elapsed = m_runClock.elapsed() / 1000;
-    const auto left =
-        static_cast<qint64>(elapsed * static_cast<double>(counts.total - counts.done) /
-                            static_cast<double>(counts.done));
-    text += QStringLiteral("，剩余约 ") + remainingText(left);
+  const std::size_t sentSoFar = counts.total - counts.waiting + counts.inFlight;
+  const std::size_t toSend = counts.waiting - counts.inFlight;
+  if (toSend > 0 && sentSoFar > counts.skipped) {
+    // Time left: the rows still to send at the pace of those sent so far.
+    const double perRow = static_cast<double>(m_runClock.elapsed()) / 1000.0 /
+                          static_cast<double>(sentSoFar - counts.skipped);
+    auto left = static_cast<long long>(perRow * static_cast<double>(toSend)) + 1;
+    if (left >= 60) left = (left + 59) / 60 * 60;  // whole minutes, rounded up
+    text += QStringLiteral("，剩余约 ") + fromGbk(durationText(left));
   }
   m_progress->setFormat(text);
   const int percent = static_cast<int>(100 * counts.done / counts.total);
   setWindowTitle(QStringLiteral("%1% - ").arg(percent) + kCaption);
 }
 
-void MainWindow::status(const Text& text) { m_statusLabel->setText(fromGbk(text)); }
+void MainWindow::status(const Text& text) {
+  m_countdownTimer->stop();
+  m_statusLabel->setText(fromGbk(text));
+}
+
+void MainWindow::countdown(const Text& before, int seconds, const Text& after) {
+  m_countdownBefore = fromGbk(before);
+  m_countdownAfter = fromGbk(after);
+  m_countdownSeconds = seconds;
+  m_countdownClock.start();
+  showCountdown();
+  m_countdownTimer->start();
+}
+
+void MainWindow::showCountdown() {
+  const qint64 left = m_countdownSeconds - m_countdownClock.elapsed() / 1000;
+  m_statusLabel->setText(m_countdownBefore + QString::number(std::max<qint64>(left, 0)) +
+                         m_countdownAfter);
+  if (left <= 0) m_countdownTimer->stop();
+}
 
 bool MainWindow::loggedIn() const {
   return m_state.session != Session::None || !m_state.sessionValues.userName.empty();

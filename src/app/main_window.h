@@ -17,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 
 namespace netdisk {
 namespace ui {
@@ -90,6 +91,7 @@ class MainWindow : public QWidget, public Progress {
   void rowsChanged(std::size_t first, std::size_t last) override;
   void counts(const RunCounts& counts) override;
   void status(const Text& text) override;
+  void countdown(const Text& before, int seconds, const Text& after) override;
   void sessionChanged() override;
 
  signals:
@@ -151,6 +153,12 @@ class MainWindow : public QWidget, public Progress {
   QElapsedTimer m_searchPreview;       // since the preview last followed a search's page
   bool m_closeConfirmed = false;       // the user chose to close while a command ran
   QElapsedTimer m_runClock;
+  // A wait counted down in the status label, a second at a time, until the next status.
+  QTimer* m_countdownTimer = nullptr;
+  QElapsedTimer m_countdownClock;
+  int m_countdownSeconds = 0;
+  QString m_countdownBefore, m_countdownAfter;
+  void showCountdown();
   QString m_countsText;  // the last run's counts, without the time left
 };
 

@@ -40,7 +40,7 @@ QString reasonCell(const ShownRow& row) {
 }
 
 // The status alone: why a row was skipped is its reason, in the column beside it.
-QString statusCell(const ShownRow& row) { return fromGbk(statusText(row.facts.outcome.status)); }
+QString statusCell(const ShownRow& row) { return fromGbk(rowStatusText(row.facts.outcome)); }
 
 // A name the text model cannot hold whole is shown as the service sent it (the row stays
 // unsendable).

@@ -67,7 +67,7 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
     switch (v.verdict) {
       case Verdict::Success:
         if (confirmEach) {
-          book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
+          book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
           pending.push_back({.row = group[i], .taskEnded = true, .saidDone = true});
           break;
         }
@@ -75,14 +75,14 @@ void markTask(RunBook& book, const std::vector<std::size_t>& group, const TaskOu
         break;
       case Verdict::Failed:
         if (sentBefore[group[i]] && explainedByAnEarlierTask(v)) {
-          book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
+          book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
           pending.push_back({.row = group[i], .taskEnded = true, .refusal = v.errorNumber});
           break;
         }
         book.decide(group[i], {RowStatus::Failed, v.errorNumber, RowNote::Refused});
         break;
       case Verdict::Unknown:
-        book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer}, true);
+        book.decide(group[i], {RowStatus::Unknown, std::nullopt, RowNote::NoAnswer});
         pending.push_back({.row = group[i], .taskEnded = v.taskEnded});
         break;
     }

@@ -1,5 +1,7 @@
 #include "batch/run_book.h"
 
+#include <algorithm>
+
 #include "journal/run_journal.h"
 #include "text/codepage.h"
 
@@ -10,13 +12,11 @@ RunBook::RunBook(CommandContext& ctx, std::shared_ptr<Batch> batch, RunJournal* 
   Batch& b = *m_batch;
   b.run = plannedRun(b.plan);
   if (journal) b.run.recordId = journal->id();
-  m_lookingUp.assign(b.listing.size(), false);
   for (std::size_t i = 0; i < b.listing.size(); ++i) {
     const PlannedRow& planned = b.plan.rows[i];
     if (planned.check != Check::Ok) {
       if (journal && recordSkips) journal->decided(i, b.run.rows[i]);
     } else {
-      ++m_planned;
       if (planned.carrier != kNoRow) m_carried[planned.carrier].push_back(i);
     }
   }
@@ -27,8 +27,22 @@ RunBook::RunBook(CommandContext& ctx, std::shared_ptr<Batch> batch, RunJournal* 
 
 void RunBook::sending(const std::vector<std::size_t>& rows) {
   if (m_journal) m_journal->sending(rows);
-  for (const std::size_t row : rows)
-    m_sent += 1 + (m_carried.count(row) ? m_carried[row].size() : 0);
+  std::size_t first = m_batch->run.rows.size(), last = 0;
+  const auto markSent = [&](std::size_t row) {
+    RowOutcome& outcome = m_batch->run.rows[row];
+    ++m_sent;
+    first = std::min(first, row);
+    last = std::max(last, row);
+    if (outcome.status != RowStatus::Waiting || outcome.note == RowNote::InFlight) return;
+    outcome.note = RowNote::InFlight;  // shown as 处理中 until its outcome comes
+    ++m_inFlight;
+  };
+  for (const std::size_t row : rows) {
+    markSent(row);
+    if (const auto it = m_carried.find(row); it != m_carried.end())
+      for (const std::size_t inside : it->second) markSent(inside);
+  }
+  if (first <= last) m_ctx.progress.rowsChanged(first, last);
   counts();
 }
 
@@ -36,26 +50,23 @@ void RunBook::taskKnown(std::uint64_t taskId) {
   if (m_journal) m_journal->task(taskId);
 }
 
-void RunBook::set(std::size_t row, const RowOutcome& outcome, bool lookUp) {
+void RunBook::set(std::size_t row, const RowOutcome& outcome) {
   RowOutcome& current = m_batch->run.rows[row];
-  if (m_lookingUp[row] != lookUp) {
-    m_lookingUp[row] = lookUp;
-    lookUp ? ++m_awaiting : --m_awaiting;
-  }
+  if (current.status == RowStatus::Waiting && current.note == RowNote::InFlight) --m_inFlight;
   if (std::size_t* before = tallyOf(m_batch->run.totals, current.status)) --*before;
   current = outcome;
   if (std::size_t* now = tallyOf(m_batch->run.totals, outcome.status)) ++*now;
   if (m_journal) m_journal->decided(row, outcome);
 }
 
-void RunBook::decide(std::size_t row, const RowOutcome& outcome, bool lookUp) {
-  set(row, outcome, lookUp);
+void RunBook::decide(std::size_t row, const RowOutcome& outcome) {
+  set(row, outcome);
   std::size_t last = row;
   std::size_t first = row;
   if (const auto it = m_carried.find(row); it != m_carried.end()) {
     // What a delete sent in their place decides the rows inside it.
     for (const std::size_t inside : it->second) {
-      set(inside, {outcome.status, outcome.errorNumber, RowNote::WithFolder}, lookUp);
+      set(inside, {outcome.status, outcome.errorNumber, RowNote::WithFolder});
       first = std::min(first, inside);
       last = std::max(last, inside);
     }
@@ -81,10 +92,19 @@ bool RunBook::recordFailed() const { return m_journal && m_journal->failed(); }
 std::string RunBook::recordError() const { return m_journal ? m_journal->error() : std::string(); }
 
 void RunBook::counts() {
-  const RunTotals& totals = m_batch->run.totals;
-  const std::size_t decided = totals.succeeded + totals.failed + totals.unknown;
-  const std::size_t done = decided - std::min(m_awaiting, decided);
-  m_ctx.progress.counts({done, m_planned, totals.failed, totals.succeeded, totals.unknown, m_sent});
+  const Run& run = m_batch->run;
+  const RunTotals& totals = run.totals;
+  RunCounts counts;
+  counts.total = run.rows.size();
+  counts.succeeded = totals.succeeded;
+  counts.failed = totals.failed;
+  counts.unknown = totals.unknown;
+  counts.skipped = totals.skipped;
+  counts.done = totals.succeeded + totals.failed + totals.skipped;
+  counts.waiting = counts.total - counts.done - totals.unknown;
+  counts.inFlight = m_inFlight;
+  counts.sent = m_sent;
+  m_ctx.progress.counts(counts);
 }
 
 RunResult RunBook::finish(RunEnd end, const Text& finishedText) {

@@ -33,9 +33,7 @@ class RunBook {
   /// The request just sent made this task.
   void taskKnown(std::uint64_t taskId);
   /// The row has its outcome (a row may be decided again: an unknown row once it is settled).
-  /// `lookUp`: the outcome waits for a lookup, and the progress does not count the row as done
-  /// until the row is decided again.
-  void decide(std::size_t row, const RowOutcome& outcome, bool lookUp = false);
+  void decide(std::size_t row, const RowOutcome& outcome);
   /// Every row still waiting is skipped, with why.
   void skipRest(RowNote note, std::optional<int> errorNumber = std::nullopt);
   /// A status text (GBK) for the front end.
@@ -48,17 +46,15 @@ class RunBook {
   RunResult finish(RunEnd end, const Text& finishedText);
 
  private:
-  void set(std::size_t row, const RowOutcome& outcome, bool lookUp = false);
+  void set(std::size_t row, const RowOutcome& outcome);
   void counts();
 
   CommandContext& m_ctx;
   std::shared_ptr<Batch> m_batch;
   RunJournal* m_journal;
   std::unordered_map<std::size_t, std::vector<std::size_t>> m_carried;  // folder -> rows it takes
-  std::size_t m_planned = 0;
   std::size_t m_sent = 0;
-  std::vector<bool> m_lookingUp;  // rows whose outcome waits for a lookup
-  std::size_t m_awaiting = 0;     // how many of them
+  std::size_t m_inFlight = 0;  // waiting rows sent, shown as 处理中
 };
 
 }  // namespace netdisk

@@ -1,6 +1,7 @@
 #include "batch/settle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -69,9 +70,10 @@ Finding judge(const Batch& batch, std::size_t row, std::string_view name,
   return Finding::Unclear;
 }
 
-Text confirmingText(std::size_t settled, std::size_t total) {
+// "正在确认 3/25（第 2 轮）" and what follows it.
+Text confirmingText(std::size_t settled, std::size_t total, int round, const char* then) {
   return codepage::utf8ToGbk("正在确认 " + groupedNumber(settled) + "/" + groupedNumber(total) +
-                             "……");
+                             "（第 " + std::to_string(round) + " 轮）" + then);
 }
 
 }  // namespace
@@ -103,7 +105,7 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
     }
     std::vector<bool> done(pending.size(), false);
     for (const auto& [folder, members] : byFolder) {
-      book.status(confirmingText(settled, total));
+      book.status(confirmingText(settled, total, round, "……"));
       const FolderContent content = listFolder(ctx, folder, requests);
       if (ctx.pacer.stopRequested() || ctx.state.session != Session::Active) break;
       if (!content.complete && !content.missing) continue;
@@ -137,8 +139,12 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
     for (std::size_t k = 0; k < pending.size(); ++k)
       if (!done[k]) left.push_back(pending[k]);
     pending = std::move(left);
-    book.status(confirmingText(settled, total));
+    book.status(confirmingText(settled, total, round, "……"));
     if (pending.empty() || boundReached(ctx, bound, start, round)) break;
+    // The rows not yet seen carried out are looked up again after a pause that doubles.
+    const auto seconds = static_cast<int>(std::ceil(pauseMs * ctx.pacer.paceScale() / 1000.0));
+    ctx.progress.countdown(confirmingText(settled, total, round, "，"), seconds,
+                           codepage::utf8ToGbk(" 秒后再查一次"));
     if (!ctx.pacer.pause(pauseMs)) break;
     pauseMs = std::min(pauseMs * 2, kLongestPauseMs);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "run/run_counts.h"
 #include "text/codepage.h"
 #include "web/service_errno.h"
 
@@ -44,6 +45,32 @@ bool boundReached(const CommandContext& ctx, const PollPolicy& policy,
   const auto scaled =
       std::chrono::duration<double, std::milli>(policy.bound.count() * ctx.pacer.paceScale());
   return tries >= kLeastTries && ctx.pacer.now() - start >= scaled;
+}
+
+// A task that takes long says so, with what comes next: "网盘仍在处理（已等待 3 分钟）；最多再等
+// 7 分钟，之后逐个核对结果". The times are coarse (tens of seconds, then minutes), so that the
+// text changes seldom.
+static void sayStillRunning(CommandContext& ctx, const PollPolicy& policy,
+                            std::chrono::steady_clock::time_point start) {
+  // In the service's time: a pace scaled down for tests scales the times said with it.
+  const double scale = ctx.pacer.paceScale() > 0 ? ctx.pacer.paceScale() : 1.0;
+  const auto waited = static_cast<long long>(
+      std::chrono::duration<double>(ctx.pacer.now() - start).count() / scale);
+  if (waited < 10) return;
+  const auto coarse = [](long long s) { return s < 60 ? s / 10 * 10 : s / 60 * 60; };
+  const auto coarseUp = [](long long s) { return s < 60 ? (s + 9) / 10 * 10 : (s + 59) / 60 * 60; };
+  std::string text =
+      "网盘仍在处理（已等待 " + codepage::gbkToUtf8(durationText(coarse(waited))) + "）";
+  const auto bound = static_cast<long long>(std::chrono::duration<double>(policy.bound).count());
+  if (ctx.pacer.stopRequested()) {
+    text += "，之后停止（再停止一次则不再等待）";
+  } else if (bound - waited >= 10) {
+    text += "；最多再等 " + codepage::gbkToUtf8(durationText(coarseUp(bound - waited))) +
+            "，之后逐个核对结果";
+  } else {
+    text += "；即将逐个核对结果";
+  }
+  ctx.progress.status(codepage::utf8ToGbk(text));
 }
 
 TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::string& body,
@@ -113,6 +140,7 @@ TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::str
         boundReached(ctx, policy, start, outcome.queries)) {
       return outcome;
     }
+    if (call.end == CallEnd::Answered) sayStillRunning(ctx, policy, start);
     const int pauseMs =
         servicePace ? againMs : policy.pausesMs[std::min(pauseIndex, policy.pausesMs.size() - 1)];
     if (!wait(pauseMs)) return outcome;

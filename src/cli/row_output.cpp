@@ -87,7 +87,7 @@ void RowOutput::writeBatch(std::size_t index, const Batch& batch) {
     return line(
         jsonLine(index, row, renaming ? &newName : nullptr, facts, placesOf(batch).after(index)));
   line(tabField(renaming ? newName : row.name) + '\t' + tabField(row.path) + '\t' +
-       tabField(statusText(facts.outcome.status)) + '\t' + tabField(reasonOf(facts)));
+       tabField(rowStatusText(facts.outcome)) + '\t' + tabField(reasonOf(facts)));
 }
 
 void ConsoleProgress::printRest() {

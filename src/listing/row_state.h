@@ -45,6 +45,7 @@ enum class RowNote {
   NoRecord,      // skipped: the run's record could not be written, so it was not sent
   NotInBin,      // failed: a restore found the entry gone from the recycle bin
   SeenNotDone,   // unknown: no answer settled it, and the last lookup found it not carried out
+  InFlight,      // waiting: sent, and its task has not answered yet (never recorded)
 };
 
 /// How a run ended.

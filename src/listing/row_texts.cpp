@@ -33,6 +33,14 @@ const Text& statusText(RowStatus status) {
   return texts[static_cast<int>(status)];
 }
 
+Text rowStatusText(const RowOutcome& outcome) {
+  if (outcome.status == RowStatus::Waiting && outcome.note == RowNote::InFlight) {
+    static const Text inFlight = gbk("处理中");
+    return inFlight;
+  }
+  return statusText(outcome.status);
+}
+
 Text runStateText(RunState state) {
   switch (state) {
     case RunState::Ended:
@@ -143,13 +151,26 @@ Text errnoReason(int errorNumber) {
   }
 }
 
+Text refusalStatus(int errorNumber) {
+  const std::string number = "（" + std::to_string(errorNumber) + "）";
+  switch (errorNumber) {
+    case service_errno::kTooFrequent:
+      return gbk("网盘限流" + number);
+    case service_errno::kTaskRunning:
+      return gbk("网盘正忙：有其他任务正在进行" + number);
+    default:
+      return errnoReason(errorNumber) + gbk(number);
+  }
+}
+
 Text reasonOf(const RowFacts& row) {
   const RowOutcome& outcome = row.outcome;
   // Each status reads only the notes that fit it: the reason never speaks of another status.
   switch (outcome.status) {
     case RowStatus::Waiting:
-      if (row.check == Check::Ok) return row.carried ? gbk("随文件夹删除") : Text();
-      break;  // the plan's reason: why it will not be sent
+      if (row.check != Check::Ok) break;  // the plan's reason: why it will not be sent
+      if (row.carried) return gbk("随文件夹删除");
+      return outcome.note == RowNote::InFlight ? gbk("已发送，等待网盘处理完") : Text();
     case RowStatus::Success:
       if (row.carried || outcome.note == RowNote::WithFolder) return gbk("随文件夹删除");
       if (outcome.note == RowNote::Confirmed) return gbk("已核对网盘确认完成");

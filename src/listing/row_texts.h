@@ -13,6 +13,8 @@ namespace netdisk {
 
 /// 等待, 成功, 失败, 未知, 跳过
 const Text& statusText(RowStatus status);
+/// The status a row shows: 处理中 for a waiting row already sent, else its status's word.
+Text rowStatusText(const RowOutcome& outcome);
 /// 已完成, 未完成, 未发送, 已放弃, 记录损坏
 Text runStateText(RunState state);
 /// The short reason of a check that keeps a row from being sent; empty for Ok.
@@ -23,6 +25,9 @@ Text pathProblemReason(PathProblem problem);
 Text nameProblemReason(NameProblem problem);
 /// The reason the service gives with an error number (the table of its answers).
 Text errnoReason(int errorNumber);
+/// A refusal as the status says it while the call waits to try again, its number shown:
+/// "网盘限流（31034）", "网盘正忙：有其他任务正在进行（111）".
+Text refusalStatus(int errorNumber);
 
 /// What a row's reason is made of: its listing, its check and its outcome.
 struct RowFacts {

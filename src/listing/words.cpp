@@ -15,9 +15,10 @@ constexpr std::array<std::string_view, 5> kStatuses = {"waiting", "success", "fa
 constexpr std::array<std::string_view, 11> kChecks = {
     "ok",     "unchanged",  "excluded",     "not-matching", "invalid-name", "duplicate",
     "exists", "unsendable", "not-selected", "folder",       "filtered"};
-constexpr std::array<std::string_view, 12> kNotes = {
+constexpr std::array<std::string_view, 13> kNotes = {
     "none",     "refused",   "no-answer",   "stopped",   "login-expired",      "verification",
-    "not-done", "confirmed", "with-folder", "no-record", "not-in-recycle-bin", "seen-not-done"};
+    "not-done", "confirmed", "with-folder", "no-record", "not-in-recycle-bin", "seen-not-done",
+    "in-flight"};
 constexpr std::array<std::string_view, 6> kEnds = {"finished",     "stopped",       "login-expired",
                                                    "verification", "record-failed", "not-started"};
 constexpr std::array<std::string_view, 5> kStates = {"ended", "interrupted", "unsent", "given-up",
@@ -27,7 +28,7 @@ static_assert(static_cast<std::size_t>(Operation::Restore) + 1 == kOperations.si
 static_assert(static_cast<std::size_t>(RunKind::Retry) + 1 == kKinds.size());
 static_assert(static_cast<std::size_t>(RowStatus::Skipped) + 1 == kStatuses.size());
 static_assert(static_cast<std::size_t>(Check::Filtered) + 1 == kChecks.size());
-static_assert(static_cast<std::size_t>(RowNote::SeenNotDone) + 1 == kNotes.size());
+static_assert(static_cast<std::size_t>(RowNote::InFlight) + 1 == kNotes.size());
 static_assert(static_cast<std::size_t>(RunEnd::NotStarted) + 1 == kEnds.size());
 static_assert(static_cast<std::size_t>(RunState::Damaged) + 1 == kStates.size());
 

@@ -2,23 +2,14 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
+#include "run/run_counts.h"
 #include "text/text.h"
 
 namespace netdisk {
 
 struct Batch;
-
-/// How far a search or a batch has come.
-struct RunCounts {
-  std::size_t done = 0;   // rows listed (a search), rows decided (a batch)
-  std::size_t total = 0;  // rows to decide; 0 while a search does not know
-  std::size_t failed = 0;
-  std::size_t succeeded = 0;
-  std::size_t unknown = 0;
-  std::size_t sent = 0;   // rows whose request has gone out (a batch)
-  std::size_t pages = 0;  // pages answered (a search)
-};
 
 /// What the front end learns while a command runs.
 class Progress {
@@ -37,6 +28,11 @@ class Progress {
   virtual void counts(const RunCounts& counts) = 0;
   /// The status text (GBK).
   virtual void status(const Text& text) = 0;
+  /// A status text with a wait in it (GBK): `before`, the whole seconds until the next step,
+  /// `after`. A front end that can may count the seconds down; by default it is said once.
+  virtual void countdown(const Text& before, int seconds, const Text& after) {
+    status(before + std::to_string(seconds) + after);
+  }
   /// The session values changed (a login, a bootstrap).
   virtual void sessionChanged() = 0;
 };

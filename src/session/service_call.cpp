@@ -35,8 +35,8 @@ bool waitAndSay(CommandContext& ctx, double ms, const Text& what, const std::str
   const int jitterPercent = ctx.pacer.randomInRange(-20, 20);
   const int waitMs = static_cast<int>(ms * (100 + jitterPercent) / 100);
   const int seconds = static_cast<int>(std::lround(waitMs * ctx.pacer.paceScale() / 1000.0));
-  ctx.progress.status(what +
-                      codepage::utf8ToGbk("，" + std::to_string(seconds) + " 秒后重试" + which));
+  ctx.progress.countdown(what + codepage::utf8ToGbk("，"), seconds,
+                         codepage::utf8ToGbk(" 秒后重试" + which));
   return wait(ctx, waitMs, finishing);
 }
 
@@ -113,7 +113,7 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
           const double waitMs = std::min<double>(
               kLongestTaskWaitMs, kFirstTaskWaitMs * std::pow(2.0, std::min(taskWaits++, 8)));
           taskWaitedMs += waitMs;
-          if (!waitAndSay(ctx, waitMs, errnoReason(result.answer.errorNumber), "",
+          if (!waitAndSay(ctx, waitMs, refusalStatus(result.answer.errorNumber), "",
                           policy.finishing)) {
             result.end = CallEnd::Stopped;
             return result;
@@ -129,7 +129,7 @@ CallResult callService(CommandContext& ctx, const ServiceRequest& request,
           result.end = CallEnd::TriesSpent;
           return result;
         }
-        if (!backOff(ctx, refusals, kMaxTries, errnoReason(result.answer.errorNumber),
+        if (!backOff(ctx, refusals, kMaxTries, refusalStatus(result.answer.errorNumber),
                      policy.finishing)) {
           result.end = CallEnd::Stopped;
           return result;

@@ -54,9 +54,12 @@ struct FaultRun : SimBatch {
     // file) outlast the simulator's tasks, which end on their own within 10 ms.
     pacer.scale = 0.0002;
     pacer.sleeps = true;
-    // A row the counts call succeeded or failed is done, while its neighbours are looked up too.
+    // Every count told adds up: each row is done (succeeded, failed, skipped), unknown or
+    // waiting, and only waiting rows are in flight.
     progress.onCounts = [this](const RunCounts& c) {
-      if (c.done < c.succeeded + c.failed) ++countsBehind;
+      if (c.done != c.succeeded + c.failed + c.skipped ||
+          c.done + c.unknown + c.waiting != c.total || c.inFlight > c.waiting)
+        ++countsAstray;
     };
   }
   static std::vector<std::string> simArgs(const FaultCase& c, int offset) {
@@ -71,7 +74,7 @@ struct FaultRun : SimBatch {
     if (c.tasks == Tasks::FailedAfterEnd) args.push_back("--failed-after-end");
     return args;
   }
-  int countsBehind = 0;  // counts told with fewer rows done than decided
+  int countsAstray = 0;  // counts told whose parts do not add up
   int lookups() const { return requestsTo("/api/list") + requestsTo("/api/search"); }
 };
 
@@ -91,7 +94,7 @@ TEST_P(FaultsAgainstSim, RenameRowsAndTheAccountAgreeFileByFile) {
   // Lookups list folders, a few rounds each: never a search per row.
   EXPECT_EQ(b.requestsTo("/api/search"), 0);
   EXPECT_LE(b.lookups(), 80 * (filesOf(c) / 100 + 1));
-  EXPECT_EQ(b.countsBehind, 0);
+  EXPECT_EQ(b.countsAstray, 0);
   RecordProperty("unknown", unknown);
   RecordProperty("failed", static_cast<int>(result.totals.failed));
   RecordProperty("lookups", b.lookups());
@@ -114,7 +117,7 @@ TEST_P(FaultsAgainstSim, DeleteRowsTellWhetherEachFileIsGone) {
             static_cast<size_t>(filesOf(c)));
   EXPECT_EQ(b.requestsTo("/api/search"), 0);
   EXPECT_LE(b.lookups(), 80 * (filesOf(c) / 100 + 1));
-  EXPECT_EQ(b.countsBehind, 0);
+  EXPECT_EQ(b.countsAstray, 0);
   RecordProperty("unknown", static_cast<int>(result.totals.unknown));
   RecordProperty("failed", static_cast<int>(result.totals.failed));
   RecordProperty("lookups", b.lookups());

@@ -62,6 +62,37 @@ TEST_F(TaskTest, TheDeletePolicyKeepsSixSeconds) {
   EXPECT_EQ(pacer.pauses, (std::vector<int>{6000, 6000}));
 }
 
+// A task that goes on says how long it has been waited for and what comes next, in steps coarse
+// enough that the text seldom changes; after a stop it says the run ends once the task does.
+TEST_F(TaskTest, ATaskThatGoesOnSaysHowLongItWasWaitedFor) {
+  state.paceMode = PaceMode::Careful;
+  pacer.scale = 1;  // pauses pretend to pass
+  for (int i = 0; i < 40; ++i) http.answers.push_back(kRunning);
+  http.answers.insert(http.answers.begin(), kAccepted);
+  http.answers.push_back(kSuccess);
+  EXPECT_EQ(rename().end, TaskEnd::Success);
+  std::vector<std::string> said;
+  for (const Text& status : progress.statuses)
+    if (said.empty() || said.back() != codepage::gbkToUtf8(status))
+      said.push_back(codepage::gbkToUtf8(status));
+  ASSERT_GE(said.size(), 4u);
+  // Polled every 2 s (a task of one file may take 2 minutes): 11.5 s, 13.5 s, ..., 69.5 s.
+  EXPECT_EQ(said[0], "网盘仍在处理（已等待 10 秒）；最多再等 2 分钟，之后逐个核对结果");
+  EXPECT_EQ(said[1], "网盘仍在处理（已等待 20 秒）；最多再等 2 分钟，之后逐个核对结果");
+  EXPECT_EQ(said.back(), "网盘仍在处理（已等待 1 分钟）；最多再等 50 秒，之后逐个核对结果");
+
+  progress.statuses.clear();
+  http.answers = {kAccepted};
+  for (int i = 0; i < 10; ++i) http.answers.push_back(kRunning);
+  http.answers.push_back(kSuccess);
+  int pauses = 0;
+  pacer.onPause = [&](int) { pacer.stop = ++pauses >= 3; };
+  EXPECT_EQ(rename().end, TaskEnd::Success);  // a task sent is followed to its end
+  ASSERT_FALSE(progress.statuses.empty());
+  EXPECT_EQ(codepage::gbkToUtf8(progress.statuses.back()),
+            "网盘仍在处理（已等待 10 秒），之后停止（再停止一次则不再等待）");
+}
+
 // At the service's pace the first query waits for the task's expected end (1 s, a twentieth
 // more for each further item), the next come a fifth of that apart; what a task took teaches
 // the next.

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <memory>
@@ -81,7 +82,9 @@ class BatchButtonsTest : public QObject {
                                                               "/g/keep.txt", "/旧资料/a.txt"}));
     QCOMPARE(requestsTo(*m_sim, "/api/filemanager"), 1);
     auto* progress = window().findChild<QProgressBar*>(QStringLiteral("进度条"));
-    QCOMPARE(progress->format(), QStringLiteral("已完成 1/1，失败 0"));
+    QCOMPARE(progress->format(), QStringLiteral("成功 1，失败 0，跳过 1（共 2）"));
+    QCOMPARE(progress->value(), 2);
+    QCOMPARE(progress->maximum(), 2);
     auto* summary = window().findChild<QLabel*>(QStringLiteral("计划摘要标签"));
     QCOMPARE(summary->text(), QStringLiteral("以上是这次的结果；修改输入或重新查找后显示预览"));
     QVERIFY(window().button(Command::Replace)->isEnabled());
@@ -119,6 +122,18 @@ class BatchButtonsTest : public QObject {
     edit("查找编辑框")->setText(QStringLiteral("旧"));
     edit("替换编辑框")->setText(QStringLiteral("新"));
     window().findChild<QSpinBox*>(QStringLiteral("每个任务文件数框"))->setValue(2);
+    // While the task goes on: its rows are 处理中, the bar counts them so, and the status says
+    // how long it has been waited for and what comes next.
+    QString waitedStatus, waitedProgress, waitedRow;
+    testing::whenReady([&] { return status().startsWith(QStringLiteral("网盘仍在处理")); },
+                       [&] {
+                         waitedStatus = status();
+                         waitedRow = cell(0, ResultModel::StatusColumn);
+                         waitedProgress =
+                             window().findChild<QProgressBar*>(QStringLiteral("进度条"))->format();
+                         window().grab().save(
+                             testing::screenshotPath(QStringLiteral("main_window_task_waits.png")));
+                       });
     QString seen;
     QString progress;
     testing::whenReady([&] { return status().startsWith(QStringLiteral("正在确认")); },
@@ -131,9 +146,18 @@ class BatchButtonsTest : public QObject {
                        });
     testing::dialogs().answerNext(testing::BoxAnswer::Yes);
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
-    QCOMPARE(seen, QStringLiteral("正在确认 0/2……"));
+    QVERIFY2(waitedStatus.contains(QRegularExpression(QStringLiteral(
+                 "^网盘仍在处理（已等待 \\d+ (秒|分钟)）；最多再等 .*，之后逐个核对结果$"))),
+             qPrintable(waitedStatus));
+    QCOMPARE(waitedRow, QStringLiteral("处理中"));
+    QCOMPARE(waitedProgress.left(waitedProgress.indexOf(QStringLiteral("（共 2）")) + 5),
+             QStringLiteral("成功 0，失败 0，处理中 2（共 2）"));
+    // Each round of lookups is named, and the pause before the next counted down.
+    QVERIFY2(seen.contains(QRegularExpression(
+                 QStringLiteral("^正在确认 0/2（第 \\d+ 轮）(……|，\\d+ 秒后再查一次)$"))),
+             qPrintable(seen));
     // Rows waiting for their lookup are not done yet: no time left is guessed from them.
-    QCOMPARE(progress, QStringLiteral("已完成 0/2，失败 0"));
+    QCOMPARE(progress, QStringLiteral("成功 0，失败 0，未知 2（共 2）"));
     QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("未知"));
     QCOMPARE(cell(0, ResultModel::ReasonColumn),
              QStringLiteral("未收到结果，核对网盘时尚未完成（重试或继续时会先核对）"));

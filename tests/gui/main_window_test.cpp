@@ -629,7 +629,8 @@ class MainWindowTest : public QObject {
     auto* progress = control<QProgressBar>(window(), "进度条");
     QString runningText;
     window().setCommand(Command::Replace, [&] {
-      window().counts({.done = 2, .total = 10, .failed = 0, .succeeded = 2});
+      window().counts(
+          {.done = 2, .total = 10, .succeeded = 2, .waiting = 8, .inFlight = 3, .sent = 5});
       runningText = progress->format();
       QElapsedTimer clock;
       clock.start();
@@ -648,8 +649,10 @@ class MainWindowTest : public QObject {
     QVERIFY(sawBusyState);
     QVERIFY2(ranMs >= 0 && ranMs < 5000, qPrintable(QString::number(ranMs)));
     QVERIFY(m_app->pacer.stopRequested());
-    QVERIFY2(runningText.contains(QStringLiteral("剩余约")), qPrintable(runningText));
-    QCOMPARE(progress->format(), QStringLiteral("已完成 2/10，失败 0"));
+    QVERIFY2(runningText.startsWith(
+                 QStringLiteral("成功 2，失败 0，处理中 3，等待 5（共 10），剩余约 ")),
+             qPrintable(runningText));
+    QCOMPARE(progress->format(), QStringLiteral("成功 2，失败 0，处理中 3，等待 5（共 10）"));
     QCOMPARE(progress->value(), 2);
     QVERIFY(!stop->isEnabled());
     for (QPushButton* push : window().commandButtons()) QVERIFY(push->isEnabled());
@@ -662,6 +665,19 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(window().button(Command::Replace), Qt::LeftButton);
     QVERIFY(!stopSeen);
     QVERIFY(m_app->pacer.stopRequested());
+  }
+
+  // A wait the core names is counted down in the status line until the next status.
+  void aWaitIsCountedDown() {
+    auto* label = control<QLabel>(window(), "标签提示");
+    window().countdown(toGbk(QStringLiteral("网盘限流（31034），")), 2,
+                       toGbk(QStringLiteral(" 秒后重试（第 2/6 次）")));
+    QCOMPARE(label->text(), QStringLiteral("网盘限流（31034），2 秒后重试（第 2/6 次）"));
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(),
+                              QStringLiteral("网盘限流（31034），1 秒后重试（第 2/6 次）"), 3000);
+    window().status(toGbk(QStringLiteral("替换中……")));
+    QTest::qWait(1200);
+    QCOMPARE(label->text(), QStringLiteral("替换中……"));
   }
 
   // A first 停止 lets the task already sent be followed to its end; a second gives it up.

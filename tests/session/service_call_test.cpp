@@ -46,7 +46,7 @@ TEST_F(CallTest, RefusalsWaitLongerEachTimeAndSendTheSameRequestAgain) {
     for (const auto& sent : http.requests) EXPECT_EQ(sent.body, "body");
     // The status says what is awaited and how long, then shows the run's text again.
     EXPECT_EQ(progress.statuses.front(),
-              codepage::utf8ToGbk("操作过于频繁，8 秒后重试（第 2/6 次）"));
+              codepage::utf8ToGbk("网盘限流（31034），8 秒后重试（第 2/6 次）"));
     EXPECT_EQ(progress.statuses.back(), codepage::utf8ToGbk("替换中……"));
   }
 }
@@ -64,7 +64,7 @@ TEST_F(CallTest, AtTheServicesPaceAnotherTaskIsWaitedOut) {
   EXPECT_EQ(pacer.pauses, (std::vector<int>{2400, 4800, 9600, 19200, 36000, 36000, 36000, 36000,
                                             36000, 36000, 36000, 36000}));  // +20 %
   EXPECT_EQ(codepage::gbkToUtf8(progress.statuses.front()),
-            codepage::gbkToUtf8(errnoReason(111)) + "，2 秒后重试");
+            "网盘正忙：有其他任务正在进行（111），2 秒后重试");
 }
 
 TEST_F(CallTest, BackOffIsBoundedAndSixTriesEndIt) {
