@@ -125,8 +125,10 @@ void DesktopApp::replay(Command command) {
   }
   afterRun(result.run);
   // A resume or a retry is told by the whole run's counts, not only the rows it sent.
-  if (result.refusal == Refusal::None && command != Command::Undo && result.run.batch)
+  if (result.refusal == Refusal::None && command != Command::Undo && result.run.batch) {
     window.status(codepage::utf8ToGbk("整个操作：") + totalsText(result.wholeRun));
+    window.showWholeRun(result.whole);
+  }
 }
 
 void DesktopApp::showHistory() {

@@ -114,6 +114,8 @@ void MainWindow::runCommand(Command command) {
   if (m_busy || !run || (m_pacer && m_pacer->closing())) return;
   setBusy(true);
   m_running = command;
+  m_showingWhole = false;
+  m_previewPending = false;  // the run's outcomes, not a preview asked before it, show after it
   m_searchPreview.invalidate();
   if (m_pacer) m_pacer->clearStop();
   m_state.paceMode = m_careful->isChecked() ? PaceMode::Careful : PaceMode::Service;
@@ -130,10 +132,10 @@ void MainWindow::runCommand(Command command) {
   setBusy(false);
   // A batch's outcomes stay shown until the user edits or searches again; the line under the
   // list says so instead of the plan that has run.
-  if (m_model->batch())
-    m_summary->setText(QStringLiteral("以上是这次的结果；修改输入或重新查找后显示预览"));
-  else
+  if (!m_model->batch())
     refreshPreview();
+  else if (!m_showingWhole)
+    m_summary->setText(QStringLiteral("以上是这次的结果；修改输入或重新查找后显示预览"));
   emit commandFinished(command);
   if (m_closeConfirmed) close();
 }
@@ -250,6 +252,17 @@ void MainWindow::batchStarted(std::shared_ptr<const Batch> batch) {
                              : plan.operation == Operation::Delete ? deleteSummary(plan)
                                                                    : restoreSummary(plan)));
   m_model->showBatch(std::move(batch));
+}
+
+void MainWindow::showWholeRun(std::shared_ptr<const Batch> batch) {
+  if (!batch) return;
+  const RunCounts whole = countsOf(batch->run);
+  m_model->showBatch(std::move(batch));
+  m_showingWhole = true;
+  counts(whole);
+  m_progress->setFormat(m_countsText);  // an ended run: no time left
+  setWindowTitle(kCaption);
+  m_summary->setText(QStringLiteral("以上是整个操作的结果；修改输入或重新查找后显示预览"));
 }
 
 void MainWindow::rowsAdded(std::size_t first, std::size_t count) {

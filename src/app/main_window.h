@@ -81,6 +81,9 @@ class MainWindow : public QWidget, public Progress {
   void refreshPreview();
   /// Asks for refreshPreview once the event loop comes back; requests before then are one.
   void schedulePreview();
+  /// Shows a run that has ended, whole: its rows, outcomes and counts (a resume's or a retry's
+  /// whole run, after it).
+  void showWholeRun(std::shared_ptr<const Batch> batch);
   /// The preview of the listing as it is now, busy or not.
   void showPreview();
 
@@ -148,7 +151,9 @@ class MainWindow : public QWidget, public Progress {
   QProgressBar* m_progress = nullptr;
   Function m_previewFunction = Function::Replace;
   bool m_busy = false;
-  bool m_previewPending = false;       // a preview is due when the event loop comes back
+  bool m_previewPending = false;
+  bool m_showingWhole = false;  // the list shows a resumed or retried run whole       // a preview
+                                // is due when the event loop comes back
   Command m_running = Command::Login;  // the command that runs (while busy)
   QElapsedTimer m_searchPreview;       // since the preview last followed a search's page
   bool m_closeConfirmed = false;       // the user chose to close while a command ran

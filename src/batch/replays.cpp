@@ -134,22 +134,41 @@ std::optional<ReplayResult> refusedFor(CommandContext& ctx, const RecordedRun& r
   return std::nullopt;
 }
 
-// The counts of `run` with the outcomes of the replay's rows (`recorded`: each batch row's
-// recorded row) in place of theirs.
-RunTotals mergedTotals(const RecordedRun& run, const Batch& replay,
-                       const std::vector<std::size_t>& recorded) {
-  std::vector<RowStatus> statuses;
-  for (const RecordedRow& row : run.rows) statuses.push_back(row.shownOutcome().status);
-  for (std::size_t i = 0; i < recorded.size() && i < replay.run.rows.size(); ++i) {
-    const RowStatus status = replay.run.rows[i].status;
+// The whole of `run` as views show a batch: every row it recorded with its planned name, its
+// check and its outcome now, the replay's outcomes (`replay`, its rows' recorded rows in
+// `recorded`) in place of the run's where the replay sent the row.
+std::shared_ptr<const Batch> wholeRunOf(const RecordedRun& run, const Batch* replay,
+                                        const std::vector<std::size_t>& recorded) {
+  std::vector<RowOutcome> outcomes;
+  for (const RecordedRow& row : run.rows) outcomes.push_back(row.shownOutcome());
+  for (std::size_t i = 0; replay && i < recorded.size() && i < replay->run.rows.size(); ++i) {
+    const RowOutcome& outcome = replay->run.rows[i];
     // A row the replay did not send keeps what the run said of it.
-    if (status != RowStatus::Skipped && status != RowStatus::Waiting)
-      statuses[recorded[i]] = status;
+    if (outcome.status != RowStatus::Skipped && outcome.status != RowStatus::Waiting)
+      outcomes[recorded[i]] = outcome;
   }
-  RunTotals totals;
-  for (const RowStatus status : statuses)
-    if (std::size_t* n = tallyOf(totals, status)) ++*n;
-  return totals;
+  auto batch = std::make_shared<Batch>();
+  batch->listing = Listing(run.header.keyword);
+  batch->plan.operation = run.header.operation;
+  batch->run.recordId = run.header.id;
+  batch->run.end = run.end.value_or(RunEnd::NotStarted);
+  for (std::size_t i = 0; i < run.rows.size(); ++i) {
+    const RecordedRow& row = run.rows[i];
+    if (row.path.empty()) continue;  // its line was lost
+    ListedFile file;
+    file.name = row.name;
+    file.path = row.path;
+    file.fsId = row.fsId;
+    file.isDir = row.isDir;
+    if (!batch->listing.append(std::move(file))) continue;
+    PlannedRow planned;
+    planned.newName = row.newName.empty() ? row.name : row.newName;
+    planned.check = row.check;
+    batch->plan.rows.push_back(std::move(planned));
+    batch->run.rows.push_back(outcomes[i]);
+    if (std::size_t* n = tallyOf(batch->run.totals, outcomes[i].status)) ++*n;
+  }
+  return batch;
 }
 
 ReplayResult runReplay(CommandContext& ctx, const RecordedRun& run, BatchJob job) {
@@ -164,10 +183,11 @@ ReplayResult runReplay(CommandContext& ctx, const RecordedRun& run, BatchJob job
   result.wholeRun = result.run.totals;
   if (continues) {
     if (const std::optional<RecordedRun> after = readRun(run.file))
-      result.wholeRun = after->totals();
+      result.whole = wholeRunOf(*after, nullptr, {});
   } else if (retry && result.run.batch) {
-    result.wholeRun = mergedTotals(run, *result.run.batch, recorded);
+    result.whole = wholeRunOf(run, result.run.batch.get(), recorded);
   }
+  if (result.whole) result.wholeRun = result.whole->run.totals;
   return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,8 @@ struct ReplayResult {
   /// before, a retry's run with the rows of the run it retried (its own outcomes in their
   /// place). The replay's own counts otherwise.
   RunTotals wholeRun;
+  /// A resume's or a retry's whole run, row by row as above, for the views; null otherwise.
+  std::shared_ptr<const Batch> whole;
   /// AlreadyUndone: the undo that took the run back.
   std::string undoneBy;
 };

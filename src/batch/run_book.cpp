@@ -92,16 +92,7 @@ bool RunBook::recordFailed() const { return m_journal && m_journal->failed(); }
 std::string RunBook::recordError() const { return m_journal ? m_journal->error() : std::string(); }
 
 void RunBook::counts() {
-  const Run& run = m_batch->run;
-  const RunTotals& totals = run.totals;
-  RunCounts counts;
-  counts.total = run.rows.size();
-  counts.succeeded = totals.succeeded;
-  counts.failed = totals.failed;
-  counts.unknown = totals.unknown;
-  counts.skipped = totals.skipped;
-  counts.done = totals.succeeded + totals.failed + totals.skipped;
-  counts.waiting = counts.total - counts.done - totals.unknown;
+  RunCounts counts = countsOf(m_batch->run);
   counts.inFlight = m_inFlight;
   counts.sent = m_sent;
   m_ctx.progress.counts(counts);

@@ -8,6 +8,7 @@
 #include "listing/row_texts.h"
 #include "plan/plan.h"
 #include "run/places_after.h"
+#include "run/run_counts.h"
 
 // A batch as views read it: the listing it works on, its plan, and the outcome of each row. The
 // listing and the plan are made before the run and never change; the run book is the only
@@ -47,6 +48,9 @@ struct RunResult {
   std::shared_ptr<const Batch> batch;
   std::string recordError;  // RecordFailed: why the record could not be written
 };
+
+/// The counts of a run as it stands (no row in flight).
+RunCounts countsOf(const Run& run);
 
 /// The count of `totals` a row of `status` adds to; none for a waiting row.
 std::size_t* tallyOf(RunTotals& totals, RowStatus status);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <memory>
@@ -41,8 +42,8 @@ class HistoryTest : public QObject {
     return header;
   }
   // Records a run of `header` over 旧 1 and 旧 2 that ended (was killed) with its first row's
-  // request out and no answer.
-  bool recordInterruptedRun(const RunHeader& header) {
+  // request out and no answer (`firstDone`: with its success recorded, the second not sent).
+  bool recordInterruptedRun(const RunHeader& header, bool firstDone = false) {
     testing::listPaths(*m_app, {"/h/旧 1.txt", "/h/旧 2.txt"}, "旧");
     Batch batch;
     batch.listing = m_app->state.listing;
@@ -51,6 +52,7 @@ class HistoryTest : public QObject {
     auto journal = RunJournal::begin(m_app->journalFolder, header, batch, why);
     if (!journal) return false;
     journal->sending({0});
+    if (firstDone) journal->decided(0, {RowStatus::Success, std::nullopt, RowNote::None});
     return true;
   }
   QPushButton* button(const char* name) {
@@ -115,6 +117,28 @@ class HistoryTest : public QObject {
     QCOMPARE(testing::filesOf(*m_sim),
              (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
     QVERIFY(!button("继续按钮")->isVisible());  // it has ended
+  }
+
+  // After 继续 the list and the counts are the whole run's, not only the rows the resume sent.
+  void aResumedRunIsShownWhole() {
+    // The account as the first task left it.
+    QVERIFY(testing::startProgram(m_sim, m_app, {"/h/新 1.txt", "/h/旧 2.txt", "/h/keep.txt"}, {},
+                                  m_runs.path().toStdString() + "/runs"));
+    QVERIFY(recordInterruptedRun(interruptedRename(), /*firstDone=*/true));
+    m_app->noteLastRun();
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);  // the plan's summary
+    QTest::mouseClick(button("继续按钮"), Qt::LeftButton);
+    QCOMPARE(testing::filesOf(*m_sim),
+             (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
+    QCOMPARE(window().resultModel().rowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+      QCOMPARE(testing::cellText(*m_app, row, ResultModel::StatusColumn), QStringLiteral("成功"));
+    QCOMPARE(window().findChild<QProgressBar*>(QStringLiteral("进度条"))->format(),
+             QStringLiteral("成功 2，失败 0（共 2）"));
+    QCOMPARE(window().findChild<QLabel*>(QStringLiteral("标签提示"))->text(),
+             QStringLiteral("整个操作：成功 2，失败 0"));
+    QCOMPARE(window().findChild<QLineEdit*>(QStringLiteral("编辑框成功数量"))->text(),
+             QStringLiteral("2"));
   }
 
   // After a run the main window offers its undo; the history window too, and exports it.
