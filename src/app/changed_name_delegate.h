@@ -4,8 +4,8 @@
 
 namespace netdisk {
 
-/// Draws a new name with the part that changes in bold blue (the model's ChangedPartRole),
-/// the rest as any cell; cut at the end with "…" when the column is too narrow.
+/// Draws a new name with each part that changes in bold blue (the model's ChangedPartRole),
+/// the rest as any cell; cut in the middle with "…" when the column is too narrow.
 class ChangedNameDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -17,6 +17,9 @@ class ChangedNameDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 }  // namespace netdisk

@@ -24,7 +24,10 @@ FocusRing::FocusRing(QScrollArea* area) : QWidget(area->widget()), m_area(area) 
 void FocusRing::focusMoved(QWidget* now) {
   if (m_target) m_target->removeEventFilter(this);
   // A spin box's focus is on the line edit inside it: the ring goes round the whole box.
-  while (now && now->parentWidget() && now->parentWidget()->focusProxy() == now)
+  // A control whose focus a part of it takes (a spin box's line) is ringed whole; a tab bar is
+  // ringed alone, not the pages under it.
+  while (now && now->parentWidget() && now->parentWidget()->focusProxy() == now &&
+         !now->parentWidget()->inherits("QTabWidget"))
     now = now->parentWidget();
   m_target = now && parentWidget()->isAncestorOf(now) ? now : nullptr;
   if (!m_target) {

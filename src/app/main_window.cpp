@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "app/gbk_text.h"
@@ -31,6 +32,37 @@
 namespace netdisk {
 namespace {
 
+// The function pages in their order; 删除 has no rename function.
+constexpr int kDeletePage = 3;
+int pageOf(Function function) {
+  switch (function) {
+    case Function::Replace:
+      return 0;
+    case Function::Affix:
+      return 1;
+    case Function::Insert:
+      return 2;
+    case Function::Rules:
+      return 4;
+  }
+  return 0;
+}
+
+// "预览：替换", "预览：规则（3 条）".
+QString previewTitle(Function function, std::size_t rules) {
+  switch (function) {
+    case Function::Replace:
+      return QStringLiteral("预览：替换");
+    case Function::Affix:
+      return QStringLiteral("预览：添加");
+    case Function::Insert:
+      return QStringLiteral("预览：插入");
+    case Function::Rules:
+      return QStringLiteral("预览：规则（%1 条）").arg(rules);
+  }
+  return {};
+}
+
 QString grouped(std::size_t number) { return QString::fromStdString(groupedNumber(number)); }
 
 }  // namespace
@@ -45,15 +77,18 @@ MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
   m_countdownTimer = new QTimer(this);
   m_countdownTimer->setInterval(1000);
   connect(m_countdownTimer, &QTimer::timeout, this, &MainWindow::showCountdown);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(8, 8, 8, 8);
-  layout->addWidget(buildLeftColumn());
-  layout->addWidget(buildMiddleColumn());
-  layout->addWidget(buildListColumn(), 1);
-  // The layout's minimum fits a screen of 800 by 500 (1600 by 1000 at twice the scale); the
-  // first size is what the screen has room for.
-  const QSize room = screen() ? screen()->availableGeometry().size() : QSize(1120, 580);
-  resize(QSize(1120, 580).boundedTo(room));
+  // The login and the search's count on top, the functions beside the list, which takes the
+  // room; the success count, the status and the run's buttons in one line at the bottom.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 6, 8, 6);
+  layout->setSpacing(6);
+  layout->addWidget(buildTopBar());
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(buildFunctions());
+  middle->addWidget(buildListColumn(), 1);
+  layout->addLayout(middle, 1);
+  layout->addWidget(buildStatusBar());
+  openOnScreen();
   // Where the user left the window last time.
   // The window's place, the files per task and the pace are kept for the next start; the
   // two choices as soon as they change.
@@ -77,6 +112,14 @@ MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
   const auto previewOn = [this](QLineEdit* box, Function function) {
     connect(box, &QLineEdit::textEdited, this, [this, function] { previewAs(function); });
   };
+  // The page shown is the function previewed.
+  connect(m_functions, &QTabWidget::currentChanged, this, [this](int page) {
+    static const Function functions[] = {Function::Replace, Function::Affix, Function::Insert,
+                                         Function::Replace, Function::Rules};
+    if (page != kDeletePage && page >= 0 && page < 5) m_previewFunction = functions[page];
+    schedulePreview();
+  });
+  connect(m_includeFolders, &QCheckBox::toggled, this, [this] { schedulePreview(); });
   previewOn(m_replacement, Function::Replace);
   previewOn(m_prefix, Function::Affix);
   previewOn(m_suffix, Function::Affix);
@@ -211,6 +254,7 @@ DeleteRequest MainWindow::deleteRequest() const {
 
 void MainWindow::previewAs(Function function) {
   m_previewFunction = function;
+  m_functions->setCurrentIndex(pageOf(function));
   schedulePreview();
 }
 
@@ -233,10 +277,19 @@ void MainWindow::showPreview() {
   if (m_state.listing.empty()) {
     m_model->showSearchRows(nullptr);
     m_summary->clear();
+    m_previewLabel->clear();
     return;
   }
-  auto plan =
-      std::make_shared<const Plan>(planRename(m_state.listing, renameRequest(m_previewFunction)));
+  if (m_functions->currentIndex() == kDeletePage) {
+    auto plan = std::make_shared<const Plan>(planDelete(m_state.listing, deleteRequest()));
+    m_previewLabel->setText(QStringLiteral("预览：删除"));
+    m_summary->setText(fromGbk(deleteSummary(*plan)));
+    m_model->showSearchRows(std::move(plan));
+    return;
+  }
+  const RenameRequest request = renameRequest(m_previewFunction);
+  auto plan = std::make_shared<const Plan>(planRename(m_state.listing, request));
+  m_previewLabel->setText(previewTitle(m_previewFunction, request.rules.size()));
   m_summary->setText(fromGbk(renameSummary(*plan)));
   m_model->showSearchRows(std::move(plan));
 }
@@ -244,10 +297,12 @@ void MainWindow::showPreview() {
 void MainWindow::listingCleared() {
   m_model->showSearchRows(nullptr);
   m_summary->clear();
+  m_previewLabel->clear();
 }
 
 void MainWindow::batchStarted(std::shared_ptr<const Batch> batch) {
   const Plan& plan = batch->plan;
+  m_previewLabel->setText(QStringLiteral("本次操作："));
   m_summary->setText(fromGbk(plan.operation == Operation::Rename   ? renameSummary(plan)
                              : plan.operation == Operation::Delete ? deleteSummary(plan)
                                                                    : restoreSummary(plan)));
@@ -259,6 +314,7 @@ void MainWindow::showWholeRun(std::shared_ptr<const Batch> batch) {
   const RunCounts whole = countsOf(batch->run);
   m_model->showBatch(std::move(batch));
   m_showingWhole = true;
+  m_previewLabel->setText(QStringLiteral("整个操作："));
   counts(whole);
   m_progress->setFormat(m_countsText);  // an ended run: no time left
   setWindowTitle(kCaption);
@@ -348,6 +404,36 @@ void MainWindow::sessionChanged() {
 QString MainWindow::settingsFile() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
          QStringLiteral("/window.ini");
+}
+
+void MainWindow::openOnScreen() {
+  // The room the screen has, less what the frame is likely to take (the frame is known only
+  // once shown; showEvent then moves the window whole into the room).
+  const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1366, 728);
+  const QSize frame(16, 40);
+  const QSize size =
+      (room.size() - frame).boundedTo(QSize(1600, 1000)).expandedTo(minimumSizeHint());
+  resize(size);
+  move(room.left() + (room.width() - size.width() - frame.width()) / 2,
+       room.top() + (room.height() - size.height() - frame.height()) / 2);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_placed || !screen()) return;
+  m_placed = true;
+  // Frame and all within the screen's room: smaller when it has to be, then moved into it.
+  QTimer::singleShot(0, this, [this] {
+    const QRect room = screen()->availableGeometry();
+    const QRect outer = frameGeometry();
+    if (room.contains(outer)) return;
+    const QSize frame = outer.size() - size();
+    const QSize fits = size().boundedTo(room.size() - frame).expandedTo(minimumSize());
+    resize(fits);
+    const QRect now = frameGeometry();
+    move(std::clamp(now.left(), room.left(), std::max(room.left(), room.right() + 1 - now.width())),
+         std::clamp(now.top(), room.top(), std::max(room.top(), room.bottom() + 1 - now.height())));
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

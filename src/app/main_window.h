@@ -17,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QTimer;
 
 namespace netdisk {
@@ -107,15 +108,19 @@ class MainWindow : public QWidget, public Progress {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // A session, or the name of one that has expired: there is a login to forget.
   bool loggedIn() const;
-  QWidget* buildLeftColumn();
-  QWidget* buildMiddleColumn();
+  QWidget* buildTopBar();
+  QWidget* buildFunctions();
   QWidget* buildListColumn();
+  QWidget* buildStatusBar();
   void setBusy(bool busy);
+  // The first size and place: the screen's room, frame included.
+  void openOnScreen();
   void previewAs(Function function);
   Filter filter() const;
 
@@ -148,12 +153,16 @@ class MainWindow : public QWidget, public Progress {
   QCheckBox* m_includeFolders = nullptr;
   QCheckBox* m_careful = nullptr;
   QLabel* m_summary = nullptr;
+  QLabel* m_previewLabel = nullptr;  // "预览：替换"
+  QTabWidget* m_functions = nullptr;
   QProgressBar* m_progress = nullptr;
   Function m_previewFunction = Function::Replace;
   bool m_busy = false;
   bool m_previewPending = false;
-  bool m_showingWhole = false;  // the list shows a resumed or retried run whole       // a preview
-                                // is due when the event loop comes back
+  bool m_showingWhole = false;
+  bool m_placed =
+      false;  // moved into the screen's room once shown  // the list shows a resumed or retried run
+              // whole       // a preview is due when the event loop comes back
   Command m_running = Command::Login;  // the command that runs (while busy)
   QElapsedTimer m_searchPreview;       // since the preview last followed a search's page
   bool m_closeConfirmed = false;       // the user chose to close while a command ran

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -62,26 +63,30 @@ QLineEdit* counter(const char* name) {
   QLineEdit* box = edit(name, nullptr, "*");
   box->setEnabled(false);
   box->setAlignment(Qt::AlignCenter);
+  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000 000")) + 16);
   box->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: rgb(48, 48, 48); }"));
   return box;
 }
 
 }  // namespace
 
-QWidget* MainWindow::buildLeftColumn() {
-  auto* column = new QWidget;
-  auto* layout = new QVBoxLayout(column);
+QWidget* MainWindow::buildTopBar() {
+  auto* bar = new QWidget;
+  auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(0, 0, 0, 0);
 
   QFrame* login = frame("分组框2");
-  auto* loginLayout = new QVBoxLayout(login);
+  auto* loginLayout = new QHBoxLayout(login);
+  loginLayout->setContentsMargins(4, 2, 4, 2);
   m_buttons[int(Command::Login)] = pushButton("登录按钮1", "百度登录");
   loginLayout->addWidget(m_buttons[int(Command::Login)]);
   // A long user name is cut with "…" and shown whole in the tool tip.
   m_welcome = named(new ElidedLabel(QStringLiteral("点击上方登录")), "标签_欢迎");
   m_welcome->setAlignment(Qt::AlignCenter);
   m_welcome->setTextFormat(Qt::PlainText);
-  loginLayout->addWidget(m_welcome);
+  m_welcome->setMinimumWidth(m_welcome->fontMetrics().horizontalAdvance(m_welcome->text()) + 8);
+  m_welcome->setMaximumWidth(3 * m_welcome->minimumWidth());
+  loginLayout->addWidget(m_welcome, 1);
   m_logout = pushButton("退出登录按钮", "退出登录");
   m_logout->setToolTip(QStringLiteral("忘记这台电脑上保存的登录（浏览器和程序里的都删除）"));
   m_logout->setEnabled(false);  // until a login
@@ -90,29 +95,42 @@ QWidget* MainWindow::buildLeftColumn() {
   layout->addWidget(login);
 
   QFrame* count = frame("分组框3");
-  auto* countLayout = new QVBoxLayout(count);
+  auto* countLayout = new QHBoxLayout(count);
+  countLayout->setContentsMargins(6, 2, 6, 2);
   countLayout->addWidget(label("标签3", "查找结果数量："));
   m_foundCount = counter("数量编辑框3");
   countLayout->addWidget(m_foundCount);
   QLabel* hint = label("标签4", "提示：页数为“全部”时列出所有结果");
-  hint->setWordWrap(true);
-  // Two lines, kept whole when the window is at its lowest.
-  hint->setMinimumHeight(2 * hint->fontMetrics().lineSpacing() + 2);
+  hint->setStyleSheet(QStringLiteral("color: rgb(96, 96, 96);"));
   countLayout->addWidget(hint);
   layout->addWidget(count);
+  layout->addStretch(1);
+
+  m_history = pushButton("操作记录按钮", "操作记录");
+  m_history->setToolTip(QStringLiteral("以前的批量操作：撤销、重试失败项、继续未完成的、导出 CSV"));
+  connect(m_history, &QPushButton::clicked, this, &MainWindow::historyRequested);
+  layout->addWidget(m_history);
+  return bar;
+}
+
+QWidget* MainWindow::buildStatusBar() {
+  auto* bar = new QWidget;
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(0, 0, 0, 0);
 
   QFrame* success = frame("分组框4");
-  auto* successLayout = new QVBoxLayout(success);
+  auto* successLayout = new QHBoxLayout(success);
+  successLayout->setContentsMargins(6, 2, 6, 2);
   successLayout->addWidget(label("标签7", "成功数量："));
   m_successCount = counter("编辑框成功数量");
   successLayout->addWidget(m_successCount);
   layout->addWidget(success);
 
-  m_statusLabel = label("标签提示", "提示信息！");
-  m_statusLabel->setAlignment(Qt::AlignCenter);
-  m_statusLabel->setWordWrap(true);
-  m_statusLabel->setMinimumHeight(56);
-  layout->addWidget(m_statusLabel);
+  // One line; a text longer than the line is cut with "…" and whole in its tool tip.
+  m_statusLabel = named(new ElidedLabel(QStringLiteral("提示信息！")), "标签提示");
+  m_statusLabel->setTextFormat(Qt::PlainText);
+  m_statusLabel->setMinimumWidth(1);
+  layout->addWidget(m_statusLabel, 1);
 
   m_stop = pushButton("停止按钮", "停止");
   m_stop->setToolTip(QStringLiteral("当前请求结束后停止正在运行的操作（Esc）"));
@@ -138,99 +156,122 @@ QWidget* MainWindow::buildLeftColumn() {
   m_buttons[int(Command::Resume)] = pushButton("继续按钮", "继续");
   m_buttons[int(Command::Resume)]->setToolTip(
       QStringLiteral("继续刚才未完成的操作；结果不明的文件先确认，不会改名两次"));
-  auto* again = new QHBoxLayout;
-  again->addWidget(m_buttons[int(Command::Undo)]);
-  again->addWidget(m_buttons[int(Command::Retry)]);
-  again->addWidget(m_buttons[int(Command::Resume)]);
-  layout->addLayout(again);
-  m_history = pushButton("操作记录按钮", "操作记录");
-  m_history->setToolTip(QStringLiteral("以前的批量操作：撤销、重试失败项、继续未完成的、导出 CSV"));
-  connect(m_history, &QPushButton::clicked, this, &MainWindow::historyRequested);
-  layout->addWidget(m_history);
-  layout->addStretch(1);
-  // Wide enough for "删除结束：成功 1 234，失败 0" on one line.
-  column->setFixedWidth(210);
-  return column;
+  for (const Command command : {Command::Undo, Command::Retry, Command::Resume})
+    layout->addWidget(m_buttons[int(command)]);
+  return bar;
 }
 
-QWidget* MainWindow::buildMiddleColumn() {
+QWidget* MainWindow::buildFunctions() {
   QFrame* commands = frame("分组框1");
-  auto* grid = new QGridLayout(commands);
-  int row = 0;
-  grid->addWidget(label("标签1", "查找内容："), row, 0);
+  auto* column = new QVBoxLayout(commands);
+  column->setContentsMargins(6, 6, 6, 6);
+
+  auto* search = new QGridLayout;
+  search->addWidget(label("标签1", "查找内容："), 0, 0);
   m_keyword = edit("查找编辑框", "要查找的文字；也是“替换”和“插入”所找的文字");
-  grid->addWidget(m_keyword, row++, 1);
+  m_keyword->setPlaceholderText(QStringLiteral("文件名中的文字"));
+  search->addWidget(m_keyword, 0, 1);
   m_pages = named(new QSpinBox, "编辑框1");
   m_pages->setRange(0, 10000);
   m_pages->setSpecialValueText(QStringLiteral("全部"));
   m_pages->setSuffix(QStringLiteral(" 页"));
   m_pages->setToolTip(QStringLiteral("要取的结果页数（每页 100 个）；“全部”取到没有更多结果为止"));
-  grid->addWidget(m_pages, row, 0);
+  search->addWidget(m_pages, 1, 0);
   m_buttons[int(Command::Search)] = pushButton("查找按钮2", "1.查找");
-  grid->addWidget(m_buttons[int(Command::Search)], row++, 1);
+  search->addWidget(m_buttons[int(Command::Search)], 1, 1);
+  column->addLayout(search);
 
-  grid->addWidget(label("标签2", "替换为："), row, 0);
+  // One page per function; the preview follows the page shown.
+  m_functions = named(new QTabWidget, "功能页");
+  m_functions->setDocumentMode(true);
+  m_functions->setUsesScrollButtons(false);
+  const auto page = [this](QLayout* content, const char* title, const char* tip) {
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->addLayout(content);
+    layout->addStretch(1);
+    const int index = m_functions->addTab(widget, QString::fromUtf8(title));
+    m_functions->setTabToolTip(index, QString::fromUtf8(tip));
+  };
+
+  auto* replace = new QGridLayout;
+  replace->addWidget(label("标签2", "替换为："), 0, 0);
   m_replacement = edit("替换编辑框", "把文件名中的查找内容替换成这段文字（可以为空）");
-  grid->addWidget(m_replacement, row++, 1);
+  m_replacement->setPlaceholderText(QStringLiteral("新文字（空：删去查找内容）"));
+  replace->addWidget(m_replacement, 0, 1);
   m_buttons[int(Command::Replace)] = pushButton("替换按钮3", "功能一.替换");
-  grid->addWidget(m_buttons[int(Command::Replace)], row++, 1);
+  replace->addWidget(m_buttons[int(Command::Replace)], 1, 1);
+  page(replace, "替换", "功能一：把查找内容替换成新文字");
 
-  QFrame* affix = frame("分组框5");
-  auto* affixGrid = new QGridLayout(affix);
+  auto* affix = new QVBoxLayout;
+  QFrame* affixFrame = frame("分组框5");
+  auto* affixGrid = new QGridLayout(affixFrame);
   affixGrid->addWidget(label("标签5", "添加前缀："), 0, 0);
   m_prefix = edit("编辑框前缀", "加在文件名最前面的文字");
   affixGrid->addWidget(m_prefix, 0, 1);
   affixGrid->addWidget(label("标签6", "添加后缀："), 1, 0);
   m_suffix = edit("编辑框后缀", "加在扩展名前面的文字（没有扩展名时加在最后）");
   affixGrid->addWidget(m_suffix, 1, 1);
-  grid->addWidget(affix, row++, 0, 1, 2);
+  affix->addWidget(affixFrame);
   m_buttons[int(Command::Affix)] = pushButton("按钮添加前后缀", "功能二：添加");
-  grid->addWidget(m_buttons[int(Command::Affix)], row++, 1);
+  affix->addWidget(m_buttons[int(Command::Affix)], 0, Qt::AlignRight);
+  page(affix, "添加", "功能二：在文件名前后加文字");
 
+  auto* insert = new QGridLayout;
   m_insertPosition = named(new QComboBox, "组合框前后插入");
   m_insertPosition->addItems({QStringLiteral("在前插入"), QStringLiteral("在后插入")});
   m_insertPosition->setCurrentIndex(0);
   m_insertPosition->setToolTip(QStringLiteral("插入的文字放在每处查找内容的前面或后面"));
-  grid->addWidget(m_insertPosition, row, 0);
+  insert->addWidget(m_insertPosition, 0, 0);
   m_insertText = edit("编辑框前后插入", "要插入的文字");
   m_insertText->setPlaceholderText(QStringLiteral("插入的文字"));
-  grid->addWidget(m_insertText, row++, 1);
+  insert->addWidget(m_insertText, 0, 1);
   m_exclusion = edit("编辑框排除", "文件名含有这段文字（区分大小写）的文件不插入，保持原名");
   m_exclusion->setPlaceholderText(QStringLiteral("排除"));
-  grid->addWidget(m_exclusion, row, 0);
+  insert->addWidget(m_exclusion, 1, 0);
   m_buttons[int(Command::Insert)] = pushButton("按钮前后插入", "功能三：插入");
-  grid->addWidget(m_buttons[int(Command::Insert)], row++, 1);
+  insert->addWidget(m_buttons[int(Command::Insert)], 1, 1);
+  page(insert, "插入", "功能三：在查找内容的前面或后面插入文字");
 
-  grid->addWidget(label("标签每个任务文件数", "每个任务文件数："), row, 0);
+  auto* remove = new QVBoxLayout;
+  m_includeFolders = named(new QCheckBox(QStringLiteral("包括文件夹")), "包括文件夹复选框");
+  m_includeFolders->setToolTip(
+      QStringLiteral("删除时也删除列出的文件夹（连同其中的全部内容）；不勾选时文件夹保留"));
+  remove->addWidget(m_includeFolders);
+  m_buttons[int(Command::Delete)] = pushButton("按钮删除", "功能四：删除查找到的文件");
+  remove->addWidget(m_buttons[int(Command::Delete)]);
+  page(remove, "删除", "功能四：把列出的文件删除到回收站");
+
+  // 功能五: a chain of rules.
+  m_rules = new RulesPanel(m_dialogs);
+  m_buttons[int(Command::Rules)] = m_rules->runButton();
+  auto* rules = new QVBoxLayout;
+  rules->addWidget(m_rules);
+  page(rules, "规则", "功能五：依次应用的一组规则（正则、计数器、大小写、对照表）");
+  column->addWidget(m_functions, 1);
+
+  // How every function sends: files per task and the pace.
+  auto* options = new QHBoxLayout;
+  options->addWidget(label("标签每个任务文件数", "每个任务文件数："));
   m_perTask = named(new QSpinBox, "每个任务文件数框");
   m_perTask->setRange(1, 100);
   m_perTask->setValue(100);
   m_perTask->setToolTip(
       QStringLiteral("一次提交给网盘的文件数（1 到 100，默认 100）。越大批量改名越快；"
                      "每个文件的结果仍单独显示。下次启动时保持这次的设置。"));
-  grid->addWidget(m_perTask, row++, 1);
-
-  m_includeFolders = named(new QCheckBox(QStringLiteral("包括文件夹")), "包括文件夹复选框");
-  m_includeFolders->setToolTip(
-      QStringLiteral("删除时也删除列出的文件夹（连同其中的全部内容）；不勾选时文件夹保留"));
-  grid->addWidget(m_includeFolders, row, 0);
+  options->addWidget(m_perTask);
+  options->addStretch(1);
   m_careful = named(new QCheckBox(QStringLiteral("稳妥")), "稳妥复选框");
   m_careful->setToolTip(
       QStringLiteral("按固定的较长间隔发送请求：每页之间 5 秒，每个任务之间 1–3 秒。"
                      "不勾选时按网盘允许的速度发送，快得多。下次启动时保持这次的设置。"));
-  grid->addWidget(m_careful, row++, 1);
-  m_buttons[int(Command::Delete)] = pushButton("按钮删除", "功能四：删除查找到的文件");
-  grid->addWidget(m_buttons[int(Command::Delete)], row++, 0, 1, 2);
-
-  // 功能五: a chain of rules, below the four described functions.
-  m_rules = new RulesPanel(m_dialogs);
-  m_buttons[int(Command::Rules)] = m_rules->runButton();
-  grid->addWidget(m_rules, row++, 0, 1, 2);
-  grid->setRowStretch(row, 1);
+  options->addWidget(m_careful);
+  column->addLayout(options);
 
   connect(m_keyword, &QLineEdit::returnPressed, this, [this] { runCommand(Command::Search); });
-  // The functions scroll when the window is lower than they are tall.
-  // As wide as its widest row needs, so that nothing in it is cut off.
+  // In a window lower than the functions are tall, they scroll; as wide as their widest row
+  // needs, so that nothing in them is cut off.
   auto* area = named(new FittedScrollArea(commands), "功能滚动区");
   new FocusRing(area);  // tabbing through the functions shows where the keyboard is
   return area;
@@ -286,7 +327,12 @@ QWidget* MainWindow::buildListColumn() {
                        QStringLiteral("<span style=\"color:#808080\">灰色</span>：不处理")}),
       "图例标签");
   legend->setToolTip(QStringLiteral("新文件名一栏里，蓝色粗体是与原名不同的部分"));
+  // What the preview shows: which function, or the outcomes of a run.
+  m_previewLabel = named(new QLabel, "预览标签");
+  m_previewLabel->setTextFormat(Qt::PlainText);
+  m_previewLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
   auto* summaryRow = new QHBoxLayout;
+  summaryRow->addWidget(m_previewLabel);
   summaryRow->addWidget(m_summary, 1);
   summaryRow->addWidget(legend);
   layout->addLayout(summaryRow);

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "app/changed_name_delegate.h"
+#include "app/eliding_delegate.h"
 #include "app/result_model.h"
 
 namespace netdisk {
@@ -74,9 +75,12 @@ ResultList::ResultList(ResultModel& model, QWidget* parent)
   sortByColumn(-1, Qt::AscendingOrder);  // list order until the user sorts
   setShowGrid(true);
   setWordWrap(false);
-  // A name too long for its column is cut at its end; the tool tip holds it whole.
+  // A text too long for its column is cut (a name in its middle, a path at its start, the
+  // rest at the end); the tool tip holds it whole.
   setTextElideMode(Qt::ElideRight);
+  setItemDelegateForColumn(ResultModel::NameColumn, new ElidingDelegate(Qt::ElideMiddle, this));
   setItemDelegateForColumn(ResultModel::NewNameColumn, new ChangedNameDelegate(this));
+  setItemDelegateForColumn(ResultModel::PathColumn, new ElidingDelegate(Qt::ElideLeft, this));
   verticalHeader()->hide();
   // Fixed row heights keep the view fast with tens of thousands of rows.
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -149,9 +153,14 @@ void ResultList::fitColumns() {
   int forNames = room - status - reason - leastPath;
   if (forNames < names) forNames = std::max(forNames, room - status - 2 * 60);
   forNames = std::max(forNames, 2 * 80);
+  // A name is never cut to less than a readable part of it (a dozen characters), even if
+  // the list must then scroll sideways.
+  const int readable = metrics.horizontalAdvance(QString(12, QChar(0x6587))) + padding;
   const auto share = [&](int column) {
     if (names <= forNames) return want[column];
-    return std::max(80, static_cast<int>(static_cast<long long>(want[column]) * forNames / names));
+    const int least = std::min(want[column], readable);
+    return std::max(least,
+                    static_cast<int>(static_cast<long long>(want[column]) * forNames / names));
   };
   const int name = share(ResultModel::NameColumn), newName = share(ResultModel::NewNameColumn);
   const int path = std::clamp(room - status - reason - name - newName, 60,

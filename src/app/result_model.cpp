@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QStyle>
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "app/gbk_text.h"
 #include "listing/listing.h"
@@ -58,14 +60,21 @@ QString textOf(const ShownRow& row, int column) {
     case ResultModel::NameColumn:
       return shownName(row.file);
     case ResultModel::PathColumn:
+      // A row renamed by the run is where it now is.
+      if (row.plan && row.plan->operation == Operation::Rename && row.planned &&
+          row.facts.outcome.status == RowStatus::Success && row.planned->newName != row.file.name) {
+        const Text& path = row.file.path;
+        return fromGbk(path.substr(0, path.rfind('/') + 1) + row.planned->newName);
+      }
       return shownPath(row.file);
     case ResultModel::StatusColumn:
       return statusCell(row);
     case ResultModel::NewNameColumn:
       // A row the plan leaves as it is shows its own name; so does one whose name the text
       // model could not hold (what it would become is not known).
+      // An unticked row is not renamed: it shows no new name either.
       return row.planned && row.planned->newName != row.file.name &&
-                     row.facts.check != Check::Unsendable
+                     row.facts.check != Check::Unsendable && row.facts.check != Check::NotSelected
                  ? fromGbk(row.planned->newName)
                  : shownName(row.file);
     case ResultModel::ReasonColumn:
@@ -77,7 +86,10 @@ QString textOf(const ShownRow& row, int column) {
 
 // The part of the new name that differs from the name: what lies between their common start
 // and their common end (a whole character at each edge).
-QPoint changedPart(const QString& name, const QString& newName) {
+// The parts of `newName` that are not in `name`, as QPoint(start, length) each, in order: what
+// stays (the longest common subsequence of the two) is left out, so two changes far apart are
+// two parts. A pair too long to compare is one part from the first change to the last.
+QVariantList changedParts(const QString& name, const QString& newName) {
   if (name == newName) return {};
   int start = 0;
   const int shorter = static_cast<int>(std::min(name.size(), newName.size()));
@@ -87,7 +99,44 @@ QPoint changedPart(const QString& name, const QString& newName) {
     ++end;
   if (start > 0 && newName[start - 1].isHighSurrogate()) --start;
   if (end > 0 && newName[newName.size() - end].isLowSurrogate()) --end;
-  return {start, static_cast<int>(newName.size()) - start - end};
+  const QStringView was = QStringView(name).mid(start, name.size() - start - end);
+  const QStringView now = QStringView(newName).mid(start, newName.size() - start - end);
+  const auto n = static_cast<std::size_t>(was.size()), m = static_cast<std::size_t>(now.size());
+  if (n == 0 || m == 0 || n * m > 64 * 1024) return {QPoint(start, static_cast<int>(m))};
+  // kept[i][j]: the longest common subsequence of was[i..] and now[j..].
+  std::vector<std::uint16_t> kept((n + 1) * (m + 1), 0);
+  const auto at = [&](std::size_t i, std::size_t j) -> std::uint16_t& {
+    return kept[i * (m + 1) + j];
+  };
+  for (std::size_t i = n; i-- > 0;)
+    for (std::size_t j = m; j-- > 0;)
+      at(i, j) = was[i] == now[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+  std::vector<bool> stays(m, false);
+  for (std::size_t i = 0, j = 0; i < n && j < m;) {
+    if (was[i] == now[j]) {
+      stays[j] = true;
+      ++i, ++j;
+    } else if (at(i + 1, j) >= at(i, j + 1)) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  // Half a character never stays alone.
+  for (std::size_t j = 0; j + 1 < m; ++j)
+    if (now[j].isHighSurrogate() && stays[j] != stays[j + 1]) stays[j] = stays[j + 1] = false;
+  QVariantList parts;
+  for (std::size_t j = 0; j < m;) {
+    if (stays[j]) {
+      ++j;
+      continue;
+    }
+    std::size_t k = j;
+    while (k < m && !stays[k]) ++k;
+    parts.push_back(QPoint(start + static_cast<int>(j), static_cast<int>(k - j)));
+    j = k;
+  }
+  return parts;
 }
 
 QVariant colourOf(const ShownRow& row, int column) {
@@ -171,7 +220,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
       return index.row();
     case ChangedPartRole:
       if (column != NewNameColumn || !row.planned) return {};
-      return changedPart(shownName(row.file), textOf(row, NewNameColumn));
+      return changedParts(shownName(row.file), textOf(row, NewNameColumn));
     default:
       return {};
   }

@@ -23,7 +23,7 @@ class ResultModel : public QAbstractTableModel {
     CheckRole,                      // Check as int
     FolderRole,                     // bool
     ListIndexRole,                  // the row's place in its listing (the plan's order follows it)
-    ChangedPartRole,  // new-name column: QPoint(start, length) of what the new name changes
+    ChangedPartRole,  // new-name column: a list of QPoint(start, length), each part that changes
   };
 
   /// `searchRows`: the search's rows, which the user ticks.

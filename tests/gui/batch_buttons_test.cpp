@@ -74,7 +74,9 @@ class BatchButtonsTest : public QObject {
     QCOMPARE(cell(0, ResultModel::NameColumn), QStringLiteral("旧报告.txt"));
     QCOMPARE(cell(0, ResultModel::NewNameColumn), QStringLiteral("新报告.txt"));
     QCOMPARE(cell(0, ResultModel::StatusColumn), QStringLiteral("成功"));
+    QCOMPARE(cell(0, ResultModel::PathColumn), QStringLiteral("/g/新报告.txt"));  // where it is now
     QCOMPARE(cell(1, ResultModel::StatusColumn), QStringLiteral("跳过"));
+    QCOMPARE(cell(1, ResultModel::PathColumn), QStringLiteral("/g/旧照片.jpg"));
     QCOMPARE(cell(1, ResultModel::ReasonColumn), QStringLiteral("未选中"));
     QCOMPARE(edit("编辑框成功数量")->text(), QStringLiteral("1"));
     QCOMPARE(status(), QStringLiteral("已重命名结束：成功 1，失败 0，跳过 1"));

@@ -24,11 +24,13 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QToolTip>
 #include <memory>
 #include <set>
 
 #include "app/elided_label.h"
+#include "app/eliding_delegate.h"
 #include "app/gbk_text.h"
 #include "app/login_window.h"
 #include "app/result_list.h"
@@ -166,6 +168,10 @@ class MainWindowTest : public QObject {
     auto* widget = window().findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QVERIFY(widget->inherits(kind.toLatin1()));
+    // A function's control shows on its page.
+    auto* pages = control<QTabWidget>(window(), "功能页");
+    for (int page = 0; page < pages->count(); ++page)
+      if (pages->widget(page)->isAncestorOf(widget)) pages->setCurrentIndex(page);
     QVERIFY(widget->isVisible());
     QCOMPARE(widget->isEnabled(), enabled);
     if (auto* box = qobject_cast<QLineEdit*>(widget)) QCOMPARE(box->text(), text);
@@ -181,6 +187,9 @@ class MainWindowTest : public QObject {
     QWidget* within = scrolled ? functions->widget() : &window();
     const QRect place(widget->mapTo(within, QPoint(0, 0)), widget->size());
     QVERIFY(within->rect().contains(place));
+    // At the window's first size the functions have the room they need: nothing to scroll to.
+    QCoreApplication::processEvents();
+    QCOMPARE(functions->verticalScrollBar()->maximum(), 0);
     // A caption is never cut off (measured at the scale the layout was made for).
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     if (!text.isEmpty() && !widget->inherits("QCheckBox") && (scale == u"1" || scale == u"1.0")) {
@@ -264,9 +273,13 @@ class MainWindowTest : public QObject {
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_empty.png"))));
     // The functions' column shows every control whole: what it holds is no wider than its view.
     auto* functions = control<QScrollArea>(window(), "功能滚动区");
+    QTRY_VERIFY(functions->widget()->width() <= functions->viewport()->width());
     QVERIFY2(functions->widget()->width() <= functions->viewport()->width(),
-             qPrintable(QStringLiteral("%1 > %2")
+             qPrintable(QStringLiteral("%1 > %2 (%3 %4 %5)")
                             .arg(functions->widget()->width())
+                            .arg(functions->widget()->minimumSizeHint().width())
+                            .arg(functions->widget()->minimumWidth())
+                            .arg(functions->width())
                             .arg(functions->viewport()->width())));
 
     // The list takes the room the window gains.
@@ -289,7 +302,8 @@ class MainWindowTest : public QObject {
     for (int step = 0; step < 60; ++step) {
       QWidget* focus = QApplication::focusWidget();
       QVERIFY(focus);
-      while (focus->parentWidget() && focus->parentWidget()->focusProxy() == focus)
+      while (focus->parentWidget() && focus->parentWidget()->focusProxy() == focus &&
+             !focus->parentWidget()->inherits("QTabWidget"))
         focus = focus->parentWidget();
       if (!functions->widget()->isAncestorOf(focus)) break;
       reached.insert(focus->objectName());
@@ -304,7 +318,7 @@ class MainWindowTest : public QObject {
         QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_focus.png"))));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    for (const char* name : {"查找编辑框", "替换按钮3", "每个任务文件数框", "按钮删除"})
+    for (const char* name : {"查找编辑框", "替换按钮3", "每个任务文件数框", "稳妥复选框"})
       QVERIFY2(reached.count(QString::fromUtf8(name)), name);
     QVERIFY(functions->verticalScrollBar()->value() > 0);  // the last ones were scrolled to
   }
@@ -494,7 +508,13 @@ class MainWindowTest : public QObject {
     testing::typeText(edit("替换编辑框"), QStringLiteral("月报"));
     QCoreApplication::processEvents();
     auto* list = control<ResultList>(window(), "超级列表框1");
-    QCOMPARE(list->textElideMode(), Qt::ElideRight);
+    // A name is cut in its middle (its extension stays), a path at its start.
+    QCOMPARE(qobject_cast<ElidingDelegate*>(list->itemDelegateForColumn(ResultModel::NameColumn))
+                 ->mode(),
+             Qt::ElideMiddle);
+    QCOMPARE(qobject_cast<ElidingDelegate*>(list->itemDelegateForColumn(ResultModel::PathColumn))
+                 ->mode(),
+             Qt::ElideLeft);
     const QModelIndex name = list->model()->index(0, ResultModel::NameColumn);
     QCOMPARE(name.data(Qt::ToolTipRole).toString(), longName);
     // With the window as wide as the screen allows, both name columns hold the long name whole
@@ -520,15 +540,15 @@ class MainWindowTest : public QObject {
           ->index(row, ResultModel::NewNameColumn)
           .data(ResultModel::ChangedPartRole);
     };
-    QCOMPARE(changed(0).toPoint(), QPoint(15, 1));  // "周" of 周报 → "月"
-    QCOMPARE(changed(1).toPoint(), QPoint(2, 1));
+    QCOMPARE(changed(0).toList(), QVariantList{QPoint(15, 1)});  // "周" of 周报 → "月"
+    QCOMPARE(changed(1).toList(), QVariantList{QPoint(2, 1)});
     // A name outside GBK is shown as the service sent it, and left as it is.
     QCOMPARE(cell(2, ResultModel::NameColumn), QStringLiteral("🙂 周报.txt"));
     QCOMPARE(cell(2, ResultModel::PathColumn), QStringLiteral("/x/🙂 周报.txt"));
     QCOMPARE(cell(2, ResultModel::NewNameColumn), QStringLiteral("🙂 周报.txt"));
     QCOMPARE(cell(2, ResultModel::ReasonColumn),
              QStringLiteral("名称含无法表示的字符，不能安全发送"));
-    QCOMPARE(changed(2).toPoint(), QPoint());
+    QVERIFY(changed(2).toList().isEmpty());
     QCoreApplication::processEvents();  // the layout of the size restored
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_names.png"))));
 
@@ -536,7 +556,15 @@ class MainWindowTest : public QObject {
     testing::typeText(edit("替换编辑框"), QString());
     edit("替换编辑框")->clear();
     testing::typeText(edit("替换编辑框"), QStringLiteral("周报"));
-    QCOMPARE(changed(1).toPoint(), QPoint());
+    QVERIFY(changed(1).toList().isEmpty());
+    // Two changes far apart are two parts, not one span from the first to the last.
+    edit("替换编辑框")->clear();
+    testing::typeText(edit("替换编辑框"), QStringLiteral("周x报"));
+    QCOMPARE(changed(1).toList(), QVariantList{QPoint(3, 1)});
+    testing::typeText(edit("编辑框前缀"), QStringLiteral("P"));
+    testing::typeText(edit("编辑框后缀"), QStringLiteral("S"));
+    QCOMPARE(cell(1, ResultModel::NewNameColumn), QStringLiteral("Pa 周报S.txt"));
+    QCOMPARE(changed(1).toList(), (QVariantList{QPoint(0, 1), QPoint(5, 1)}));
   }
 
   // A check says why: which character, which other row, which listed file holds the name,
@@ -576,6 +604,7 @@ class MainWindowTest : public QObject {
     edit("替换编辑框")->setText(QStringLiteral("X"));
     window().refreshPreview();
     QCOMPARE(cell(1, ResultModel::ReasonColumn), QStringLiteral("未选中"));
+    QCOMPARE(cell(1, ResultModel::NewNameColumn), QStringLiteral("KW 2.txt"));  // not renamed
     QCOMPARE(control<QLabel>(window(), "计划摘要标签")->text(),
              QStringLiteral("将重命名 2 个，跳过 1 个（未选中 1）"));
     // A tick through the model is the same selection.
