@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -155,6 +157,7 @@ std::vector<QPushButton*> MainWindow::commandButtons() const {
 void MainWindow::runCommand(Command command) {
   const std::function<void()>& run = m_commands[int(command)];
   if (m_busy || !run || (m_pacer && m_pacer->closing())) return;
+  const QPointer<QWidget> focus = QApplication::focusWidget();
   setBusy(true);
   m_running = command;
   m_showingWhole = false;
@@ -173,6 +176,9 @@ void MainWindow::runCommand(Command command) {
   emit commandStarted(command);
   run();
   setBusy(false);
+  // The keyboard is back where the user left it; a search's list shows its first rows.
+  if (focus && focus->isEnabled() && focus->isVisible()) focus->setFocus(Qt::OtherFocusReason);
+  if (command == Command::Search) m_results->scrollToTop();
   // A batch's outcomes stay shown until the user edits or searches again; the line under the
   // list says so instead of the plan that has run.
   if (!m_model->batch())
@@ -201,6 +207,13 @@ void MainWindow::setBusy(bool busy) {
   m_stop->setToolTip(QStringLiteral("当前请求结束后停止正在运行的操作（Esc）"));
   m_model->setCheckable(!busy);
   m_results->setFollowing(busy);
+  // The inputs a running command no longer reads are off until it ends (it took them at the
+  // click); the list and its view filter stay usable.
+  for (QWidget* input : std::initializer_list<QWidget*>{
+           m_keyword, m_pages, m_replacement, m_prefix, m_suffix, m_insertPosition, m_insertText,
+           m_exclusion, m_includeFolders, m_rules, m_perTask, m_careful, m_only, m_extensions})
+    input->setEnabled(!busy);
+  for (QPushButton* push : m_tickButtons) push->setEnabled(!busy);
   if (busy) return;
   setWindowTitle(kCaption);
   if (m_progress->maximum() == 0) {  // a search has ended

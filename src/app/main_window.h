@@ -132,6 +132,7 @@ class MainWindow : public QWidget, public Progress {
   std::array<QPushButton*, kCommandCount> m_buttons{};
   std::array<std::function<void()>, kCommandCount> m_commands;
   QPushButton* m_stop = nullptr;
+  std::array<QPushButton*, 3> m_tickButtons{};  // 全选, 全不选, 反选
   QPushButton* m_history = nullptr;
   QPushButton* m_logout = nullptr;
   QLabel* m_welcome = nullptr;

@@ -304,7 +304,8 @@ QWidget* MainWindow::buildListColumn() {
   QPushButton* all = pushButton("全选按钮", "全选");
   QPushButton* none = pushButton("全不选按钮", "全不选");
   QPushButton* invert = pushButton("反选按钮", "反选");
-  for (QPushButton* push : {all, none, invert}) {
+  m_tickButtons = {all, none, invert};
+  for (QPushButton* push : m_tickButtons) {
     push->setToolTip(QStringLiteral("只作用于显示出的行；只有勾选的行会被处理"));
     // As narrow as their texts (a push button is otherwise 80 px at least): the list column
     // fits a small screen.

@@ -40,11 +40,18 @@ std::string kinds(std::size_t files, std::size_t folders) {
   return text;
 }
 
+// A listing the search did not finish is flagged first: files it did not list are not acted on.
+Text incompleteNote(const Listing& listing) {
+  if (!listing.incomplete()) return {};
+  return gbk("列表不完整：只列出了 " + groupedNumber(listing.size()) +
+             " 个，查找未列出的文件不会处理。\n");
+}
+
 }  // namespace
 
 Question renameQuestion(const Listing& listing, const Plan& plan) {
   const std::size_t folders = foldersSent(listing, plan);
-  Text message = renameSummary(plan) +
+  Text message = incompleteNote(listing) + renameSummary(plan) +
                  gbk("。\n" + kinds(plan.order.size() - folders, folders) + "：") +
                  examples(listing, plan, true);
   if (folders > 0) message += gbk("\n注意：文件夹改名后，其中全部内容的路径随之改变。");
@@ -61,7 +68,7 @@ Question deleteQuestion(const Listing& listing, const Plan& plan) {
   }
   std::string head = "确定删除 " + groupedNumber(files) + " 个文件";
   head += folders > 0 ? "和 " + groupedNumber(folders) + " 个文件夹吗？" : "吗？";
-  Text message = gbk(head) + examples(listing, plan, false);
+  Text message = incompleteNote(listing) + gbk(head) + examples(listing, plan, false);
   if (folders > 0) {
     std::string warning = "\n文件夹将连同其中的全部内容一起删除。";
     if (plan.carried > 0)

@@ -31,6 +31,10 @@ class Listing {
   bool append(ListedFile row, bool exact = true);
   /// The index of the row with this path, or npos.
   std::size_t find(std::string_view path) const;
+  /// The search that made it ended before the service's last result (stopped, failed, or
+  /// bounded by its page count): there may be more matching files than it lists.
+  void markIncomplete() { m_incomplete = true; }
+  bool incomplete() const { return m_incomplete; }
   /// The user's selection of a row.
   void select(std::size_t index, bool selected) { m_rows[index].selected = selected; }
 
@@ -41,6 +45,7 @@ class Listing {
   PathIndex m_index;                                     // path -> row
   std::unordered_map<std::uint64_t, std::size_t> m_ids;  // fs_id -> row
   Text m_keyword;
+  bool m_incomplete = false;
 };
 
 }  // namespace netdisk

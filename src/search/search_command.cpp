@@ -42,7 +42,9 @@ SearchEnd endOf(CallEnd end) {
 
 }  // namespace
 
-SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
+namespace {
+
+SearchResult searchPages(CommandContext& ctx, const SearchRequest& request) {
   AppState& state = ctx.state;
   SearchResult result;
   // The search goes on once the login has succeeded.
@@ -146,6 +148,26 @@ Text endText(const SearchResult& result, std::size_t rows) {
 }
 
 }  // namespace
+
+}  // namespace
+
+SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
+  const SearchResult result = searchPages(ctx, request);
+  // A listing the search did not finish says so to whatever acts on it.
+  switch (result.end) {
+    case SearchEnd::PagesLeft:
+    case SearchEnd::PageLimit:
+    case SearchEnd::Stopped:
+    case SearchEnd::PageFailed:
+    case SearchEnd::LoginExpired:
+    case SearchEnd::Verification:
+      ctx.state.listing.markIncomplete();
+      break;
+    default:
+      break;
+  }
+  return result;
+}
 
 Text searchEndText(const SearchResult& result, std::size_t rows) {
   Text text = endText(result, rows);

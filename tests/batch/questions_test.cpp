@@ -40,6 +40,18 @@ TEST(Questions, ARenameNamesItsFirstChangesAndWarnsOfFolders) {
             "注意：文件夹改名后，其中全部内容的路径随之改变。\n开始重命名吗？");
 }
 
+// A listing whose search did not finish is flagged before anything else, in a rename's and a
+// delete's question.
+TEST(Questions, AListingTheSearchDidNotFinishIsFlagged) {
+  Listing listing = listingOf({{"/文档/a 周报.txt", false}, {"/文档/b 周报.txt", false}});
+  listing.markIncomplete();
+  const std::string flag = "列表不完整：只列出了 2 个，查找未列出的文件不会处理。\n";
+  const Plan rename = planRename(listing, replaceRequest(gbk("周报"), gbk("月报")));
+  EXPECT_EQ(codepage::gbkToUtf8(renameQuestion(listing, rename).message).rfind(flag, 0), 0u);
+  const Plan remove = planDelete(listing, {});
+  EXPECT_EQ(codepage::gbkToUtf8(deleteQuestion(listing, remove).message).rfind(flag, 0), 0u);
+}
+
 TEST(Questions, ARestoreNamesWhatComesBack) {
   const Listing listing = listingOf({{"/a/x.txt", false}, {"/b", true}});
   const Question asked = restoreQuestion(listing, planRestore(listing));

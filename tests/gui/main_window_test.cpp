@@ -650,6 +650,51 @@ class MainWindowTest : public QObject {
     QCOMPARE(window().resultModel().rowCount(), 0);
   }
 
+  // The line above the list says which function the preview is of: the page shown. A text left
+  // in 替换为 does not rename while the rules page is shown, and the other way round.
+  void thePreviewSaysWhatItIsOf() {
+    testing::listPaths(*m_app, {"/a/KW 1.txt"}, "KW");
+    edit("查找编辑框")->setText(QStringLiteral("KW"));
+    testing::typeText(edit("替换编辑框"), QStringLiteral("X"));
+    auto* title = control<QLabel>(window(), "预览标签");
+    QCOMPARE(title->text(), QStringLiteral("预览：替换"));
+    QCOMPARE(cell(0, ResultModel::NewNameColumn), QStringLiteral("X 1.txt"));
+    auto* pages = control<QTabWidget>(window(), "功能页");
+    pages->setCurrentIndex(4);
+    QCOMPARE(cell(0, ResultModel::NewNameColumn), QStringLiteral("KW 1.txt"));
+    QCOMPARE(title->text(), QStringLiteral("预览：规则（0 条）"));
+    pages->setCurrentIndex(3);
+    QCOMPARE(cell(0, ResultModel::ReasonColumn), QString());
+    QCOMPARE(title->text(), QStringLiteral("预览：删除"));
+    QCOMPARE(control<QLabel>(window(), "计划摘要标签")->text(), QStringLiteral("将删除 1 个"));
+    pages->setCurrentIndex(0);
+    QCOMPARE(cell(0, ResultModel::NewNameColumn), QStringLiteral("X 1.txt"));
+    QCOMPARE(title->text(), QStringLiteral("预览：替换"));
+  }
+
+  // While a command runs the inputs it took at the click are off (the list's view filter stays
+  // on); once it ends the keyboard is where the user left it.
+  void inputsAreOffWhileACommandRunsAndTheFocusComesBack() {
+    QStringList onDuringRun;
+    bool filterOn = false;
+    window().setCommand(Command::Replace, [&] {
+      for (const char* name : {"查找编辑框", "替换编辑框", "编辑框前缀", "全选按钮", "反选按钮",
+                               "每个任务文件数框", "稳妥复选框", "扩展名筛选框", "规则框"})
+        if (control<QWidget>(window(), name)->isEnabled())
+          onDuringRun.push_back(QString::fromUtf8(name));
+      filterOn = edit("筛选编辑框")->isEnabled();
+    });
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+    edit("替换编辑框")->setFocus();
+    QTest::keyClick(edit("替换编辑框"), Qt::Key_A);
+    window().runCommand(Command::Replace);
+    QVERIFY2(onDuringRun.isEmpty(), qPrintable(onDuringRun.join(u' ')));
+    QVERIFY(filterOn);
+    QCOMPARE(QApplication::focusWidget(), edit("替换编辑框"));
+    QVERIFY(edit("查找编辑框")->isEnabled());
+  }
+
   // While a command runs every command button is off and "停止" ends its pause; a stopped
   // run's progress keeps its counts but no longer tells a time left.
   void buttonsWhileACommandRuns() {

@@ -248,6 +248,7 @@ TEST(SearchCommand, AnExpiredLoginIsRenewedAndTheSamePageFetchedAgain) {
   EXPECT_EQ(gone.run().end, SearchEnd::LoginExpired);
   EXPECT_EQ(gone.http.urls.size(), 2u);  // nothing after the refusal
   EXPECT_EQ(gone.state.listing.size(), 100u);
+  EXPECT_TRUE(gone.state.listing.incomplete());
 }
 
 TEST(SearchCommand, AStopEndsTheRunAfterTheCurrentPage) {
@@ -258,7 +259,11 @@ TEST(SearchCommand, AStopEndsTheRunAfterTheCurrentPage) {
     EXPECT_EQ(f.run().end, SearchEnd::Stopped);
     EXPECT_EQ(f.http.pagesAsked(), (std::vector<int>{1}));
     EXPECT_EQ(f.state.listing.size(), 100u);
+    EXPECT_TRUE(f.state.listing.incomplete());  // what acts on it says so
   }
+  SearchFixture whole(150);
+  EXPECT_EQ(whole.run().end, SearchEnd::Done);
+  EXPECT_FALSE(whole.state.listing.incomplete());
 }
 
 // At the careful pace a new search waits a second, the list already cleared; at the service's
