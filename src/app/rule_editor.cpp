@@ -44,6 +44,9 @@ RuleEditor::RuleEditor(QWidget* parent) : QWidget(parent) {
   m_table = named(new QLabel, "规则对照表标签", "对照表：每行“路径,新名称”");
   m_loadTable = named(new QPushButton(QStringLiteral("载入对照表…")), "规则载入对照表按钮",
                       "从 CSV 文件载入对照表（路径,新名称；第一行不以 / 开头时是表头）");
+  m_with->setPlaceholderText(QStringLiteral("可用计数器和 $1（写法见 ?）"));
+  for (QLineEdit* counted : {m_prefix, m_suffix, m_text})
+    counted->setPlaceholderText(QStringLiteral("可用计数器（写法见 ?）"));
   m_form->addRow(QStringLiteral("查找："), m_find);
   m_form->addRow(QStringLiteral("换成："), m_with);
   m_form->addRow(QString(), m_case);

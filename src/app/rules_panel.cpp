@@ -45,6 +45,18 @@ const QString kPresetGroup = QStringLiteral("presets");
 
 }  // namespace
 
+QString RulesPanel::syntaxHelp() {
+  return QStringLiteral(
+      "计数器（任何规则的文字里都可用）：\n"
+      "  ${start=1,increment=1,padding=2}  从 1 开始，每个加 1，补足 2 位：01、02、03……\n"
+      "  三项都可省略：${} 即 1、2、3……；${start=10} 即 10、11、12……\n"
+      "  按列表显示的顺序计数（点列标题排序后按新顺序）。\n"
+      "正则表达式规则的“换成”里：\n"
+      "  $1、$2……  第 1、2……个括号组匹配到的文字\n"
+      "  ${名字}    命名组 (?<名字>……) 匹配到的文字\n"
+      "  $$         一个 $");
+}
+
 QString RulesPanel::presetsFile() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
          QStringLiteral("/presets.ini");
@@ -83,8 +95,14 @@ RulesPanel::RulesPanel(ui::Dialogs& dialogs, QWidget* parent) : QFrame(parent), 
   m_remove = toolButton("删除", "删除规则按钮", "删除选中的规则");
   m_up = toolButton("上移", "上移规则按钮", "选中的规则提前一步");
   m_down = toolButton("下移", "下移规则按钮", "选中的规则推后一步");
+  // What may be written into a rule's texts, where the rules are made.
+  QToolButton* syntax = toolButton("?", "规则语法按钮", "规则里可以写的：计数器、正则的组");
+  connect(syntax, &QToolButton::clicked, this, [this] {
+    m_dialogs.messageBox(syntaxHelp(), ui::box::kInformationIcon, QStringLiteral("规则的写法"),
+                         this);
+  });
   tools->addWidget(m_add, 1);
-  for (QToolButton* button : {m_remove, m_up, m_down}) tools->addWidget(button);
+  for (QToolButton* button : {m_remove, m_up, m_down, syntax}) tools->addWidget(button);
   layout->addLayout(tools);
 
   m_editor = new RuleEditor;
@@ -205,11 +223,13 @@ void RulesPanel::loadTable() {
   std::string error;
   std::optional<RenameTable> table;
   if (!in.open(QIODevice::ReadOnly) || in.size() > 16 * 1024 * 1024) {
-    error = "cannot read the file, or it is larger than 16 MiB";
+    error = "文件无法读取，或大于 16 MiB";
   } else {
     const QByteArray csv = in.readAll();
+    TableError fault;
     table =
-        readRenameTable(std::string_view(csv.constData(), static_cast<size_t>(csv.size())), error);
+        readRenameTable(std::string_view(csv.constData(), static_cast<size_t>(csv.size())), fault);
+    if (!table) error = tableErrorWords(fault);
   }
   if (!table) {
     m_dialogs.messageBox(QStringLiteral("对照表不能使用：") + QString::fromStdString(error),

@@ -39,6 +39,8 @@ class RulesPanel : public QFrame {
 
   /// Where the 方案 are kept.
   static QString presetsFile();
+  /// What may be written into a rule's texts: the counter, a regex's groups.
+  static QString syntaxHelp();
 
  signals:
   void rulesEdited();

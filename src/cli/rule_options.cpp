@@ -80,10 +80,10 @@ std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs&
     const std::optional<std::string> csv =
         readOptionFile(cli, "rename", "--mapping", file, kMostTableBytes);
     if (!csv) return std::nullopt;
-    std::string error;
+    TableError error;
     std::optional<RenameTable> table = readRenameTable(*csv, error);
     if (!table) {
-      usageError(cli, "rename", "--mapping " + file + ": " + error);
+      usageError(cli, "rename", "--mapping " + file + ": " + tableErrorText(error));
       return std::nullopt;
     }
     Rule& rule = rules.emplace_back();

@@ -334,6 +334,14 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
     }
   }
   checkRenames(listing, plan, excluded);
+  // A rename table's lines that name no listed file rename nothing: they are counted, so that
+  // a table made for other files, or a path mistyped, is seen.
+  for (const Rule& rule : request.rules) {
+    if (rule.kind != RuleKind::Mapping || !rule.table) continue;
+    for (const auto& [path, name] : *rule.table)
+      if (listing.find(path) == Listing::npos) plan.unmatchedTableLines.push_back(path);
+  }
+  std::sort(plan.unmatchedTableLines.begin(), plan.unmatchedTableLines.end());
   return plan;
 }
 

@@ -43,6 +43,8 @@ struct Plan {
   std::size_t folders = 0;                         // rows of `order` that are folders
   /// Why the rename's rules cannot be used; nothing is sent then.
   std::optional<RuleError> ruleError;
+  /// The paths of a rename table that no listed row has, in order.
+  std::vector<Text> unmatchedTableLines;
 };
 
 /// The plan of a rename: each row's new name by the request's chain of rules, and the checks.

@@ -36,7 +36,17 @@ Text summary(const Plan& plan, const char* verb, const char* carried) {
 Text renameSummary(const Plan& plan) {
   if (plan.ruleError)
     return codepage::utf8ToGbk("规则有误，不会重命名：" + ruleErrorWords(*plan.ruleError));
-  return summary(plan, "将重命名", "");
+  Text text = summary(plan, "将重命名", "");
+  const std::vector<Text>& unmatched = plan.unmatchedTableLines;
+  if (!unmatched.empty()) {
+    // "；对照表中 2 行没有对应的文件：/a/x.txt、/b/y.txt"
+    text += codepage::utf8ToGbk("；对照表中 " + groupedNumber(unmatched.size()) +
+                                " 行没有对应的文件：");
+    for (std::size_t i = 0; i < unmatched.size() && i < 3; ++i)
+      text += (i > 0 ? codepage::utf8ToGbk("、") : Text()) + unmatched[i];
+    if (unmatched.size() > 3) text += codepage::utf8ToGbk(" 等");
+  }
+  return text;
 }
 
 Text deleteSummary(const Plan& plan) { return summary(plan, "将删除", "随文件夹删除"); }

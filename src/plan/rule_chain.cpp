@@ -190,6 +190,7 @@ std::optional<RuleChain> RuleChain::make(const std::vector<Rule>& rules, RuleErr
         error.fault = RuleFault::Pattern;
         error.at = failure.offset + 1;
         error.detail = failure.message;
+        error.code = failure.code;
         return std::nullopt;
       }
       if (!step->readTemplate(step->with, error)) return std::nullopt;

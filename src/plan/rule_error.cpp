@@ -1,6 +1,44 @@
 #include "plan/rule_error.h"
 
 namespace netdisk {
+namespace {
+
+// The regular expression engine's compile faults that a user meets, in Chinese by their number;
+// the rest keep the engine's words.
+std::string patternWords(int code, const std::string& english) {
+  switch (code) {
+    case 101:
+      return "表达式以 \\ 结尾";
+    case 103:
+      return "\\ 后面的字符无法识别";
+    case 104:
+      return "{} 里的数字前大后小";
+    case 105:
+      return "{} 里的数字太大";
+    case 106:
+      return "缺少 ] 结束方括号";
+    case 108:
+      return "方括号里的范围前大后小";
+    case 109:
+      return "量词（* + ? {}）前面没有可以重复的内容";
+    case 114:
+      return "缺少右括号 )";
+    case 115:
+      return "引用了不存在的组";
+    case 122:
+      return "多余的右括号 )";
+    case 124:
+      return "(? 后面的字符无法识别";
+    case 143:
+      return "两个组同名";
+    case 162:
+      return "缺少组名";
+    default:
+      return "正则引擎错误 " + std::to_string(code) + "：" + english;
+  }
+}
+
+}  // namespace
 
 std::string ruleErrorText(const RuleError& error) {
   std::string why;
@@ -50,7 +88,8 @@ std::string ruleErrorWords(const RuleError& error) {
             " 个时超出 64 位整数的范围";
       break;
     case RuleFault::Pattern:
-      why = "正则表达式在第 " + std::to_string(error.at) + " 个字符处有误（" + error.detail + "）";
+      why = "正则表达式在第 " + std::to_string(error.at) + " 个字符处有误：" +
+            patternWords(error.code, error.detail);
       break;
     case RuleFault::GroupNumber:
       why = "换成的文字用了第 " + std::to_string(error.at) + " 组，表达式只有 " +

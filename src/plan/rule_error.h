@@ -23,6 +23,7 @@ struct RuleError {
   std::string detail;
   std::size_t at = 0;
   std::size_t groups = 0;
+  int code = 0;  // Pattern: the engine's number for the fault
 };
 
 /// In English, for the command line: "rule 2: the template names group $2, the pattern has 1".

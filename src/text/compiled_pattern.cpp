@@ -151,6 +151,7 @@ std::shared_ptr<const CompiledPattern> compilePattern(std::u16string_view patter
       failure->message.clear();
       for (int i = 0; i < length; ++i) failure->message += static_cast<char>(message[i] & 0x7F);
       failure->offset = errorOffset;
+      failure->code = error;
     }
     return nullptr;
   }

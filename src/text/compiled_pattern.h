@@ -41,8 +41,9 @@ class CompiledPattern {
 /// Why a pattern does not compile: PCRE2's message and the offset (UTF-16 units) where it
 /// found the fault.
 struct PatternError {
-  std::string message;
+  std::string message;  // the engine's words (English)
   size_t offset = 0;
+  int code = 0;  // the engine's number for it
 };
 
 /// Compiles (or takes from a small cache) the pattern; null when it does not compile, and then

@@ -133,6 +133,19 @@ class RulesPanelTest : public QObject {
     QCOMPARE(testing::filesOf(*m_sim), std::set<std::string>(kEpisodes.begin(), kEpisodes.end()));
   }
 
+  // The counter's and the groups' syntax is a click away from where rules are made, and the
+  // boxes that take a counter say so.
+  void theSyntaxIsShownWhereRulesAreMade() {
+    testing::dialogs().answerNext(testing::BoxAnswer::Ok);
+    QTest::mouseClick(control<QToolButton>("规则语法按钮"), Qt::LeftButton);
+    QCOMPARE(testing::dialogs().shown.size(), size_t(1));
+    const QString help = testing::dialogs().shown[0].message;
+    QVERIFY2(help.contains(QStringLiteral("${start=1,increment=1,padding=2}")), qPrintable(help));
+    QVERIFY(help.contains(QStringLiteral("${名字}")));
+    addRule(QStringLiteral("添加前后缀"));
+    QVERIFY(control<QLineEdit>("规则前缀框")->placeholderText().contains(QStringLiteral("计数器")));
+  }
+
   // A rule that cannot be used says which and why, in the panel and the summary; its run sends
   // nothing and the status says why.
   void aFaultyRuleIsNamedAndSendsNothing() {
@@ -143,7 +156,8 @@ class RulesPanelTest : public QObject {
     type("规则查找框", QStringLiteral("(S01"));
     QVERIFY(control<QLabel>("规则问题标签")
                 ->text()
-                .startsWith(QStringLiteral("第 2 条规则：正则表达式在第 5 个字符处有误（")));
+                .startsWith(
+                    QStringLiteral("第 2 条规则：正则表达式在第 5 个字符处有误：缺少右括号 )")));
     QVERIFY(
         control<QLabel>("计划摘要标签")->text().startsWith(QStringLiteral("规则有误，不会重命名")));
     type("规则查找框", QStringLiteral("(S01)"));

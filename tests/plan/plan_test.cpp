@@ -379,6 +379,24 @@ TEST(PlanRename, RulesThatCannotBeUsedOrMakeNoNameRenameNothing) {
 namespace netdisk {
 namespace {
 
+// A rename table's lines that name no listed file are counted and named in the summary.
+TEST(PlanRename, ATablesLinesForNoListedFileAreNamed) {
+  const Listing listing = listingOf({{"/d/a.txt"}, {"/d/b.txt"}}, "");
+  RenameRequest request;
+  Rule mapping;
+  mapping.kind = RuleKind::Mapping;
+  mapping.table = std::make_shared<const RenameTable>(
+      RenameTable{{"/d/a.txt", "x.txt"}, {"/d/gone.txt", "y.txt"}, {"/e/a.txt", "z.txt"}});
+  request.rules = {mapping};
+  const Plan plan = planRename(listing, request);
+  EXPECT_EQ(plan.unmatchedTableLines, (std::vector<Text>{"/d/gone.txt", "/e/a.txt"}));
+  EXPECT_EQ(
+      codepage::gbkToUtf8(renameSummary(plan)),
+      "将重命名 1 个，跳过 1 个（不变 1）；对照表中 2 行没有对应的文件：/d/gone.txt、/e/a.txt");
+  request.rules[0].table = std::make_shared<const RenameTable>(RenameTable{{"/d/a.txt", "x.txt"}});
+  EXPECT_TRUE(planRename(listing, request).unmatchedTableLines.empty());
+}
+
 TEST(Filter, AnExtensionListReadsAlikeInEveryFrontEnd) {
   const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
       {"mkv,mp4", {"mkv", "mp4"}},

@@ -146,5 +146,31 @@ TEST(RuleChain, ARuleThatCannotBeUsedIsNamedWithWhy) {
   }
 }
 
+// A pattern that does not compile is told in Chinese by the engine's number for the fault (the
+// window's words); the command line keeps the engine's own.
+TEST(RuleChain, APatternFaultIsToldInChineseByItsNumber) {
+  struct Case {
+    const char* pattern;
+    const char* english;  // the engine's words
+    const char* chinese;
+  } cases[] = {
+      {"(a", "missing closing parenthesis", "缺少右括号 )"},
+      {"a)", "unmatched closing parenthesis", "多余的右括号 )"},
+      {"[a", "missing terminating ]", "缺少 ] 结束方括号"},
+      {"*a", "quantifier does not follow a repeatable item",
+       "量词（* + ? {}）前面没有可以重复的内容"},
+      {"a{3,2}", "numbers out of order", "{} 里的数字前大后小"},
+      {"[z-a]", "range out of order", "方括号里的范围前大后小"},
+      {"a\\", "\\ at end of pattern", "表达式以 \\ 结尾"},
+      {"(?<x>a)(?<x>b)", "same name", "两个组同名"},
+  };
+  for (const Case& c : cases) {
+    RuleError error;
+    EXPECT_FALSE(RuleChain::make({regex(c.pattern, "x")}, error)) << c.pattern;
+    EXPECT_NE(error.detail.find(c.english), std::string::npos) << error.detail;
+    EXPECT_NE(ruleErrorWords(error).find(c.chinese), std::string::npos) << ruleErrorWords(error);
+  }
+}
+
 }  // namespace
 }  // namespace netdisk

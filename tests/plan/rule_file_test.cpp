@@ -70,33 +70,40 @@ TEST(RuleFile, EachFaultIsNamedWithItsRuleAndMember) {
 }
 
 TEST(RenameTable, PathsAndNewNamesWithAnOptionalHeader) {
-  std::string error;
+  TableError error;
   const std::optional<RenameTable> table = readRenameTable(
       "\xEF\xBB\xBFpath,new name\r\n/a/1.txt,一.txt\r\n\"/a/b,c.txt\",\"say \"\"hi\"\".txt\"\n\n"
       "/a/empty.txt,\n",
       error);
-  ASSERT_TRUE(table) << error;
+  ASSERT_TRUE(table) << tableErrorText(error);
   EXPECT_EQ(table->size(), 3u);
   EXPECT_EQ(table->at("/a/1.txt"), gbk("一.txt"));
   EXPECT_EQ(table->at("/a/b,c.txt"), "say \"hi\".txt");
   EXPECT_EQ(table->at("/a/empty.txt"), "");  // the plan finds the name invalid
   struct Case {
     const char* csv;
-    const char* says;
+    const char* says;   // the command line's words
+    const char* words;  // the window's
   } faults[] = {
-      {"/a/1.txt,x\n/a/1.txt,y\n", "line 2: the path '/a/1.txt' is given twice"},
-      {"/a/1.txt,x\nrelative.txt,y\n", "line 2: the path 'relative.txt' does not begin with /"},
-      {"/a/1.txt\n", "line 1: not two fields"},
-      {"/a/1.txt,x,y\n", "not two fields"},
-      {"/a/1.txt,\"x\n", "a quote is not closed"},
-      {"/a/1.txt,😀\n", "GBK (code page 936) cannot represent"},
+      {"/a/1.txt,x\n/a/1.txt,y\n", "line 2: the path '/a/1.txt' is given twice",
+       "第 2 行：路径“/a/1.txt”出现了两次"},
+      {"/a/1.txt,x\nrelative.txt,y\n", "line 2: the path 'relative.txt' does not begin with /",
+       "第 2 行：路径“relative.txt”不以 / 开头"},
+      {"/a/1.txt\n", "line 1: not two fields", "第 1 行：不是两栏（路径,新名称）"},
+      {"/a/1.txt,x,y\n", "not two fields", "第 1 行：不是两栏"},
+      {"/a/1.txt,\"x\n", "a quote is not closed", "第 1 行：引号没有结束"},
+      {"/a/1.txt,😀\n", "GBK (code page 936) cannot represent", "无法表示的字符"},
       // A quote that neither begins nor ends a field would be lost: said, with its line.
-      {"/a/1.txt,x\n/a/2.txt,say \"hi\".txt\n", "line 2: a quote inside a field"},
-      {"/a/1.txt,\"x\"y\n", "line 1: a quote inside a field"},
+      {"/a/1.txt,x\n/a/2.txt,say \"hi\".txt\n", "line 2: a quote inside a field",
+       "第 2 行：引号在没有整体加引号的一栏里"},
+      {"/a/1.txt,\"x\"y\n", "line 1: a quote inside a field", "第 1 行：引号"},
   };
   for (const Case& c : faults) {
     EXPECT_FALSE(readRenameTable(c.csv, error)) << c.csv;
-    EXPECT_NE(error.find(c.says), std::string::npos) << c.csv << " -> " << error;
+    EXPECT_NE(tableErrorText(error).find(c.says), std::string::npos)
+        << c.csv << " -> " << tableErrorText(error);
+    EXPECT_NE(tableErrorWords(error).find(c.words), std::string::npos)
+        << c.csv << " -> " << tableErrorWords(error);
   }
 }
 
