@@ -7,9 +7,9 @@
 #include "app/rule_texts.h"
 #include "batch/run_actions.h"
 #include "listing/row_texts.h"
+#include "run/run_counts.h"
 
 namespace netdisk {
-namespace {
 
 QString kindText(RunKind kind) {
   switch (kind) {
@@ -33,11 +33,20 @@ QString kindText(RunKind kind) {
   return {};
 }
 
+namespace {
+
+// The run's counts as the main window says them: every row in one of them, adding up to all.
 QString resultText(const RecordedRun& run) {
+  RunCounts counts;
   const RunTotals totals = run.totals();
-  QString text = QStringLiteral("成功 %1，失败 %2").arg(totals.succeeded).arg(totals.failed);
-  if (totals.unknown > 0) text += QStringLiteral("，未知 %1").arg(totals.unknown);
-  return text + QStringLiteral("，跳过 %1").arg(totals.skipped);
+  counts.total = run.rows.size();
+  counts.succeeded = totals.succeeded;
+  counts.failed = totals.failed;
+  counts.unknown = totals.unknown;
+  counts.skipped = totals.skipped;
+  counts.waiting =
+      counts.total - totals.succeeded - totals.failed - totals.unknown - totals.skipped;
+  return fromGbk(countsText(counts));
 }
 
 }  // namespace
@@ -120,7 +129,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     case RunColumn:
       return describe(*shown, 0);
     case RowsColumn:
-      return QString::number(shown->rows.size());
+      return QString::fromStdString(groupedNumber(shown->rows.size()));
     case ResultColumn:
       return resultText(*shown);
     case StateColumn: {

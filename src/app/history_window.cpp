@@ -1,9 +1,11 @@
 #include "app/history_window.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -22,6 +24,13 @@ QPushButton* named(QPushButton* button, const char* name) {
   return button;
 }
 
+// A file name to read: "操作记录 2026-12-14 0315 替换.csv".
+QString exportName(const RecordedRun& run) {
+  QString when = localTime(run.header.started);  // yyyy-MM-dd HH:mm:ss
+  when = when.left(16).remove(u':');
+  return QStringLiteral("操作记录 %1 %2.csv").arg(when, kindText(run.header.kind));
+}
+
 }  // namespace
 
 HistoryWindow::HistoryWindow(std::string folder, ui::Dialogs& dialogs, QWidget* owner)
@@ -38,11 +47,13 @@ HistoryWindow::HistoryWindow(std::string folder, ui::Dialogs& dialogs, QWidget* 
   m_table->setSelectionMode(QAbstractItemView::SingleSelection);
   m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_table->verticalHeader()->hide();
-  m_table->horizontalHeader()->setStretchLastSection(true);
-  m_table->setColumnWidth(0, 150);
-  m_table->setColumnWidth(1, 300);
-  m_table->setColumnWidth(2, 60);
-  m_table->setColumnWidth(3, 180);
+  // Each column as wide as its texts; the run's description takes the room that is left, so
+  // that a maximized window spreads no column wide.
+  QHeaderView* header = m_table->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(HistoryModel::RunColumn, QHeaderView::Stretch);
+  header->setStretchLastSection(false);
+  m_table->setTextElideMode(Qt::ElideMiddle);
   layout->addWidget(m_table, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -106,18 +117,24 @@ void HistoryWindow::updateButtons() {
 void HistoryWindow::exportSelected() {
   const RecordedRun* run = selectedRun();
   if (!run) return;
-  const QString file =
-      m_dialogs.saveFileName(this, QStringLiteral("导出 CSV"),
-                             QString::fromStdString(run->header.id) + QStringLiteral(".csv"),
-                             QStringLiteral("CSV (*.csv)"));
+  const QString file = m_dialogs.saveFileName(
+      this, QStringLiteral("导出 CSV"),
+      QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+          .filePath(exportName(*run)),
+      QStringLiteral("CSV (*.csv)"));
   if (file.isEmpty()) return;
   QFile out(file);
   const std::string csv = exportCsv(*run);
   if (!out.open(QIODevice::WriteOnly) ||
       out.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())) {
-    m_dialogs.messageBox(QStringLiteral("无法写入 ") + file, ui::box::kWarningIcon,
-                         QStringLiteral("导出 CSV"), this);
+    m_dialogs.messageBox(QStringLiteral("无法写入 ") + QDir::toNativeSeparators(file),
+                         ui::box::kWarningIcon, QStringLiteral("导出 CSV"), this);
+    return;
   }
+  m_dialogs.messageBox(QStringLiteral("已导出 %1 行到 %2")
+                           .arg(QString::fromStdString(groupedNumber(run->rows.size())),
+                                QDir::toNativeSeparators(file)),
+                       ui::box::kInformationIcon, QStringLiteral("导出 CSV"), this);
 }
 
 }  // namespace netdisk

@@ -106,6 +106,11 @@ LoginWindow::~LoginWindow() {
 void LoginWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (m_navigated) return;
+  // Over the middle of the window it belongs to (a frameless window is not placed for us).
+  if (const QWidget* owner = parentWidget()) {
+    const QPoint middle = owner->frameGeometry().center();
+    move(middle.x() - width() / 2, middle.y() - height() / 2);
+  }
   m_navigated = true;
   m_browser->setUrl(m_startUrl);
 }

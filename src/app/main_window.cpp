@@ -353,7 +353,7 @@ void MainWindow::rowsChanged(std::size_t first, std::size_t last) {
 
 void MainWindow::counts(const RunCounts& counts) {
   if (counts.total == 0) {  // a search: rows listed so far
-    m_foundCount->setText(QString::number(counts.done));
+    m_foundCount->setText(grouped(counts.done));
     m_progress->setRange(0, 0);
     m_progress->setFormat(
         counts.pages > 0
@@ -363,7 +363,7 @@ void MainWindow::counts(const RunCounts& counts) {
   }
   // The bar fills with the rows whose outcome is final; its text names every row's standing,
   // the parts adding up to the whole.
-  m_successCount->setText(QString::number(counts.succeeded));
+  m_successCount->setText(grouped(counts.succeeded));
   m_progress->setRange(0, static_cast<int>(counts.total));
   m_progress->setValue(static_cast<int>(counts.done));
   QString text = fromGbk(countsText(counts));

@@ -51,6 +51,6 @@ Text renameSummary(const Plan& plan) {
 
 Text deleteSummary(const Plan& plan) { return summary(plan, "将删除", "随文件夹删除"); }
 
-Text restoreSummary(const Plan& plan) { return summary(plan, "将还原", ""); }
+Text restoreSummary(const Plan& plan) { return summary(plan, "将还原", "随文件夹还原"); }
 
 }  // namespace netdisk

@@ -125,8 +125,8 @@ Text endText(const SearchResult& result, std::size_t rows) {
     case SearchEnd::PagesLeft:
       return gbk("查找完毕！还有更多结果，未全部列出");
     case SearchEnd::PageLimit:
-      return gbk("已达到搜索上限（" + groupedNumber(kMostSearchPages) + " 页或 " +
-                 groupedNumber(kMostSearchRows) + " 个），搜索结束：" + found);
+      return gbk("已达到查找上限（" + groupedNumber(kMostSearchPages) + " 页或 " +
+                 groupedNumber(kMostSearchRows) + " 个），查找结束：" + found);
     case SearchEnd::Stopped:
       return gbk("查找已停止！" + found);
     case SearchEnd::PageFailed:

@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -163,7 +164,7 @@ class HistoryTest : public QObject {
     const QString exported = m_runs.path() + QStringLiteral("/run.csv");
     testing::dialogs().fileNames.push_back(exported);
     bool sawTwoRuns = false;
-    QString undoText, renameText, renameTime, renameResult;
+    QString undoText, renameText, renameTime, renameResult, undoTime;
     testing::whenReady(
         [&] { return window().findChild<HistoryWindow*>() != nullptr; },
         [&] {
@@ -175,10 +176,12 @@ class HistoryTest : public QObject {
           sawTwoRuns = runs.rowCount() == 2;
           if (sawTwoRuns) {
             undoText = runs.index(0, HistoryModel::RunColumn).data().toString();
+            undoTime = runs.index(0, HistoryModel::TimeColumn).data().toString();
             renameText = runs.index(1, HistoryModel::RunColumn).data().toString();
             renameTime = runs.index(1, HistoryModel::TimeColumn).data().toString();
             renameResult = runs.index(1, HistoryModel::ResultColumn).data().toString();
           }
+          testing::dialogs().answerNext(testing::BoxAnswer::Ok);  // where it was written
           QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("导出记录按钮")),
                             Qt::LeftButton);
           testing::dialogs().answerNext(testing::BoxAnswer::Yes);
@@ -189,13 +192,21 @@ class HistoryTest : public QObject {
     QVERIFY(sawTwoRuns);
     // Each run in words: the operation, its rule, the search; an undo names the run it undid.
     QCOMPARE(renameText, QStringLiteral("替换 “旧”→“新”，查找“旧”"));
-    QCOMPARE(renameResult, QStringLiteral("成功 2，失败 0，跳过 0"));
+    QCOMPARE(renameResult, QStringLiteral("成功 2，失败 0（共 2）"));
     QCOMPARE(undoText, QStringLiteral("撤销：%1（%2）").arg(renameText, renameTime));
     QTRY_COMPARE(testing::filesOf(*m_sim),
                  (std::set<std::string>{"/h/新 1.txt", "/h/新 2.txt", "/h/keep.txt"}));
     QFile csv(exported);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF文件名,新文件名,路径,状态,错误号,原因"));
+    // The export proposed a name to read, and said where it wrote.
+    QCOMPARE(testing::dialogs().proposedNames.size(), size_t(1));
+    const QString proposed = QFileInfo(testing::dialogs().proposedNames[0]).fileName();
+    QCOMPARE(proposed, QStringLiteral("操作记录 %1 撤销.csv").arg(undoTime.left(16).remove(u':')));
+    bool told = false;
+    for (const auto& box : testing::dialogs().shown)
+      told = told || box.message == QStringLiteral("已导出 2 行到 ") + exported;
+    QVERIFY(told);
     testing::dialogs().fileNames.clear();
   }
 

@@ -823,7 +823,8 @@ class MainWindowTest : public QObject {
                 auto* login = window().findChild<LoginWindow*>();
                 opened = true;
                 ownedAndModal = login->parentWidget() == &window() && login->isModal() &&
-                                QApplication::activeModalWidget() == login;
+                                QApplication::activeModalWidget() == login &&
+                                window().frameGeometry().contains(login->frameGeometry().center());
                 QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("超级按钮_关闭")),
                                   Qt::LeftButton);
               });

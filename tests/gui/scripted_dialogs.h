@@ -40,7 +40,8 @@ class ScriptedDialogs : public ui::Dialogs {
   QString openFileName(QWidget*, const QString&, const QString&) override {
     return next(fileNames);
   }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+  QString saveFileName(QWidget*, const QString&, const QString& proposed, const QString&) override {
+    proposedNames.push_back(proposed);
     return next(fileNames);
   }
   std::optional<QString> textInput(QWidget*, const QString&, const QString&,
@@ -56,13 +57,15 @@ class ScriptedDialogs : public ui::Dialogs {
     answers.clear();
     shown.clear();
     fileNames.clear();
+    proposedNames.clear();
     texts.clear();
   }
 
   std::deque<int> answers;
-  std::vector<ShownBox> shown;    // every box asked for, oldest first
-  std::deque<QString> fileNames;  // the files the user picks, in turn
-  std::deque<QString> texts;      // the texts the user types, in turn
+  std::vector<ShownBox> shown;         // every box asked for, oldest first
+  std::deque<QString> fileNames;       // the files the user picks, in turn
+  std::vector<QString> proposedNames;  // what each save dialog proposed
+  std::deque<QString> texts;           // the texts the user types, in turn
 
  private:
   static QString next(std::deque<QString>& queue) {

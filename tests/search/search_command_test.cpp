@@ -170,7 +170,7 @@ TEST(SearchCommand, ASearchThatNeverEndsStopsAtItsBoundAndSaysSo) {
   EXPECT_EQ(result.end, SearchEnd::PageLimit);
   EXPECT_EQ(state.listing.size(), kMostSearchRows);
   EXPECT_EQ(http.pages, 1000);
-  EXPECT_NE(codepage::gbkToUtf8(searchEndText(result, state.listing.size())).find("搜索上限"),
+  EXPECT_NE(codepage::gbkToUtf8(searchEndText(result, state.listing.size())).find("查找上限"),
             std::string::npos);
 }
 
