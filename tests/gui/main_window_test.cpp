@@ -233,7 +233,11 @@ class MainWindowTest : public QObject {
              qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
     // The window's first size is within the screen's room.
     const QRect room = window().screen()->availableGeometry();
-    QVERIFY(room.contains(QRect(room.topLeft(), window().size())));
+    QTRY_VERIFY(room.contains(window().frameGeometry()));
+    // It takes the room it has (up to 1600 by 1000): the list gets what the screen gives.
+    QVERIFY2(window().width() >= std::min(room.width() - 16, 1600) &&
+                 window().height() >= std::min(room.height() - 40, 1000),
+             qPrintable(QStringLiteral("%1x%2").arg(window().width()).arg(window().height())));
     const QSize first = window().size();
     window().resize(least);
     QTRY_COMPARE(window().size(), least);
