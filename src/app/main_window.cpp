@@ -95,7 +95,7 @@ MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
   // The window's place, the files per task and the pace are kept for the next start; the
   // two choices as soon as they change.
   const QSettings kept(settingsFile(), QSettings::IniFormat);
-  restoreGeometry(kept.value(QStringLiteral("geometry")).toByteArray());
+  m_placed = restoreGeometry(kept.value(QStringLiteral("geometry")).toByteArray());
   m_perTask->setValue(kept.value(QStringLiteral("perTask"), 100).toInt());
   m_careful->setChecked(kept.value(QStringLiteral("careful"), false).toBool());
   connect(m_perTask, &QSpinBox::valueChanged, this, [](int value) {
@@ -368,13 +368,13 @@ void MainWindow::counts(const RunCounts& counts) {
   m_progress->setValue(static_cast<int>(counts.done));
   QString text = fromGbk(countsText(counts));
   m_countsText = text;
-  const std::size_t sentSoFar = counts.total - counts.waiting + counts.inFlight;
-  const std::size_t toSend = counts.waiting - counts.inFlight;
-  if (toSend > 0 && sentSoFar > counts.skipped) {
-    // Time left: the rows still to send at the pace of those sent so far.
-    const double perRow = static_cast<double>(m_runClock.elapsed()) / 1000.0 /
-                          static_cast<double>(sentSoFar - counts.skipped);
-    auto left = static_cast<long long>(perRow * static_cast<double>(toSend)) + 1;
+  // Time left: the rows still waiting at the pace the rows with an outcome came; none before
+  // the first outcome (a task sent but not ended says nothing of the pace).
+  const std::size_t finished = counts.succeeded + counts.failed;
+  if (counts.waiting > 0 && finished > 0) {
+    const double perRow =
+        static_cast<double>(m_runClock.elapsed()) / 1000.0 / static_cast<double>(finished);
+    auto left = static_cast<long long>(perRow * static_cast<double>(counts.waiting)) + 1;
     if (left >= 60) left = (left + 59) / 60 * 60;  // whole minutes, rounded up
     text += QStringLiteral("，剩余约 ") + fromGbk(durationText(left));
   }
@@ -433,19 +433,27 @@ void MainWindow::openOnScreen() {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (m_placed || !screen()) return;
+  // Once shown the frame is known: a window not placed by the user before takes the screen's
+  // room, frame and all (smaller or larger than first guessed); any window is moved into it.
+  const bool first = !m_placed;
   m_placed = true;
-  // Frame and all within the screen's room: smaller when it has to be, then moved into it.
-  QTimer::singleShot(0, this, [this] {
+  QTimer::singleShot(0, this, [this, first] {
+    if (!screen()) return;
     const QRect room = screen()->availableGeometry();
-    const QRect outer = frameGeometry();
-    if (room.contains(outer)) return;
-    const QSize frame = outer.size() - size();
-    const QSize fits = size().boundedTo(room.size() - frame).expandedTo(minimumSize());
-    resize(fits);
+    const QSize frame = frameGeometry().size() - size();
+    if (first) {
+      resize((room.size() - frame).boundedTo(QSize(1600, 1000)).expandedTo(minimumSize()));
+    } else if (!room.contains(frameGeometry())) {
+      resize(size().boundedTo(room.size() - frame).expandedTo(minimumSize()));
+    }
     const QRect now = frameGeometry();
-    move(std::clamp(now.left(), room.left(), std::max(room.left(), room.right() + 1 - now.width())),
-         std::clamp(now.top(), room.top(), std::max(room.top(), room.bottom() + 1 - now.height())));
+    if (room.contains(now) && !first) return;
+    move(first ? room.left() + (room.width() - now.width()) / 2
+               : std::clamp(now.left(), room.left(),
+                            std::max(room.left(), room.right() + 1 - now.width())),
+         first ? room.top() + (room.height() - now.height()) / 2
+               : std::clamp(now.top(), room.top(),
+                            std::max(room.top(), room.bottom() + 1 - now.height())));
   });
 }
 

@@ -159,11 +159,9 @@ class MainWindow : public QWidget, public Progress {
   QProgressBar* m_progress = nullptr;
   Function m_previewFunction = Function::Replace;
   bool m_busy = false;
-  bool m_previewPending = false;
-  bool m_showingWhole = false;
-  bool m_placed =
-      false;  // moved into the screen's room once shown  // the list shows a resumed or retried run
-              // whole       // a preview is due when the event loop comes back
+  bool m_previewPending = false;  // a preview is due when the event loop comes back
+  bool m_showingWhole = false;    // the list shows a resumed or retried run whole
+  bool m_placed = false;  // placed before (a kept geometry) or sized to the screen once shown
   Command m_running = Command::Login;  // the command that runs (while busy)
   QElapsedTimer m_searchPreview;       // since the preview last followed a search's page
   bool m_closeConfirmed = false;       // the user chose to close while a command ran

@@ -146,12 +146,13 @@ void ResultList::fitColumns() {
   const int room = viewport()->width();
   const int status = want[ResultModel::StatusColumn];
   const int reason = std::min(want[ResultModel::ReasonColumn], 120);
-  const int leastPath = std::min(want[ResultModel::PathColumn], 100);
+  // The path keeps a fifth of the list (cut at its start, its last folders show).
+  const int leastPath = std::min(want[ResultModel::PathColumn], std::max(100, room / 5));
   const int names = want[ResultModel::NameColumn] + want[ResultModel::NewNameColumn];
-  // When even that leaves the names less than they need, the path and the reason shrink
-  // further (to 60) before the names do.
+  // When even that leaves the names less than they need, the reason shrinks further (to 60)
+  // before the names do; the path keeps its part.
   int forNames = room - status - reason - leastPath;
-  if (forNames < names) forNames = std::max(forNames, room - status - 2 * 60);
+  if (forNames < names) forNames = std::max(forNames, room - status - leastPath - 60);
   forNames = std::max(forNames, 2 * 80);
   // A name is never cut to less than a readable part of it (a dozen characters), even if
   // the list must then scroll sideways.
