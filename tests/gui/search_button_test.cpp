@@ -4,11 +4,13 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <cstdio>
 #include <map>
 #include <memory>
 
+#include "app/result_list.h"
 #include "gui_test_support.h"
 #include "support/sim_process.h"
 #include "text/codepage.h"
@@ -92,6 +94,12 @@ class SearchButtonTest : public QObject {
     QCOMPARE(newNameDuring, expected);
 
     QCOMPARE(window().resultModel().rowCount(), 200);
+    // The list followed the pages while they came; once listed it shows its first rows.
+    QCOMPARE(window()
+                 .findChild<ResultList*>(QStringLiteral("超级列表框1"))
+                 ->verticalScrollBar()
+                 ->value(),
+             0);
     QCOMPARE(text("标签提示"), QStringLiteral("查找完毕！还有更多结果，未全部列出"));
     QCOMPARE(text("数量编辑框3"), QStringLiteral("200"));
     std::map<std::string, std::string> files;
