@@ -275,6 +275,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->model()->headerData(ResultModel::StatusColumn, Qt::Horizontal).toString(),
              QStringLiteral("状态"));
     QVERIFY(window().grab().save(screenshotPath(QStringLiteral("main_window_empty.png"))));
+    // Each function's page, as the user sees it at this screen's size and scale.
+    auto* functionPages = control<QTabWidget>(window(), "功能页");
+    for (int page = 0; page < functionPages->count(); ++page) {
+      functionPages->setCurrentIndex(page);
+      QCoreApplication::processEvents();
+      QVERIFY(window().grab().save(
+          screenshotPath(QStringLiteral("main_window_page_%1.png").arg(page + 1))));
+    }
+    functionPages->setCurrentIndex(0);
     // The functions' column shows every control whole: what it holds is no wider than its view.
     auto* functions = control<QScrollArea>(window(), "功能滚动区");
     QTRY_VERIFY(functions->widget()->width() <= functions->viewport()->width());
