@@ -7,7 +7,7 @@
 #include "app/rule_texts.h"
 #include "batch/run_actions.h"
 #include "listing/row_texts.h"
-#include "run/run_counts.h"
+#include "run/batch.h"
 
 namespace netdisk {
 
@@ -37,16 +37,7 @@ namespace {
 
 // The run's counts as the main window says them: every row in one of them, adding up to all.
 QString resultText(const RecordedRun& run) {
-  RunCounts counts;
-  const RunTotals totals = run.totals();
-  counts.total = run.rows.size();
-  counts.succeeded = totals.succeeded;
-  counts.failed = totals.failed;
-  counts.unknown = totals.unknown;
-  counts.skipped = totals.skipped;
-  counts.waiting =
-      counts.total - totals.succeeded - totals.failed - totals.unknown - totals.skipped;
-  return fromGbk(countsText(counts));
+  return fromGbk(countsText(countsOf(run.totals(), run.rows.size())));
 }
 
 }  // namespace

@@ -17,18 +17,19 @@ Text Batch::newPath(std::size_t row) const {
   return path.substr(0, path.rfind('/') + 1) + plan.rows[row].newName;
 }
 
-RunCounts countsOf(const Run& run) {
-  const RunTotals& totals = run.totals;
+RunCounts countsOf(const RunTotals& totals, std::size_t rows) {
   RunCounts counts;
-  counts.total = run.rows.size();
+  counts.total = rows;
   counts.succeeded = totals.succeeded;
   counts.failed = totals.failed;
   counts.unknown = totals.unknown;
   counts.skipped = totals.skipped;
   counts.done = totals.succeeded + totals.failed + totals.skipped;
-  counts.waiting = counts.total - counts.done - totals.unknown;
+  counts.waiting = rows - counts.done - totals.unknown;
   return counts;
 }
+
+RunCounts countsOf(const Run& run) { return countsOf(run.totals, run.rows.size()); }
 
 std::size_t* tallyOf(RunTotals& totals, RowStatus status) {
   switch (status) {

@@ -49,7 +49,9 @@ struct RunResult {
   std::string recordError;  // RecordFailed: why the record could not be written
 };
 
-/// The counts of a run as it stands (no row in flight).
+/// The counts of `rows` rows with these totals (the rows without an outcome waiting, none in
+/// flight); of a run as it stands.
+RunCounts countsOf(const RunTotals& totals, std::size_t rows);
 RunCounts countsOf(const Run& run);
 
 /// The count of `totals` a row of `status` adds to; none for a waiting row.
