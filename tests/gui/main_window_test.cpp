@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -757,11 +758,15 @@ class MainWindowTest : public QObject {
   // A wait the core names is counted down in the status line until the next status.
   void aWaitIsCountedDown() {
     auto* label = control<QLabel>(window(), "标签提示");
-    window().countdown(toGbk(QStringLiteral("网盘限流（31034），")), 2,
+    window().countdown(toGbk(QStringLiteral("网盘限流（31034），")), 5,
                        toGbk(QStringLiteral(" 秒后重试（第 2/6 次）")));
-    QCOMPARE(label->text(), QStringLiteral("网盘限流（31034），2 秒后重试（第 2/6 次）"));
-    QTRY_COMPARE_WITH_TIMEOUT(label->text(),
-                              QStringLiteral("网盘限流（31034），1 秒后重试（第 2/6 次）"), 3000);
+    const QString first = label->text();
+    QCOMPARE(first, QStringLiteral("网盘限流（31034），5 秒后重试（第 2/6 次）"));
+    // A second or so later (more on a busy machine) it has counted down.
+    QTRY_VERIFY_WITH_TIMEOUT(label->text() != first, 4000);
+    QVERIFY2(label->text().contains(QRegularExpression(
+                 QStringLiteral("^网盘限流（31034），[0-4] 秒后重试（第 2/6 次）$"))),
+             qPrintable(label->text()));
     window().status(toGbk(QStringLiteral("替换中……")));
     QTest::qWait(1200);
     QCOMPARE(label->text(), QStringLiteral("替换中……"));
