@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+#include <optional>
 
 #include "app/gbk_text.h"
 #include "app/qt_ports.h"
@@ -34,19 +35,19 @@
 namespace netdisk {
 namespace {
 
-// The function pages in their order; 删除 has no rename function.
+// The rename function of each page, in the pages' order; 删除 (kDeletePage) has none.
 constexpr int kDeletePage = 3;
+constexpr std::array<std::optional<Function>, 5> kPageFunctions = {
+    Function::Replace, Function::Affix, Function::Insert, std::nullopt, Function::Rules};
+
+// A window's first size: the screen's room less its frame, at most 1600 by 1000.
+QSize firstSize(const QRect& room, const QSize& frame, const QSize& least) {
+  return (room.size() - frame).boundedTo(QSize(1600, 1000)).expandedTo(least);
+}
+
 int pageOf(Function function) {
-  switch (function) {
-    case Function::Replace:
-      return 0;
-    case Function::Affix:
-      return 1;
-    case Function::Insert:
-      return 2;
-    case Function::Rules:
-      return 4;
-  }
+  for (std::size_t page = 0; page < kPageFunctions.size(); ++page)
+    if (kPageFunctions[page] == function) return static_cast<int>(page);
   return 0;
 }
 
@@ -116,9 +117,8 @@ MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
   };
   // The page shown is the function previewed.
   connect(m_functions, &QTabWidget::currentChanged, this, [this](int page) {
-    static const Function functions[] = {Function::Replace, Function::Affix, Function::Insert,
-                                         Function::Replace, Function::Rules};
-    if (page != kDeletePage && page >= 0 && page < 5) m_previewFunction = functions[page];
+    if (page >= 0 && page < static_cast<int>(kPageFunctions.size()) && kPageFunctions[page])
+      m_previewFunction = *kPageFunctions[page];
     schedulePreview();
   });
   connect(m_includeFolders, &QCheckBox::toggled, this, [this] { schedulePreview(); });
@@ -329,7 +329,6 @@ void MainWindow::showWholeRun(std::shared_ptr<const Batch> batch) {
   m_showingWhole = true;
   m_previewLabel->setText(QStringLiteral("整个操作："));
   counts(whole);
-  m_progress->setFormat(m_countsText);  // an ended run: no time left
   setWindowTitle(kCaption);
   m_summary->setText(QStringLiteral("以上是整个操作的结果；修改输入或重新查找后显示预览"));
 }
@@ -424,8 +423,7 @@ void MainWindow::openOnScreen() {
   // once shown; showEvent then moves the window whole into the room).
   const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1366, 728);
   const QSize frame(16, 40);
-  const QSize size =
-      (room.size() - frame).boundedTo(QSize(1600, 1000)).expandedTo(minimumSizeHint());
+  const QSize size = firstSize(room, frame, minimumSizeHint());
   resize(size);
   move(room.left() + (room.width() - size.width() - frame.width()) / 2,
        room.top() + (room.height() - size.height() - frame.height()) / 2);
@@ -442,7 +440,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     const QRect room = screen()->availableGeometry();
     const QSize frame = frameGeometry().size() - size();
     if (first) {
-      resize((room.size() - frame).boundedTo(QSize(1600, 1000)).expandedTo(minimumSize()));
+      resize(firstSize(room, frame, minimumSize()));
     } else if (!room.contains(frameGeometry())) {
       resize(size().boundedTo(room.size() - frame).expandedTo(minimumSize()));
     }

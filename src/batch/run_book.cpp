@@ -30,7 +30,6 @@ void RunBook::sending(const std::vector<std::size_t>& rows) {
   std::size_t first = m_batch->run.rows.size(), last = 0;
   const auto markSent = [&](std::size_t row) {
     RowOutcome& outcome = m_batch->run.rows[row];
-    ++m_sent;
     first = std::min(first, row);
     last = std::max(last, row);
     if (outcome.status != RowStatus::Waiting || outcome.note == RowNote::InFlight) return;
@@ -94,7 +93,6 @@ std::string RunBook::recordError() const { return m_journal ? m_journal->error()
 void RunBook::counts() {
   RunCounts counts = countsOf(m_batch->run);
   counts.inFlight = m_inFlight;
-  counts.sent = m_sent;
   m_ctx.progress.counts(counts);
 }
 

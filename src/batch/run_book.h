@@ -53,7 +53,6 @@ class RunBook {
   std::shared_ptr<Batch> m_batch;
   RunJournal* m_journal;
   std::unordered_map<std::size_t, std::vector<std::size_t>> m_carried;  // folder -> rows it takes
-  std::size_t m_sent = 0;
   std::size_t m_inFlight = 0;  // waiting rows sent, shown as 处理中
 };
 

@@ -30,6 +30,31 @@ TaskEnd endOfSubmission(CallEnd end) {
   return TaskEnd::Unknown;
 }
 
+// A task that takes long says so, with what comes next: "网盘仍在处理（已等待 3 分钟）；最多再等
+// 7 分钟，之后逐个核对结果". The times are coarse (tens of seconds, then minutes), so that the
+// text changes seldom.
+void sayStillRunning(CommandContext& ctx, const PollPolicy& policy,
+                     std::chrono::steady_clock::time_point start) {
+  // In the service's time: a pace scaled down for tests scales the times said with it.
+  const double scale = ctx.pacer.paceScale() > 0 ? ctx.pacer.paceScale() : 1.0;
+  const auto waited = static_cast<long long>(
+      std::chrono::duration<double>(ctx.pacer.now() - start).count() / scale);
+  if (waited < 10) return;
+  const auto coarse = [](long long s) { return s < 60 ? s / 10 * 10 : s / 60 * 60; };
+  const auto coarseUp = [](long long s) { return s < 60 ? (s + 9) / 10 * 10 : (s + 59) / 60 * 60; };
+  const auto gbk = [](std::string_view utf8) { return codepage::utf8ToGbk(utf8); };
+  Text text = gbk("网盘仍在处理（已等待 ") + durationText(coarse(waited)) + gbk("）");
+  const auto bound = static_cast<long long>(std::chrono::duration<double>(policy.bound).count());
+  if (ctx.pacer.stopRequested()) {
+    text += gbk("，之后停止（再停止一次则不再等待）");
+  } else if (bound - waited >= 10) {
+    text += gbk("；最多再等 ") + durationText(coarseUp(bound - waited)) + gbk("，之后逐个核对结果");
+  } else {
+    text += gbk("；即将逐个核对结果");
+  }
+  ctx.progress.status(text);
+}
+
 }  // namespace
 
 PollPolicy renamePolicy(std::size_t files) {
@@ -45,32 +70,6 @@ bool boundReached(const CommandContext& ctx, const PollPolicy& policy,
   const auto scaled =
       std::chrono::duration<double, std::milli>(policy.bound.count() * ctx.pacer.paceScale());
   return tries >= kLeastTries && ctx.pacer.now() - start >= scaled;
-}
-
-// A task that takes long says so, with what comes next: "网盘仍在处理（已等待 3 分钟）；最多再等
-// 7 分钟，之后逐个核对结果". The times are coarse (tens of seconds, then minutes), so that the
-// text changes seldom.
-static void sayStillRunning(CommandContext& ctx, const PollPolicy& policy,
-                            std::chrono::steady_clock::time_point start) {
-  // In the service's time: a pace scaled down for tests scales the times said with it.
-  const double scale = ctx.pacer.paceScale() > 0 ? ctx.pacer.paceScale() : 1.0;
-  const auto waited = static_cast<long long>(
-      std::chrono::duration<double>(ctx.pacer.now() - start).count() / scale);
-  if (waited < 10) return;
-  const auto coarse = [](long long s) { return s < 60 ? s / 10 * 10 : s / 60 * 60; };
-  const auto coarseUp = [](long long s) { return s < 60 ? (s + 9) / 10 * 10 : (s + 59) / 60 * 60; };
-  std::string text =
-      "网盘仍在处理（已等待 " + codepage::gbkToUtf8(durationText(coarse(waited))) + "）";
-  const auto bound = static_cast<long long>(std::chrono::duration<double>(policy.bound).count());
-  if (ctx.pacer.stopRequested()) {
-    text += "，之后停止（再停止一次则不再等待）";
-  } else if (bound - waited >= 10) {
-    text += "；最多再等 " + codepage::gbkToUtf8(durationText(coarseUp(bound - waited))) +
-            "，之后逐个核对结果";
-  } else {
-    text += "；即将逐个核对结果";
-  }
-  ctx.progress.status(codepage::utf8ToGbk(text));
 }
 
 TaskOutcome followTask(CommandContext& ctx, std::uint64_t taskId, const std::string& body,

@@ -18,7 +18,6 @@ struct RunCounts {
   std::size_t skipped = 0;   // not sent: the plan's checks, a stop
   std::size_t waiting = 0;   // no outcome yet
   std::size_t inFlight = 0;  // of the waiting rows, those sent whose task has not answered
-  std::size_t sent = 0;      // rows whose request has gone out (a batch)
   std::size_t pages = 0;     // pages answered (a search)
 };
 

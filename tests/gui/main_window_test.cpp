@@ -717,8 +717,7 @@ class MainWindowTest : public QObject {
     auto* progress = control<QProgressBar>(window(), "进度条");
     QString runningText;
     window().setCommand(Command::Replace, [&] {
-      window().counts(
-          {.done = 2, .total = 10, .succeeded = 2, .waiting = 8, .inFlight = 3, .sent = 5});
+      window().counts({.done = 2, .total = 10, .succeeded = 2, .waiting = 8, .inFlight = 3});
       runningText = progress->format();
       QElapsedTimer clock;
       clock.start();
