@@ -57,5 +57,11 @@ void onStopRequests(void (*onStop)());
 void endOnNextInterrupt();
 /// Writes to standard error unbuffered; safe inside `onStop`.
 void writeStandardError(std::string_view text);
+/// `size` random bytes from the operating system's generator (for secrets); empty when it
+/// gave none.
+std::string randomBytes(std::size_t size);
+/// Opens `url` in the user's default browser without waiting for it; false when it could not
+/// be started.
+bool openBrowser(const std::string& url);
 
 }  // namespace netdisk::platform

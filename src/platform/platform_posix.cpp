@@ -1,13 +1,19 @@
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace netdisk::platform {
 namespace {
@@ -126,6 +132,36 @@ void endOnNextInterrupt() { std::signal(SIGINT, SIG_DFL); }
 void writeStandardError(std::string_view text) {
   // What write() returns does not matter here: there is nowhere else to say it.
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+std::string randomBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t read = getrandom(bytes.data() + got, size - got, 0);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return {};
+    got += static_cast<std::size_t>(read);
+  }
+  return bytes;
+}
+
+bool openBrowser(const std::string& url) {
+  // xdg-open finds the user's browser; its own output does not belong on the terminal.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return false;
+  // Reaped when it ends, so that no zombie is left while the program runs on.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return true;
 }
 
 }  // namespace netdisk::platform

@@ -3,6 +3,9 @@
 #include <share.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <bcrypt.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -158,6 +161,21 @@ void endOnNextInterrupt() { g_endOnInterrupt = true; }
 
 void writeStandardError(std::string_view text) {
   _write(2, text.data(), static_cast<unsigned>(text.size()));
+}
+
+std::string randomBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(bytes.data()), ULONG(size),
+                      BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
+    return {};
+  return bytes;
+}
+
+bool openBrowser(const std::string& url) {
+  const std::wstring address = wide(url);
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
 }
 
 }  // namespace netdisk::platform
