@@ -13,6 +13,7 @@
 #include "batch/batch_commands.h"
 #include "batch/replays.h"
 #include "batch/run_actions.h"
+#include "batch/run_texts.h"
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
 #include "search/search_command.h"
@@ -90,11 +91,11 @@ void DesktopApp::noteLastRun() {
   m_target = last ? last->header.id : std::string();
   m_undoTarget = toUndo ? toUndo->header.id : std::string();
   const RunActions actions = last ? actionsFor(*last, runs) : RunActions{};
-  window.offerRunActions(
-      toUndo
-          ? QStringLiteral("%1（%2）").arg(describeRun(*toUndo), localTime(toUndo->header.started))
-          : QString(),
-      last && actions.canRetry(), last && actions.canResume());
+  window.offerRunActions(toUndo
+                             ? QString::fromStdString(describeRun(*toUndo) + "（" +
+                                                      localTimeText(toUndo->header.started) + "）")
+                             : QString(),
+                         last && actions.canRetry(), last && actions.canResume());
 }
 
 void DesktopApp::afterRun(const RunResult& result) {
@@ -155,22 +156,7 @@ void DesktopApp::offerResume() {
   const std::vector<RecordedRun> runs = listRuns(journalFolder);
   const RecordedRun* run = runToOffer(runs, state.sessionValues.userName, hosts.web);
   if (!run) return;
-  std::size_t planned = 0;
-  for (const RecordedRow& row : run->rows) planned += row.check == Check::Ok ? 1 : 0;
-  const RunTotals totals = run->totals();
-  QString text = QStringLiteral("上次的批量操作未完成：%1").arg(describeRun(*run));
-  if (!run->header.keyword.empty())
-    text += QStringLiteral("（查找“%1”）").arg(fromGbk(run->header.keyword));
-  text +=
-      QStringLiteral(
-          "，开始于 %1，已完成 %2/%3（成功 %4，失败 %5%6）。继续吗？\n"
-          "选“否”则不再提示这一次操作，之后仍可在“操作记录”中继续。")
-          .arg(localTime(run->header.started))
-          .arg(totals.succeeded + totals.failed)
-          .arg(planned)
-          .arg(totals.succeeded)
-          .arg(totals.failed)
-          .arg(totals.unknown > 0 ? QStringLiteral("，未知 %1").arg(totals.unknown) : QString());
+  const QString text = QString::fromStdString(resumeOfferText(*run));
   const Question question{toGbk(text), codepage::utf8ToGbk("继续上次的操作"), Answer::Yes};
   if (prompts.ask(question) != Answer::Yes) {
     // Declined: noted in its record, so that it is not offered after every login.

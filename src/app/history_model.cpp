@@ -1,37 +1,14 @@
 #include "app/history_model.h"
 
-#include <QDateTime>
 #include <algorithm>
 
 #include "app/gbk_text.h"
-#include "app/rule_texts.h"
 #include "batch/run_actions.h"
+#include "batch/run_texts.h"
 #include "listing/row_texts.h"
 #include "run/batch.h"
 
 namespace netdisk {
-
-QString kindText(RunKind kind) {
-  switch (kind) {
-    case RunKind::Replace:
-      return QStringLiteral("替换");
-    case RunKind::Affix:
-      return QStringLiteral("添加前后缀");
-    case RunKind::Insert:
-      return QStringLiteral("插入");
-    case RunKind::Rules:
-      return QStringLiteral("规则改名");
-    case RunKind::Delete:
-      return QStringLiteral("删除");
-    case RunKind::Restore:
-      return QStringLiteral("还原");
-    case RunKind::Undo:
-      return QStringLiteral("撤销");
-    case RunKind::Retry:
-      return QStringLiteral("重试失败项");
-  }
-  return {};
-}
 
 namespace {
 
@@ -41,56 +18,6 @@ QString resultText(const RecordedRun& run) {
 }
 
 }  // namespace
-
-QString localTime(const std::string& iso) {
-  const QDateTime time = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
-  return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                        : QString::fromStdString(iso);
-}
-
-QString describeRun(const RecordedRun& run) {
-  const RunHeader& h = run.header;
-  QString inputs;
-  const std::vector<Rule>& rules = h.rename.rules;
-  const Rule* only = rules.size() == 1 ? &rules.front() : nullptr;
-  if (h.kind == RunKind::Replace && only) {
-    inputs = QStringLiteral("“%1”→“%2”").arg(fromGbk(only->find), fromGbk(only->with));
-  } else if (h.kind == RunKind::Affix && only) {
-    inputs = QStringLiteral("前缀“%1” 后缀“%2”").arg(fromGbk(only->prefix), fromGbk(only->suffix));
-  } else if (h.kind == RunKind::Insert && only) {
-    inputs = QStringLiteral("在“%1”%2插入“%3”")
-                 .arg(fromGbk(only->anchor),
-                      only->position == InsertPosition::Before ? QStringLiteral("前")
-                                                               : QStringLiteral("后"),
-                      fromGbk(only->text));
-  } else if (h.kind == RunKind::Rules) {
-    inputs = explainRules(rules);
-  } else if (h.kind == RunKind::Delete) {
-    inputs = QStringLiteral("“%1”").arg(fromGbk(h.keyword));
-  }
-  const QString filter =
-      explainFilter(h.operation == Operation::Rename ? h.rename.filter : h.remove.filter);
-  if (!filter.isEmpty()) inputs += QStringLiteral("（%1）").arg(filter);
-  return inputs.isEmpty() ? kindText(h.kind) : kindText(h.kind) + u' ' + inputs;
-}
-
-QString HistoryModel::describe(const RecordedRun& run, int depth) const {
-  const RunHeader& h = run.header;
-  if (!h.source.empty()) {  // an undo or a retry names the run it acted on
-    const auto found = std::find_if(m_runs.begin(), m_runs.end(),
-                                    [&](const RecordedRun& r) { return r.header.id == h.source; });
-    const QString what =
-        found == m_runs.end() || depth >= 3
-            ? QStringLiteral("记录 %1").arg(QString::fromStdString(h.source))
-            : QStringLiteral("%1（%2）")
-                  .arg(describe(*found, depth + 1), localTime(found->header.started));
-    return kindText(h.kind) + QStringLiteral("：") + what;
-  }
-  QString text = describeRun(run);
-  if (h.operation != Operation::Delete && !h.keyword.empty())
-    text += QStringLiteral("，查找“%1”").arg(fromGbk(h.keyword));
-  return text;
-}
 
 void HistoryModel::setRuns(std::vector<RecordedRun> runs) {
   beginResetModel();
@@ -116,9 +43,9 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
   if (!shown || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   switch (index.column()) {
     case TimeColumn:
-      return localTime(shown->header.started);
+      return QString::fromStdString(localTimeText(shown->header.started));
     case RunColumn:
-      return describe(*shown, 0);
+      return QString::fromStdString(describeRunIn(*shown, m_runs));
     case RowsColumn:
       return QString::fromStdString(groupedNumber(shown->rows.size()));
     case ResultColumn:

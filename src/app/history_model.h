@@ -38,18 +38,7 @@ class HistoryModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  // The run in words; an undo or a retry names the run it acted on (to a few levels).
-  QString describe(const RecordedRun& run, int depth) const;
-
   std::vector<RecordedRun> m_runs;
 };
-
-/// What a run did and with which inputs, in a few words (for the history and the offer to
-/// resume).
-QString describeRun(const RecordedRun& run);
-/// The kind of a run in a word: 替换, 添加, ..., 撤销.
-QString kindText(RunKind kind);
-/// An ISO 8601 time as local time, "2026-12-13 20:01:05".
-QString localTime(const std::string& iso);
 
 }  // namespace netdisk

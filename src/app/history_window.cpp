@@ -11,6 +11,7 @@
 
 #include "app/gbk_text.h"
 #include "batch/run_actions.h"
+#include "batch/run_texts.h"
 #include "journal/run_export.h"
 #include "journal/run_reader.h"
 #include "ui/box_style.h"
@@ -26,9 +27,10 @@ QPushButton* named(QPushButton* button, const char* name) {
 
 // A file name to read: "操作记录 2026-12-14 0315 替换.csv".
 QString exportName(const RecordedRun& run) {
-  QString when = localTime(run.header.started);  // yyyy-MM-dd HH:mm:ss
+  QString when = QString::fromStdString(localTimeText(run.header.started));  // yyyy-MM-dd HH:mm:ss
   when = when.left(16).remove(u':');
-  return QStringLiteral("操作记录 %1 %2.csv").arg(when, kindText(run.header.kind));
+  return QStringLiteral("操作记录 %1 %2.csv")
+      .arg(when, QString::fromStdString(kindText(run.header.kind)));
 }
 
 }  // namespace

@@ -354,10 +354,7 @@ void MainWindow::counts(const RunCounts& counts) {
   if (counts.total == 0) {  // a search: rows listed so far
     m_foundCount->setText(grouped(counts.done));
     m_progress->setRange(0, 0);
-    m_progress->setFormat(
-        counts.pages > 0
-            ? QStringLiteral("第 %1 页，已列出 %2").arg(grouped(counts.pages), grouped(counts.done))
-            : QStringLiteral("已列出 %1").arg(grouped(counts.done)));
+    m_progress->setFormat(fromGbk(searchCountsText(counts)));
     return;
   }
   // The bar fills with the rows whose outcome is final; its text names every row's standing,
@@ -367,16 +364,10 @@ void MainWindow::counts(const RunCounts& counts) {
   m_progress->setValue(static_cast<int>(counts.done));
   QString text = fromGbk(countsText(counts));
   m_countsText = text;
-  // Time left: the rows still waiting at the pace the rows with an outcome came; none before
-  // the first outcome (a task sent but not ended says nothing of the pace).
-  const std::size_t finished = counts.succeeded + counts.failed;
-  if (counts.waiting > 0 && finished > 0) {
-    const double perRow =
-        static_cast<double>(m_runClock.elapsed()) / 1000.0 / static_cast<double>(finished);
-    auto left = static_cast<long long>(perRow * static_cast<double>(counts.waiting)) + 1;
-    if (left >= 60) left = (left + 59) / 60 * 60;  // whole minutes, rounded up
-    text += QStringLiteral("，剩余约 ") + fromGbk(durationText(left));
-  }
+  // Time left: the rows still waiting at the pace the rows with an outcome came.
+  if (const std::optional<long long> left =
+          secondsLeft(counts, static_cast<double>(m_runClock.elapsed()) / 1000.0))
+    text += QStringLiteral("，剩余约 ") + fromGbk(durationText(*left));
   m_progress->setFormat(text);
   const int percent = static_cast<int>(100 * counts.done / counts.total);
   setWindowTitle(QStringLiteral("%1% - ").arg(percent) + kCaption);

@@ -95,7 +95,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
       if (column != NameColumn) return {};
       return QApplication::style()->standardIcon(file.isDir ? QStyle::SP_DirIcon
-                                                                : QStyle::SP_FileIcon);
+                                                            : QStyle::SP_FileIcon);
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(column == StatusColumn ? Qt::AlignCenter
                                                         : Qt::AlignLeft | Qt::AlignVCenter);
@@ -111,7 +111,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
       if (!changes || !row.planned) return {};
       {
         QVariantList parts;
-        for (const ChangedPart& part : row.changed) parts.push_back(QPoint(part.start, part.length));
+        for (const ChangedPart& part : row.changed)
+          parts.push_back(QPoint(part.start, part.length));
         return parts;
       }
     default:

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/rule_editor.h"
-#include "app/rule_texts.h"
+#include "batch/run_texts.h"
 #include "plan/rename_table.h"
 #include "plan/rule_chain.h"
 #include "plan/rule_file.h"
@@ -134,7 +134,8 @@ RulesPanel::RulesPanel(ui::Dialogs& dialogs, QWidget* parent) : QFrame(parent), 
     const int row = selected();
     if (row < 0) return;
     m_rules[static_cast<size_t>(row)] = rule;
-    m_list->item(row)->setText(QStringLiteral("%1. ").arg(row + 1) + explainRule(rule));
+    m_list->item(row)->setText(QStringLiteral("%1. ").arg(row + 1) +
+                               QString::fromStdString(explainRule(rule)));
     m_list->item(row)->setToolTip(m_list->item(row)->text());
     m_problem->setText(problem());
     emit rulesEdited();
@@ -170,7 +171,8 @@ void RulesPanel::refresh(int select) {
   m_list->blockSignals(true);
   m_list->clear();
   for (size_t i = 0; i < m_rules.size(); ++i) {
-    m_list->addItem(QStringLiteral("%1. ").arg(i + 1) + explainRule(m_rules[i]));
+    m_list->addItem(QStringLiteral("%1. ").arg(i + 1) +
+                    QString::fromStdString(explainRule(m_rules[i])));
     m_list->item(static_cast<int>(i))->setToolTip(m_list->item(static_cast<int>(i))->text());
   }
   if (m_rules.empty()) m_list->addItem(QStringLiteral("（还没有规则：点“添加规则”）"));

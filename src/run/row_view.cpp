@@ -32,8 +32,8 @@ RowView rowView(const Listing& listing, const Plan* plan, const RowOutcome* outc
   // A row renamed by the run is where it now is.
   if (planned && plan->operation == Operation::Rename && status == RowStatus::Success &&
       planned->newName != file.name)
-    view.path = codepage::gbkToUtf8(file.path.substr(0, file.path.rfind('/') + 1) +
-                                    planned->newName);
+    view.path =
+        codepage::gbkToUtf8(file.path.substr(0, file.path.rfind('/') + 1) + planned->newName);
   view.status = codepage::gbkToUtf8(rowStatusText(view.facts.outcome));
   // A row the plan leaves as it is shows its own name; so does one whose name the text model
   // could not hold (what it would become is not known), and an unticked row.
@@ -48,8 +48,8 @@ RowView rowView(const Listing& listing, const Plan* plan, const RowOutcome* outc
     reason += checkDetail(listing, *plan, row);
   view.reason = codepage::gbkToUtf8(reason);
   if (withChanges && planned)
-    view.changed = changedParts(codepage::utf8ToUtf16(view.name),
-                                codepage::utf8ToUtf16(view.newName));
+    view.changed =
+        changedParts(codepage::utf8ToUtf16(view.name), codepage::utf8ToUtf16(view.newName));
   return view;
 }
 

@@ -21,6 +21,21 @@ Text countsText(const RunCounts& counts) {
   return codepage::utf8ToGbk(text);
 }
 
+Text searchCountsText(const RunCounts& counts) {
+  return codepage::utf8ToGbk(counts.pages > 0 ? "第 " + groupedNumber(counts.pages) +
+                                                    " 页，已列出 " + groupedNumber(counts.done)
+                                              : "已列出 " + groupedNumber(counts.done));
+}
+
+std::optional<long long> secondsLeft(const RunCounts& counts, double elapsedSeconds) {
+  const std::size_t finished = counts.succeeded + counts.failed;
+  if (counts.waiting == 0 || finished == 0) return std::nullopt;
+  const double perRow = elapsedSeconds / static_cast<double>(finished);
+  auto left = static_cast<long long>(perRow * static_cast<double>(counts.waiting)) + 1;
+  if (left >= 60) left = (left + 59) / 60 * 60;
+  return left;
+}
+
 Text durationText(long long seconds) {
   seconds = seconds < 0 ? 0 : seconds;
   std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "text/text.h"
 
@@ -24,6 +25,12 @@ struct RunCounts {
 /// A batch's counts in one line (GBK) whose parts add up to its total: "成功 120，失败 3，处理中
 /// 100，等待 77（共 300）". Parts that are 0 are left out, but for 成功 and 失败.
 Text countsText(const RunCounts& counts);
+/// A search's progress (GBK): "第 3 页，已列出 300", or "已列出 300" before a page answered.
+Text searchCountsText(const RunCounts& counts);
+/// The seconds a batch has left, at the pace its rows with an outcome came in `elapsedSeconds`:
+/// whole minutes (rounded up) from a minute on; none before the first outcome (a task sent
+/// but not ended says nothing of the pace) or when nothing waits.
+std::optional<long long> secondsLeft(const RunCounts& counts, double elapsedSeconds);
 /// A span of time to read (GBK): "45 秒", "3 分钟", "1 小时 5 分钟".
 Text durationText(long long seconds);
 

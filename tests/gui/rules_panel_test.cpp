@@ -15,6 +15,7 @@
 #include <set>
 
 #include "app/history_model.h"
+#include "batch/run_texts.h"
 #include "app/result_list.h"
 #include "app/rules_panel.h"
 #include "gui_test_support.h"
@@ -238,7 +239,7 @@ class RulesPanelTest : public QObject {
     // The history tells the run by its table's size (the record keeps the count, not the table).
     const std::vector<RecordedRun> runs = listRuns(m_app->journalFolder);
     QVERIFY(!runs.empty());  // newest first
-    QCOMPARE(describeRun(runs[0]), QStringLiteral("规则改名 对照表：2 行"));
+    QCOMPARE(QString::fromStdString(describeRun(runs[0])), QStringLiteral("规则改名 对照表：2 行"));
   }
 };
 
