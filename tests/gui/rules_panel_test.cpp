@@ -15,9 +15,9 @@
 #include <set>
 
 #include "app/history_model.h"
-#include "batch/run_texts.h"
 #include "app/result_list.h"
 #include "app/rules_panel.h"
+#include "batch/run_texts.h"
 #include "gui_test_support.h"
 #include "journal/run_reader.h"
 #include "support/sim_process.h"
