@@ -3,6 +3,7 @@
 #include "cli/batch_subcommands.h"
 #include "cli/journal_subcommands.h"
 #include "cli/search_subcommand.h"
+#include "cli/ui_subcommand.h"
 #include "cli/whoami.h"
 #include "text/codepage.h"
 
@@ -70,6 +71,12 @@ const std::vector<Subcommand>& subcommandTable() {
        "unknown are looked up and sent only when they were not carried out, rows never sent "
        "are sent (a delete's only with --yes); ends with the whole run's counts",
        &runResume},
+      {"ui", "[--port N] [--no-browser]",
+       "serves the page, the program in a browser, on 127.0.0.1 (port N; 0, the default: any "
+       "free port): prints its address (good once) as the first line and opens the default "
+       "browser on it; Ctrl-C or 退出 on the page ends it (a running batch stops after the "
+       "current request, recorded)",
+       &runUi},
       {"export", "[RUN]",
        "prints the rows of a run as CSV (UTF-8 with a byte order mark; a cell that would begin "
        "with =, +, -, @, a tab or a CR begins with an apostrophe)",

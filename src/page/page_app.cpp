@@ -1,0 +1,394 @@
+#include "page/page_app.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "batch/batch_commands.h"
+#include "batch/replays.h"
+#include "batch/run_actions.h"
+#include "batch/run_texts.h"
+#include "journal/run_export.h"
+#include "journal/run_journal.h"
+#include "journal/run_reader.h"
+#include "listing/row_texts.h"
+#include "platform/platform.h"
+#include "search/search_command.h"
+#include "session/login_command.h"
+#include "text/codepage.h"
+#include "web/cookie_text.h"
+
+namespace netdisk::page {
+namespace {
+
+std::string utf8(const Text& gbk) { return codepage::gbkToUtf8(gbk); }
+
+Reply refused(int status, std::string code, std::string message) {
+  return {status, {{"error", std::move(code)}, {"message", std::move(message)}}};
+}
+
+Reply busyReply() { return refused(409, "busy", "正在运行另一个操作，请等它结束或先停止"); }
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(platform::fsPath(path), std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+const char* previewTitle(Function function) {
+  switch (function) {
+    case Function::Replace:
+      return "预览：替换";
+    case Function::Affix:
+      return "预览：添加";
+    case Function::Insert:
+      return "预览：插入";
+    case Function::Rules:
+      return "预览：规则";
+    case Function::Delete:
+      return "预览：删除";
+  }
+  return "";
+}
+
+}  // namespace
+
+PageApp::PageApp(PageOptions options)
+    : m_options(std::move(options)),
+      m_http(m_cookies, m_options.hosts),
+      m_pacer(m_options.paceScale),
+      m_prompts(m_events, m_pacer),
+      m_login(m_events, m_pacer),
+      m_progress(m_events, m_view, m_state),
+      m_context{m_state, m_pacer, m_prompts, m_login, m_progress, m_http, m_options.hosts} {
+  m_state.paceMode = m_options.pace;
+  m_http.setAbortCheck([this] { return m_pacer.abortRequested(); });
+  m_login.setApply([this](const std::vector<SetCookieExport>& cookies) {
+    m_cookies.clear();
+    for (const SetCookieExport& cookie : cookies) m_cookies.addSetCookie(cookie.url, cookie.value);
+  });
+  m_session = sessionJson(m_state);
+  // A login the user asked to remember is used at once.
+  if (m_options.loginFile.empty()) return;
+  const std::string saved = fileText(m_options.loginFile);
+  if (saved.empty()) return;
+  CookieText read = readCookieText(saved, m_options.hosts.web);
+  if (read.cookies.empty()) return;
+  m_remember = true;
+  m_login.give(std::move(read.cookies));
+  start("login", [this] { loginCommand(m_context); });
+}
+
+PageApp::~PageApp() {
+  close();
+  if (m_worker.joinable()) m_worker.join();
+}
+
+void PageApp::close() {
+  m_pacer.close();
+  m_http.abortAll();
+  m_prompts.wake();
+  m_login.wake();
+}
+
+bool PageApp::start(const char* name, std::function<void()> job) {
+  std::lock_guard lock(m_mutex);
+  if (m_busy) return false;
+  if (m_worker.joinable()) m_worker.join();  // it has ended: it cleared m_busy last
+  m_busy = true;
+  m_command = name;
+  m_pacer.clearStop();
+  m_events.post("busy", nlohmann::json{{"command", name}}.dump());
+  m_worker = std::thread([this, job = std::move(job)] {
+    m_progress.commandStarted();
+    job();
+    afterCommand();
+  });
+  return true;
+}
+
+void PageApp::afterCommand() {
+  m_view.setSearch(m_state.listing);
+  if (m_state.session == Session::Active && m_remember) saveLogin();
+  const bool offer = m_state.session == Session::Active && !m_pacer.stopRequested() &&
+                     !std::exchange(m_offerResume, true);
+  if (offer) offerResume();
+  {
+    std::lock_guard lock(m_mutex);
+    m_session = sessionJson(m_state);
+  }
+  m_events.post("session", sessionJson(m_state));
+  std::lock_guard lock(m_mutex);
+  m_busy = false;
+  m_command.clear();
+  m_events.post("idle", "{}");
+}
+
+void PageApp::offerResume() {
+  // The newest interrupted run of the account logged in, with this service: never another's,
+  // and not one the user declined before.
+  const std::vector<RecordedRun> runs = listRuns(m_options.journalFolder);
+  const RecordedRun* run = runToOffer(runs, m_state.sessionValues.userName, m_options.hosts.web);
+  if (!run) return;
+  const Question question{codepage::utf8ToGbk(resumeOfferText(*run)),
+                          codepage::utf8ToGbk("继续上次的操作"), Answer::Yes};
+  if (m_prompts.ask(question) != Answer::Yes) {
+    std::string why;
+    if (!m_pacer.stopRequested() && !RunJournal::giveUp(*run, why))
+      setStatus("操作记录无法写入：" + why);
+    return;
+  }
+  const ReplayResult result = resumeRun(m_context, *run);
+  if (result.refusal != Refusal::None) setStatus(utf8(refusalText(result.refusal, *run)));
+}
+
+void PageApp::setStatus(const std::string& text) {
+  m_events.post("status", nlohmann::json{{"text", text}}.dump(
+                              -1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void PageApp::saveLogin() {
+  std::string why;
+  const std::string& file = m_options.loginFile;
+  const std::string folder = file.substr(0, file.find_last_of("/\\"));
+  if (!platform::makeOwnerFolder(folder, why)) return setStatus("无法保存登录：" + why);
+  std::string text = "# Netscape HTTP Cookie File\n";
+  for (const std::string& line : m_cookies.netscapeLines()) text += line + "\n";
+  const std::string temporary = file + ".new";
+  platform::removeFile(temporary);
+  const int handle = platform::openAppend(temporary, true);
+  if (handle < 0) return setStatus("无法保存登录：无法写入 " + temporary);
+  const bool written = platform::writeSome(handle, text.data(), text.size()) ==
+                           static_cast<long long>(text.size()) &&
+                       platform::syncFile(handle);
+  platform::closeFile(handle);
+  platform::removeFile(file);
+  if (!written || !platform::commitFile(temporary, file)) {
+    platform::removeFile(temporary);
+    setStatus("无法保存登录：无法写入 " + file);
+  }
+}
+
+nlohmann::json PageApp::state() const {
+  std::lock_guard lock(m_mutex);
+  const auto parsed = [](const std::string& text) {
+    return text.empty() ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
+  };
+  return {{"session", parsed(m_session)},
+          {"busy", m_busy.load()},
+          {"command", m_command},
+          {"waitingLogin", m_login.waiting()},
+          {"status", parsed(m_events.latest("status"))},
+          {"careful", m_state.paceMode == PaceMode::Careful}};
+}
+
+Reply PageApp::login(const nlohmann::json& body) {
+  const auto text = body.find("cookies");
+  if (!body.is_object() || text == body.end() || !text->is_string())
+    return refused(400, "login", "请粘贴 Cookie 文件的内容或 Cookie 请求头");
+  CookieText read = readCookieText(text->get_ref<const std::string&>(), m_options.hosts.web);
+  if (read.cookies.empty()) return refused(400, "login", read.error);
+  const auto remember = body.find("remember");
+  const bool keep = remember != body.end() && remember->is_boolean() && remember->get<bool>();
+  if (m_login.waiting()) {  // a command asked for a new login: it goes on with this one
+    m_remember = keep;
+    m_login.give(std::move(read.cookies));
+    return {};
+  }
+  if (m_busy) return busyReply();
+  if (!keep && !m_options.loginFile.empty()) platform::removeFile(m_options.loginFile);
+  m_remember = keep;
+  m_offerResume = false;
+  m_login.give(std::move(read.cookies));
+  start("login", [this] {
+    if (!loginCommand(m_context) && m_state.session != Session::Active)
+      setStatus("登录无效或已过期：网盘没有接受这个 Cookie，请重新登录网盘后再复制");
+  });
+  return {};
+}
+
+Reply PageApp::logout() {
+  if (m_busy) return busyReply();
+  endSession(m_state);
+  m_cookies.clear();
+  if (!m_options.loginFile.empty()) platform::removeFile(m_options.loginFile);
+  m_view.clearSearch();
+  {
+    std::lock_guard lock(m_mutex);
+    m_session = sessionJson(m_state);
+  }
+  m_events.post("rows", nlohmann::json{{"reset", true}}.dump());
+  m_events.post("session", sessionJson(m_state));
+  setStatus("已退出登录");
+  return {};
+}
+
+Reply PageApp::search(const nlohmann::json& body) {
+  auto read = readSearch(body);
+  if (const auto* error = std::get_if<InputError>(&read))
+    return refused(400, error->code, error->message);
+  const SearchRequest request = std::get<SearchRequest>(read);
+  const bool careful = body.is_object() && body.value("careful", false);
+  if (!start("search", [this, request, careful] {
+        m_state.paceMode = careful ? PaceMode::Careful : m_options.pace;
+        const SearchResult result = searchCommand(m_context, request);
+        m_progress.status(searchEndText(result, m_state.listing.size()));
+      }))
+    return busyReply();
+  return {};
+}
+
+Reply PageApp::preview(const nlohmann::json& body) {
+  if (m_busy) return busyReply();
+  auto read = readBatch(body);
+  if (const auto* error = std::get_if<InputError>(&read))
+    return refused(400, error->code, error->message);
+  const BatchAsked asked = std::get<BatchAsked>(std::move(read));
+  const auto plan = m_view.preview([&](const Listing& listing, std::vector<std::size_t> order) {
+    if (asked.function == Function::Delete) return planDelete(listing, asked.remove);
+    RenameRequest request = asked.rename;
+    request.counterOrder = std::move(order);
+    return planRename(listing, request);
+  });
+  std::string title = previewTitle(asked.function);
+  if (asked.function == Function::Rules)
+    title += "（" + std::to_string(asked.rename.rules.size()) + " 条）";
+  nlohmann::json reply = {{"title", title}, {"summary", ""}};
+  if (plan)
+    reply["summary"] =
+        utf8(asked.function == Function::Delete ? deleteSummary(*plan) : renameSummary(*plan));
+  return {200, reply};
+}
+
+Reply PageApp::run(const nlohmann::json& body) {
+  auto read = readBatch(body);
+  if (const auto* error = std::get_if<InputError>(&read))
+    return refused(400, error->code, error->message);
+  BatchAsked asked = std::get<BatchAsked>(std::move(read));
+  if (!m_view.showingBatch()) asked.rename.counterOrder = m_view.shownOrder();
+  if (!start("run", [this, asked] {
+        m_state.paceMode = asked.careful ? PaceMode::Careful : m_options.pace;
+        m_view.copySelectionTo(m_state.listing);
+        const RunResult result =
+            asked.function == Function::Delete
+                ? deleteCommand(m_context, asked.remove, m_options.journalFolder)
+                : renameCommand(m_context, asked.rename, m_options.journalFolder);
+        if (result.end == RunEnd::RecordFailed) {
+          const bool sent =
+              result.totals.succeeded + result.totals.failed + result.totals.unknown > 0;
+          m_prompts.tell(codepage::utf8ToGbk("操作记录无法写入（" + m_options.journalFolder + "：" +
+                                             result.recordError + "）。\n" +
+                                             (sent ? "操作已在下一个请求之前停止。"
+                                                   : "为了能撤销和继续，没有发送任何请求。")),
+                         codepage::utf8ToGbk("操作记录"));
+        }
+      }))
+    return busyReply();
+  return {};
+}
+
+Reply PageApp::stop() {
+  if (!m_busy) return {};
+  const int stops = m_pacer.requestStop();
+  m_prompts.wake();
+  m_login.wake();
+  return {200, {{"stops", stops}}};
+}
+
+Reply PageApp::answer(const nlohmann::json& body) {
+  if (!body.is_object() || !body.contains("id") || !body["id"].is_number_integer())
+    return refused(400, "input", "没有问题的编号");
+  if (!m_prompts.answer(body["id"].get<int>(), body.value("yes", false)))
+    return refused(409, "question", "这个问题已经不在等待回答");
+  return {};
+}
+
+Reply PageApp::select(const nlohmann::json& body) {
+  if (m_busy) return busyReply();
+  if (!body.is_object()) return refused(400, "input", "请求不是 JSON 对象");
+  const bool selected = body.value("selected", true);
+  if (body.value("shown", false)) {
+    m_view.selectShown(selected);
+    return {};
+  }
+  std::vector<std::size_t> rows;
+  const auto given = body.find("rows");
+  if (given == body.end() || !given->is_array()) return refused(400, "input", "没有给出行");
+  for (const auto& row : *given)
+    if (row.is_number_unsigned()) rows.push_back(row.get<std::size_t>());
+  if (!m_view.select(rows, selected)) return refused(400, "input", "没有这些行");
+  return {};
+}
+
+Reply PageApp::arrange(const nlohmann::json& body) {
+  if (!body.is_object()) return refused(400, "input", "请求不是 JSON 对象");
+  const std::string key = body.value("sort", "");
+  const SortKey sort = key == "name"      ? SortKey::Name
+                       : key == "path"    ? SortKey::Path
+                       : key == "status"  ? SortKey::Status
+                       : key == "newName" ? SortKey::NewName
+                                          : SortKey::List;
+  const auto filter = body.find("filter");
+  m_view.arrange(sort, body.value("descending", false),
+                 filter != body.end() && filter->is_string() ? filter->get<std::string>() : "");
+  return {};
+}
+
+nlohmann::json PageApp::history() const {
+  const std::vector<RecordedRun> runs = listRuns(m_options.journalFolder);
+  nlohmann::json list = nlohmann::json::array();
+  for (const RecordedRun& run : runs) {
+    const RunActions actions = actionsFor(run, runs);
+    std::string state = utf8(runStateText(run.state()));
+    if (run.damagedLines > 0)
+      state += "（记录有 " + std::to_string(run.damagedLines) + " 行无法读取）";
+    if (!actions.undoneBy.empty()) state += "，已撤销";
+    std::string account = utf8(run.header.account);
+    if (!run.header.host.empty()) account += "（" + run.header.host + "）";
+    list.push_back({{"id", run.header.id},
+                    {"time", localTimeText(run.header.started)},
+                    {"what", describeRunIn(run, runs)},
+                    {"kind", kindText(run.header.kind)},
+                    {"rows", groupedNumber(run.rows.size())},
+                    {"result", utf8(countsText(countsOf(run.totals(), run.rows.size())))},
+                    {"state", state},
+                    {"account", account},
+                    {"canUndo", actions.canUndo()},
+                    {"canRetry", actions.canRetry()},
+                    {"canResume", actions.canResume()}});
+  }
+  return {{"runs", std::move(list)}};
+}
+
+Reply PageApp::replay(const std::string& action, const nlohmann::json& body) {
+  if (!body.is_object() || !body.contains("run") || !body["run"].is_string())
+    return refused(400, "input", "没有指明操作记录");
+  const std::optional<RecordedRun> run = findRun(m_options.journalFolder, body["run"]);
+  if (!run) return refused(404, "run", "没有这个操作记录");
+  if (!start(action.c_str(), [this, action, run = *run] {
+        if (!ensureSession(m_context)) return;
+        const ReplayResult result =
+            action == "undo"    ? undoRun(m_context, m_options.journalFolder, run)
+            : action == "retry" ? retryRun(m_context, m_options.journalFolder, run)
+                                : resumeRun(m_context, run);
+        if (result.refusal != Refusal::None) {
+          m_prompts.tell(refusalText(result.refusal, run), codepage::utf8ToGbk("操作记录"));
+          m_progress.status(refusalText(result.refusal, run));
+          return;
+        }
+        // A resume or a retry is told by the whole run's counts, not only the rows it sent.
+        if (action != "undo" && result.run.batch) {
+          m_progress.status(codepage::utf8ToGbk("整个操作：") + totalsText(result.wholeRun));
+          if (result.whole) m_progress.batchStarted(result.whole);
+        }
+      }))
+    return busyReply();
+  return {};
+}
+
+std::string PageApp::exportRun(const std::string& id) const {
+  const std::optional<RecordedRun> run = findRun(m_options.journalFolder, id);
+  return run ? exportCsv(*run) : std::string();
+}
+
+}  // namespace netdisk::page

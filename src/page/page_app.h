@@ -1,0 +1,98 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "journal/run_record.h"
+#include "page/page_events.h"
+#include "page/page_ports.h"
+#include "page/page_requests.h"
+#include "page/page_view.h"
+#include "session/command_context.h"
+#include "web/cookie_store.h"
+#include "web/curl_http_client.h"
+
+// Everything the page works on: the session, the ports, the view of the rows, and the one
+// command that runs at a time on its own thread. The server's handlers call it.
+namespace netdisk::page {
+
+struct PageOptions {
+  ServiceHosts hosts;
+  double paceScale = 1.0;
+  PaceMode pace = PaceMode::Service;
+  std::string journalFolder;  // where runs are recorded
+  std::string loginFile;      // where 记住登录 keeps the login (empty: nowhere)
+};
+
+/// An answer to the page: the HTTP status and its JSON.
+struct Reply {
+  int status = 200;
+  nlohmann::json body = nlohmann::json::object();
+};
+
+class PageApp {
+ public:
+  explicit PageApp(PageOptions options);
+  ~PageApp();
+  PageApp(const PageApp&) = delete;
+  PageApp& operator=(const PageApp&) = delete;
+
+  PageEvents& events() { return m_events; }
+  PageView& view() { return m_view; }
+
+  /// {"session","busy","command","waitingLogin","careful", ...}
+  nlohmann::json state() const;
+  Reply login(const nlohmann::json& body);
+  Reply logout();
+  Reply search(const nlohmann::json& body);
+  /// Plans the batch the inputs describe over the search's rows and shows it.
+  Reply preview(const nlohmann::json& body);
+  Reply run(const nlohmann::json& body);
+  Reply stop();
+  Reply answer(const nlohmann::json& body);
+  Reply select(const nlohmann::json& body);
+  Reply arrange(const nlohmann::json& body);
+  nlohmann::json history() const;
+  /// undo, retry or resume of the run `body.run`.
+  Reply replay(const std::string& action, const nlohmann::json& body);
+  /// The run's rows as CSV (UTF-8 with a byte order mark); empty when there is no such run.
+  std::string exportRun(const std::string& id) const;
+  /// Stops the running command and every wait: the program is closing.
+  void close();
+
+ private:
+  /// Starts `job` as the one command; false when one runs already.
+  bool start(const char* name, std::function<void()> job);
+  void afterCommand();
+  void offerResume();
+  void setStatus(const std::string& utf8);
+  void saveLogin();
+
+  PageOptions m_options;
+  PageEvents m_events;
+  PageView m_view;
+  AppState m_state;
+  CookieStore m_cookies;
+  CurlHttpClient m_http;
+  PagePacer m_pacer;
+  PagePrompts m_prompts;
+  PageLogin m_login;
+  PageProgress m_progress;
+  CommandContext m_context;
+
+  mutable std::mutex m_mutex;  // guards the values below
+  std::thread m_worker;
+  std::atomic<bool> m_busy{false};
+  std::string m_command;  // the running command's name
+  std::string m_session;  // the session as JSON, as the worker last saw it
+  std::string m_status;   // the last status text
+  bool m_remember = false;
+  bool m_offerResume = false;
+};
+
+}  // namespace netdisk::page

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "plan/requests.h"
+#include "search/search_command.h"
+
+// What the page asks for, read from its JSON into the core's requests. Texts come in UTF-8 and
+// go to the core in GBK; a text GBK cannot hold is refused, never sent with a "?" in it.
+namespace netdisk::page {
+
+/// Why a request of the page cannot be used: a word for the page to act on, and the message
+/// (UTF-8, shown in 标签提示).
+struct InputError {
+  std::string code;  // "input", "rules", "table"
+  std::string message;
+};
+
+enum class Function { Replace, Affix, Insert, Rules, Delete };
+
+/// One batch as the page asks for it.
+struct BatchAsked {
+  Function function = Function::Replace;
+  RenameRequest rename;  // all but delete
+  DeleteRequest remove;  // delete
+  bool careful = false;  // 稳妥
+};
+
+std::variant<SearchRequest, InputError> readSearch(const nlohmann::json& body);
+/// `{"function":"replace|affix|insert|rules|delete", "keyword", "replacement", "prefix",
+/// "suffix", "insertText", "exclusion", "position":"before|after", "rules":[rule objects],
+/// "table":"CSV text", "only":"all|files|folders", "extensions", "perTask", "includeFolders",
+/// "careful"}`
+std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body);
+
+}  // namespace netdisk::page

@@ -1,0 +1,198 @@
+#include "page/page_view.h"
+
+#include <algorithm>
+
+#include "listing/words.h"
+#include "run/row_view.h"
+#include "text/codepage.h"
+
+namespace netdisk::page {
+namespace {
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+nlohmann::json rowJson(const Listing& listing, const Plan* plan, const RowOutcome* outcome,
+                       std::size_t row) {
+  const RowView view = rowView(listing, plan, outcome, row, true);
+  nlohmann::json changed = nlohmann::json::array();
+  for (const ChangedPart& part : view.changed) changed.push_back({part.start, part.length});
+  const ListedFile& file = listing.row(row);
+  return {{"row", row},
+          {"name", view.name},
+          {"path", view.path},
+          {"isDir", file.isDir},
+          {"selected", file.selected},
+          {"status", view.status},
+          {"state", wordOf(view.facts.outcome.status)},
+          {"newName", view.newName},
+          {"changed", std::move(changed)},
+          {"check", wordOf(view.facts.check)},
+          {"mend", view.facts.check != Check::Ok && toMend(view.facts.check)},
+          {"reason", view.reason}};
+}
+
+}  // namespace
+
+void PageView::clearSearch() {
+  std::lock_guard lock(m_mutex);
+  m_search = Listing();
+  m_plan.reset();
+  m_batch.reset();
+  m_order.clear();
+}
+
+void PageView::appendSearch(const Listing& from, std::size_t first, std::size_t count) {
+  std::lock_guard lock(m_mutex);
+  for (std::size_t i = first; i < first + count && i < from.size(); ++i)
+    m_search.append(from.row(i), from.row(i).problem != PathProblem::LostCharacter);
+  if (m_search.size() != from.size()) m_search = from;  // out of step: copied afresh
+  if (from.incomplete()) m_search.markIncomplete();
+  m_plan.reset();
+  if (!m_batch) arrangeLocked();
+}
+
+void PageView::setSearch(const Listing& listing) {
+  std::lock_guard lock(m_mutex);
+  m_search = listing;
+  m_plan.reset();
+  if (!m_batch) arrangeLocked();
+}
+
+void PageView::copySelectionTo(Listing& listing) const {
+  std::lock_guard lock(m_mutex);
+  if (listing.size() != m_search.size()) return;
+  for (std::size_t i = 0; i < listing.size(); ++i) listing.select(i, m_search.row(i).selected);
+}
+
+bool PageView::select(const std::vector<std::size_t>& rows, bool selected) {
+  std::lock_guard lock(m_mutex);
+  bool any = false;
+  for (const std::size_t row : rows) {
+    if (row >= m_search.size()) continue;
+    m_search.select(row, selected);
+    any = true;
+  }
+  return any;
+}
+
+void PageView::selectShown(bool selected) {
+  std::lock_guard lock(m_mutex);
+  if (m_batch) return;
+  for (const std::size_t row : m_order) m_search.select(row, selected);
+}
+
+void PageView::showBatch(std::shared_ptr<const Batch> batch) {
+  std::lock_guard lock(m_mutex);
+  m_outcomes = batch ? batch->run.rows : std::vector<RowOutcome>();
+  m_batch = std::move(batch);
+  arrangeLocked();
+}
+
+void PageView::batchRowsChanged(std::size_t first, std::size_t last) {
+  std::lock_guard lock(m_mutex);
+  if (!m_batch) return;
+  const std::vector<RowOutcome>& rows = m_batch->run.rows;
+  if (m_outcomes.size() != rows.size()) m_outcomes.resize(rows.size());
+  for (std::size_t i = first; i <= last && i < rows.size(); ++i) m_outcomes[i] = rows[i];
+}
+
+bool PageView::showingBatch() const {
+  std::lock_guard lock(m_mutex);
+  return m_batch != nullptr;
+}
+
+void PageView::arrange(SortKey key, bool descending, std::string filterUtf8) {
+  std::lock_guard lock(m_mutex);
+  m_key = key;
+  m_descending = descending;
+  m_filter = lowerAscii(std::move(filterUtf8));
+  arrangeLocked();
+}
+
+const Listing& PageView::shownListing() const { return m_batch ? m_batch->listing : m_search; }
+
+const Plan* PageView::shownPlan() const {
+  if (m_batch) return &m_batch->plan;
+  return m_plan && m_plan->rows.size() == m_search.size() ? m_plan.get() : nullptr;
+}
+
+void PageView::arrangeLocked() {
+  const Listing& listing = shownListing();
+  const Plan* plan = shownPlan();
+  m_order.clear();
+  m_order.reserve(listing.size());
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (!m_filter.empty()) {
+      const ListedFile& file = listing.row(i);
+      const std::string path =
+          lowerAscii(file.sentPath.empty() ? codepage::gbkToUtf8(file.path) : file.sentPath);
+      if (path.find(m_filter) == std::string::npos) continue;
+    }
+    m_order.push_back(i);
+  }
+  const auto status = [&](std::size_t i) {
+    return m_batch && i < m_outcomes.size() ? int(m_outcomes[i].status) : 0;
+  };
+  const auto newName = [&](std::size_t i) -> const Text& {
+    return plan ? plan->rows[i].newName : listing.row(i).name;
+  };
+  const auto before = [&](std::size_t a, std::size_t b) {
+    switch (m_key) {
+      case SortKey::Name:
+        return listing.row(a).name < listing.row(b).name;
+      case SortKey::Path:
+        return listing.row(a).path < listing.row(b).path;
+      case SortKey::Status:
+        return status(a) < status(b);
+      case SortKey::NewName:
+        return newName(a) < newName(b);
+      case SortKey::List:
+        break;
+    }
+    return false;
+  };
+  if (m_key != SortKey::List)
+    std::stable_sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
+      return m_descending ? before(b, a) : before(a, b);
+    });
+  else if (m_descending)
+    std::reverse(m_order.begin(), m_order.end());
+}
+
+std::vector<std::size_t> PageView::shownOrder() const {
+  std::lock_guard lock(m_mutex);
+  std::vector<std::size_t> order = m_order;
+  std::vector<bool> placed(shownListing().size(), false);
+  for (const std::size_t row : order) placed[row] = true;
+  for (std::size_t row = 0; row < placed.size(); ++row)
+    if (!placed[row]) order.push_back(row);
+  return order;
+}
+
+nlohmann::json PageView::rows(std::size_t from, std::size_t count) const {
+  std::lock_guard lock(m_mutex);
+  const Listing& listing = shownListing();
+  const Plan* plan = shownPlan();
+  nlohmann::json rows = nlohmann::json::array();
+  for (std::size_t at = from; at < m_order.size() && at < from + count; ++at) {
+    const std::size_t row = m_order[at];
+    const RowOutcome* outcome = m_batch && row < m_outcomes.size() ? &m_outcomes[row] : nullptr;
+    rows.push_back(rowJson(listing, plan, outcome, row));
+  }
+  return {{"total", listing.size()},
+          {"shown", m_order.size()},
+          {"from", from},
+          {"batch", m_batch != nullptr},
+          {"rows", std::move(rows)}};
+}
+
+std::size_t PageView::searchSize() const {
+  std::lock_guard lock(m_mutex);
+  return m_search.size();
+}
+
+}  // namespace netdisk::page

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "listing/listing.h"
+#include "plan/plan.h"
+#include "run/batch.h"
+
+// The rows the page shows, as the window's list model holds them: the search's rows with the
+// preview's plan, or a batch with its outcomes; in the order and under the filter the user
+// chose. Written by the command's thread (through the progress port) and by the page's
+// requests; read by the page a window of rows at a time.
+namespace netdisk::page {
+
+enum class SortKey { List, Name, Path, Status, NewName };
+
+class PageView {
+ public:
+  /// The search's rows (rowsAdded, listingCleared) and, after a command, the rows as the state
+  /// holds them.
+  void clearSearch();
+  void appendSearch(const Listing& from, std::size_t first, std::size_t count);
+  void setSearch(const Listing& listing);
+  /// The user's ticks go into the listing a command works on.
+  void copySelectionTo(Listing& listing) const;
+  /// Ticks or unticks rows (listing indexes); false when none of them exists.
+  bool select(const std::vector<std::size_t>& rows, bool selected);
+  /// Ticks or unticks every row shown (the filter's rows).
+  void selectShown(bool selected);
+
+  /// A batch begins: its rows and outcomes are shown until the next preview or search.
+  void showBatch(std::shared_ptr<const Batch> batch);
+  void batchRowsChanged(std::size_t first, std::size_t last);
+  bool showingBatch() const;
+
+  /// Plans `plan` over the search's rows (null: no plan) and shows it.
+  template <typename Planner>
+  std::shared_ptr<const Plan> preview(Planner planner) {
+    std::lock_guard lock(m_mutex);
+    m_batch.reset();
+    auto plan =
+        m_search.empty() ? nullptr : std::make_shared<const Plan>(planner(m_search, m_order));
+    m_plan = plan;
+    arrangeLocked();
+    return plan;
+  }
+
+  /// The order and filter of the rows shown.
+  void arrange(SortKey key, bool descending, std::string filterUtf8);
+  /// Every listed row in the order shown, the rows the filter hides after them.
+  std::vector<std::size_t> shownOrder() const;
+
+  /// {"total","shown","rows":[…]}: rows `from` .. `from + count - 1` of those shown.
+  nlohmann::json rows(std::size_t from, std::size_t count) const;
+  std::size_t searchSize() const;
+
+ private:
+  void arrangeLocked();
+  const Listing& shownListing() const;
+  const Plan* shownPlan() const;
+
+  mutable std::mutex m_mutex;
+  Listing m_search;
+  std::shared_ptr<const Plan> m_plan;    // the preview of the search's rows
+  std::shared_ptr<const Batch> m_batch;  // a batch's rows and plan
+  std::vector<RowOutcome> m_outcomes;    // its outcomes, copied as they come
+  SortKey m_key = SortKey::List;
+  bool m_descending = false;
+  std::string m_filter;              // lower case UTF-8
+  std::vector<std::size_t> m_order;  // the rows shown, in order
+};
+
+}  // namespace netdisk::page
