@@ -1,0 +1,239 @@
+// The page as its user works it, in chromium against netdisk-sim: log in by cookie text, search,
+// replace with confirmation, stop and resume, undo from 操作记录, a rules chain with a counter, an
+// expired login mid-run; each checked against the simulator's own state. Screenshots at
+// 1366×768 and at 200 % zoom go to $SCREENSHOT_DIR.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { endAll, simLogin, simState, startBrowser, startPage, startSim } from './harness.mjs';
+
+const shots = process.env.SCREENSHOT_DIR || 'screenshots';
+mkdirSync(shots, { recursive: true });
+const homes = [];
+let failed = false;
+
+async function step(name, work) {
+  const began = Date.now();
+  try {
+    await work();
+    console.log(`ok   ${name} (${Date.now() - began} ms)`);
+  } catch (error) {
+    failed = true;
+    console.log(`FAIL ${name}: ${error.stack || error}`);
+    throw error;
+  }
+}
+
+// Polls `predicate` in the page until it holds (page.evaluate runs under the page's strict CSP,
+// where waitForFunction's own evaluation would be refused).
+async function waitUntil(page, predicate, arg = null, { timeout = 30000 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(predicate, arg)) return;
+    if (Date.now() > end) throw new Error(`not so within ${timeout} ms: ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+const id = (name) => `[id="${name}"]`;
+const names = (state) => state.files.map((file) => file.name);
+
+async function logIn(page, simOrigin) {
+  await page.fill(id('登录Cookie框'), await simLogin(simOrigin));
+  await page.click(id('登录按钮1'));
+  await waitUntil(page, () => document.getElementById('标签_欢迎').textContent.includes('demo'));
+}
+
+async function idle(page, { timeout = 60000 } = {}) {
+  await waitUntil(page, () => document.getElementById('停止按钮').disabled, null, { timeout });
+}
+
+async function confirm(page) {
+  await page.waitForSelector(`${id('确认框')}[open]`);
+  const question = await page.textContent(id('确认文字'));
+  await page.click(id('确定'));
+  return question;
+}
+
+async function search(page, keyword) {
+  await page.fill(id('查找编辑框'), keyword);
+  await page.click(id('查找按钮2'));
+  await waitUntil(page, () => document.getElementById('标签提示').textContent.startsWith('查找完毕'));
+}
+
+async function openHistory(page) {
+  await page.click(id('操作记录按钮'));
+  await page.waitForSelector(`${id('操作记录窗口')}[open]`);
+}
+
+async function main() {
+  const sim = await startSim(['--files', '60', '--task-steps', '1', '--task-step-ms', '150']);
+  const ui = await startPage(sim);
+  homes.push(ui.stateHome);
+  const browser = await startBrowser();
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, acceptDownloads: true });
+  const page = await context.newPage();
+  page.on('pageerror', (error) => { failed = true; console.log(`FAIL page error: ${error}`); });
+
+  await step('the address is good once, and leads to the page without its token', async () => {
+    await page.goto(ui.address);
+    assert.equal(new URL(page.url()).search, '');
+    await page.waitForSelector(id('登录Cookie框'));
+    const again = await fetch(ui.address, { redirect: 'manual' });
+    assert.equal(again.status, 401);
+  });
+
+  await step('log in by a pasted Cookie header', async () => {
+    const bad = 'Cookie: this is not a cookie';
+    await page.fill(id('登录Cookie框'), bad);
+    await page.click(id('登录按钮1'));
+    await waitUntil(page, () => document.getElementById('标签提示').textContent.includes('Cookie 格式不对'));
+    await logIn(page, sim);
+  });
+
+  await step('search lists every file, page by page', async () => {
+    await search(page, '文档');
+    assert.equal(await page.inputValue(id('数量编辑框3')), '60');
+    await page.waitForSelector(`${id('超级列表框1')} .line`);
+  });
+
+  await step('replace: preview, confirmation with counts, outcomes, the account renamed', async () => {
+    await page.fill(id('替换编辑框'), '报告');
+    // The new names show with their changed part in bold.
+    await waitUntil(page, () => document.querySelector('[id="超级列表框1"] .line b.changed')?.textContent === '报告');
+    assert.match(await page.textContent(id('计划摘要标签')), /将重命名 60 个/);
+    await page.screenshot({ path: `${shots}/page-1366x768-preview.png` });
+    await page.click(id('替换按钮3'));
+    await page.waitForSelector(`${id('确认框')}[open]`);
+    const question = await page.textContent(id('确认文字'));
+    assert.match(question, /60/);
+    await page.screenshot({ path: `${shots}/page-1366x768-confirm.png` });
+    await page.click(id('确定'));
+    await idle(page);
+    await waitUntil(page, () => document.getElementById('进度文字').textContent.includes('成功 60'));
+    const state = await simState(sim);
+    assert.equal(names(state).filter((name) => name.includes('报告')).length, 60);
+    await page.screenshot({ path: `${shots}/page-1366x768-outcomes.png` });
+  });
+
+  await step('stop a run, then continue it from 操作记录', async () => {
+    await search(page, '报告');
+    await page.fill(id('每个任务文件数框'), '5');
+    await page.fill(id('替换编辑框'), '总结');
+    await waitUntil(page, () => document.getElementById('计划摘要标签').textContent.includes('将重命名 60 个'));
+    await page.click(id('替换按钮3'));
+    await confirm(page);
+    await waitUntil(page, () => /成功 [1-9]/.test(document.getElementById('进度文字').textContent));
+    await page.click(id('停止按钮'));
+    await idle(page);
+    let renamed = names(await simState(sim)).filter((name) => name.includes('总结')).length;
+    assert.ok(renamed > 0 && renamed < 60, `stopped after ${renamed} of 60`);
+    await openHistory(page);
+    await page.click(`${id('操作记录列表')} tbody tr:first-child button[data-action=resume]`);
+    assert.match(await confirm(page), /将重命名/);
+    await idle(page);
+    renamed = names(await simState(sim)).filter((name) => name.includes('总结')).length;
+    assert.equal(renamed, 60);
+  });
+
+  await step('undo the newest run from 操作记录', async () => {
+    await openHistory(page);
+    await page.screenshot({ path: `${shots}/page-1366x768-history.png` });
+    await page.click(`${id('操作记录列表')} tbody tr:first-child button[data-action=undo]`);
+    await confirm(page);
+    await idle(page);
+    const state = await simState(sim);
+    assert.equal(names(state).filter((name) => name.includes('报告')).length, 60);
+    assert.equal(names(state).filter((name) => name.includes('总结')).length, 0);
+  });
+
+  await step('a rules chain with a counter', async () => {
+    await page.fill(id('每个任务文件数框'), '100');
+    await search(page, '报告');
+    await page.click(`${id('功能页')} [data-page=rules]`);
+    await page.selectOption(id('规则种类框'), 'regex');
+    await page.fill(id('规则pattern框'), '^file_\\d+ ');
+    await page.fill(id('规则to框'), 'No.${start=1,padding=3} ');
+    await page.click(id('添加规则按钮'));
+    await page.selectOption(id('规则种类框'), 'affix');
+    await page.fill(id('规则prefix框'), '[x]');
+    await page.click(id('添加规则按钮'));
+    await waitUntil(page, () => document.getElementById('预览标签').textContent === '预览：规则（2 条）');
+    await page.click(id('规则改名按钮'));
+    await confirm(page);
+    await idle(page);
+    const renamed = names(await simState(sim)).filter((name) => /^\[x\]No\.\d{3} 报告\.txt$/.test(name));
+    assert.equal(renamed.length, 60);
+    assert.ok(renamed.includes('[x]No.001 报告.txt') && renamed.includes('[x]No.060 报告.txt'));
+  });
+
+  await step('200 % zoom keeps every control in reach', async () => {
+    const zoomed = await browser.newContext({ viewport: { width: 683, height: 384 }, deviceScaleFactor: 2 });
+    const second = await zoomed.newPage();
+    // A page of its own needs a session of its own: the list's API answers 401 without one.
+    const refused = await second.goto(`${ui.origin}/api/state`);
+    assert.equal(refused.status(), 401);
+    await zoomed.close();
+    // 1366×768 at 200 %: the page lays out in 683×384 CSS pixels.
+    await page.setViewportSize({ width: 683, height: 384 });
+    await page.click(`${id('功能页')} [data-page=delete]`);
+    await page.screenshot({ path: `${shots}/page-200-percent.png` });
+    for (const control of ['查找编辑框', '按钮删除', '超级列表框1', '停止按钮', '操作记录按钮']) {
+      await page.locator(id(control)).scrollIntoViewIfNeeded();
+      const box = await page.locator(id(control)).boundingBox();
+      assert.ok(box && box.width > 0 && box.x >= 0 && box.x + Math.min(box.width, 40) <= 683,
+        `${control} is within reach at 200 %`);
+      // Nothing lies over it where the user would click.
+      const onTop = await page.evaluate(({ name, x, y }) => {
+        const hit = document.elementFromPoint(x, y);
+        return !!hit && !!hit.closest(`[id="${name}"]`);
+      }, { name: control, x: box.x + Math.min(box.width, 40) / 2, y: box.y + Math.min(box.height, 20) / 2 });
+      assert.ok(onTop, `${control} is not covered at 200 %`);
+    }
+    await page.screenshot({ path: `${shots}/page-200-percent-scrolled.png` });
+    await page.setViewportSize({ width: 1366, height: 768 });
+  });
+
+  await browser.close();
+
+  await step('a login that expires during a run is renewed on the page, and the run goes on', async () => {
+    const shortSim = await startSim(['--files', '30', '--expire-session-after', '12']);
+    const second = await startPage(shortSim);
+    homes.push(second.stateHome);
+    const browser2 = await startBrowser();
+    const page2 = await (await browser2.newContext({ viewport: { width: 1366, height: 768 } })).newPage();
+    await page2.goto(second.address);
+    await logIn(page2, shortSim);
+    await search(page2, '文档');
+    await page2.fill(id('每个任务文件数框'), '3');
+    await page2.fill(id('替换编辑框'), '报告');
+    await waitUntil(page2, () => document.getElementById('计划摘要标签').textContent.includes('将重命名 30 个'));
+    await page2.click(id('替换按钮3'));
+    await confirm(page2);
+    await waitUntil(page2, () => !document.getElementById('登录区').hidden, null, { timeout: 60000 });
+    await page2.screenshot({ path: `${shots}/page-login-expired.png` });
+    // Each login serves a few requests only: the user logs in again whenever the page asks.
+    let logins = 0;
+    const end = Date.now() + 60000;
+    while (!(await page2.evaluate(() => document.getElementById('停止按钮').disabled))) {
+      assert.ok(Date.now() < end, 'the run ends within a minute');
+      if (await page2.evaluate(() => !document.getElementById('登录区').hidden)) {
+        await page2.fill(id('登录Cookie框'), await simLogin(shortSim));
+        await page2.click(id('登录按钮1'));
+        await waitUntil(page2, () => document.getElementById('登录区').hidden
+          || document.getElementById('停止按钮').disabled);
+        logins += 1;
+      }
+      await page2.waitForTimeout(50);
+    }
+    assert.ok(logins >= 1, 'the page asked for a new login');
+    const renamed = names(await simState(shortSim)).filter((name) => name.includes('报告')).length;
+    assert.equal(renamed, 30);
+    await browser2.close();
+  });
+}
+
+main().catch(() => { failed = true; }).finally(() => {
+  endAll(homes);
+  console.log(failed ? 'page scenario: FAILED' : 'page scenario: passed');
+  process.exit(failed ? 1 : 0);
+});
