@@ -7,11 +7,11 @@ namespace {
 
 constexpr std::size_t kMostText = 256 * 1024;
 
+// Without the white space (line ends too) around it.
 std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
+  constexpr std::string_view kSpace = " \t\r\n";
+  while (!text.empty() && kSpace.find(text.front()) != kSpace.npos) text.remove_prefix(1);
+  while (!text.empty() && kSpace.find(text.back()) != kSpace.npos) text.remove_suffix(1);
   return text;
 }
 
