@@ -165,6 +165,10 @@ void PageView::arrangeLocked() {
 
 std::vector<std::size_t> PageView::shownOrder() const {
   std::lock_guard lock(m_mutex);
+  return shownOrderLocked();
+}
+
+std::vector<std::size_t> PageView::shownOrderLocked() const {
   std::vector<std::size_t> order = m_order;
   std::vector<bool> placed(shownListing().size(), false);
   for (const std::size_t row : order) placed[row] = true;

@@ -39,15 +39,18 @@ class PageView {
   void batchRowsChanged(std::size_t first, std::size_t last);
   bool showingBatch() const;
 
-  /// Plans `plan` over the search's rows (null: no plan) and shows it.
+  /// Plans over the search's rows with `planner(listing, order shown)` and shows the plan (none
+  /// without rows).
   template <typename Planner>
   std::shared_ptr<const Plan> preview(Planner planner) {
     std::lock_guard lock(m_mutex);
     m_batch.reset();
-    auto plan =
-        m_search.empty() ? nullptr : std::make_shared<const Plan>(planner(m_search, m_order));
-    m_plan = plan;
     arrangeLocked();
+    auto plan = m_search.empty()
+                    ? nullptr
+                    : std::make_shared<const Plan>(planner(m_search, shownOrderLocked()));
+    m_plan = plan;
+    if (m_key == SortKey::NewName) arrangeLocked();
     return plan;
   }
 
@@ -62,6 +65,7 @@ class PageView {
 
  private:
   void arrangeLocked();
+  std::vector<std::size_t> shownOrderLocked() const;
   const Listing& shownListing() const;
   const Plan* shownPlan() const;
 

@@ -135,6 +135,26 @@ async function main() {
     assert.equal(renamed, 60);
   });
 
+  await step('a run stopped is offered after the next login, and resumed', async () => {
+    await search(page, '总结');
+    await page.fill(id('替换编辑框'), '纪要');
+    await waitUntil(page, () => document.querySelector('[id="超级列表框1"] .line b.changed')?.textContent === '纪要');
+    await page.click(id('替换按钮3'));
+    await confirm(page);
+    await waitUntil(page, () => /成功 [1-9]/.test(document.getElementById('进度文字').textContent));
+    await page.click(id('停止按钮'));
+    await idle(page);
+    const before = names(await simState(sim)).filter((name) => name.includes('纪要')).length;
+    assert.ok(before > 0 && before < 60, `stopped after ${before} of 60`);
+    await page.click(id('退出登录按钮'));
+    await waitUntil(page, () => !document.getElementById('登录区').hidden);
+    await logIn(page, sim);
+    assert.match(await confirm(page), /上次的批量操作未完成/);
+    assert.match(await confirm(page), /将重命名/);
+    await idle(page);
+    assert.equal(names(await simState(sim)).filter((name) => name.includes('纪要')).length, 60);
+  });
+
   await step('undo the newest run from 操作记录', async () => {
     await openHistory(page);
     await page.screenshot({ path: `${shots}/page-1366x768-history.png` });
@@ -142,13 +162,13 @@ async function main() {
     await confirm(page);
     await idle(page);
     const state = await simState(sim);
-    assert.equal(names(state).filter((name) => name.includes('报告')).length, 60);
-    assert.equal(names(state).filter((name) => name.includes('总结')).length, 0);
+    assert.equal(names(state).filter((name) => name.includes('总结')).length, 60);
+    assert.equal(names(state).filter((name) => name.includes('纪要')).length, 0);
   });
 
   await step('a rules chain with a counter', async () => {
     await page.fill(id('每个任务文件数框'), '100');
-    await search(page, '报告');
+    await search(page, '总结');
     await page.click(`${id('功能页')} [data-page=rules]`);
     await page.selectOption(id('规则种类框'), 'regex');
     await page.fill(id('规则pattern框'), '^file_\\d+ ');
@@ -158,12 +178,23 @@ async function main() {
     await page.fill(id('规则prefix框'), '[x]');
     await page.click(id('添加规则按钮'));
     await waitUntil(page, () => document.getElementById('预览标签').textContent === '预览：规则（2 条）');
+    // The counter counts in the order shown: by name, descending.
+    const header = `${id('超级列表框1')} .head span[data-sort=name]`;
+    await page.click(header);
+    await page.click(header);
+    await waitUntil(page, () => document.querySelector('[id="超级列表框1"] .line')?.children[1].textContent === 'file_000060 总结.txt'
+      && document.querySelector('[id="超级列表框1"] .line').children[4].textContent === '[x]No.001 总结.txt');
+    const before = new Map((await simState(sim)).files.map((file) => [file.fs_id, file.name]));
     await page.click(id('规则改名按钮'));
     await confirm(page);
     await idle(page);
-    const renamed = names(await simState(sim)).filter((name) => /^\[x\]No\.\d{3} 报告\.txt$/.test(name));
+    const renamed = names(await simState(sim)).filter((name) => /^\[x\]No\.\d{3} 总结\.txt$/.test(name));
     assert.equal(renamed.length, 60);
-    assert.ok(renamed.includes('[x]No.001 报告.txt') && renamed.includes('[x]No.060 报告.txt'));
+    const after = (await simState(sim)).files;
+    const first = after.find((file) => file.name === '[x]No.001 总结.txt');
+    const last = after.find((file) => file.name === '[x]No.060 总结.txt');
+    assert.equal(before.get(first.fs_id), 'file_000060 总结.txt');
+    assert.equal(before.get(last.fs_id), 'file_000001 总结.txt');
   });
 
   await step('200 % zoom keeps every control in reach', async () => {
