@@ -32,8 +32,11 @@ try {
   console.log(`listed ${await page.inputValue(id('数量编辑框3'))} rows in ${Date.now() - listed} ms`);
   await page.click(id('替换编辑框'));
 
+  // Keys back to back (the next as soon as the rows show it), then at a typing pace.
+  for (const pause of [0, 150]) {
   const times = [];
   for (let i = 0; i < 20; i += 1) {
+    if (pause) await page.waitForTimeout(pause);
     const key = String.fromCharCode(97 + (i % 26));
     // Resolves with the time from the key to the first visible row showing the new name.
     const shown = page.evaluate((typed) => new Promise((resolve) => {
@@ -56,8 +59,9 @@ try {
     times.push(await shown);
   }
   times.sort((a, b) => a - b);
-  console.log(`keystroke to visible preview over 100 000 rows: median ${times[10].toFixed(1)} ms, ` +
-    `slowest ${times[19].toFixed(1)} ms (20 keystrokes)`);
+  console.log(`keystroke to visible preview over 100 000 rows, ${pause ? `${pause} ms between keys` : 'keys back to back'}: ` +
+    `median ${times[10].toFixed(1)} ms, slowest ${times[19].toFixed(1)} ms (20 keystrokes)`);
+  }
 
   const scroll = await page.evaluate(() => new Promise((resolve) => {
     const body = document.querySelector('[id="超级列表框1"] .body');

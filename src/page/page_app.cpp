@@ -68,6 +68,7 @@ PageApp::PageApp(PageOptions options)
     for (const SetCookieExport& cookie : cookies) m_cookies.addSetCookie(cookie.url, cookie.value);
   });
   m_session = sessionJson(m_state);
+  m_planner = std::thread([this] { planPreviews(); });
   // A login the user asked to remember is used at once.
   if (m_options.loginFile.empty()) return;
   const std::string saved = fileText(m_options.loginFile);
@@ -82,9 +83,15 @@ PageApp::PageApp(PageOptions options)
 PageApp::~PageApp() {
   close();
   if (m_worker.joinable()) m_worker.join();
+  if (m_planner.joinable()) m_planner.join();
 }
 
 void PageApp::close() {
+  {
+    std::lock_guard lock(m_previewMutex);
+    m_closing = true;
+  }
+  m_previewAsked.notify_all();
   m_pacer.close();
   m_http.abortAll();
   m_prompts.wake();
@@ -243,21 +250,70 @@ Reply PageApp::preview(const nlohmann::json& body) {
   auto read = readBatch(body);
   if (const auto* error = std::get_if<InputError>(&read))
     return refused(400, error->code, error->message);
-  const BatchAsked asked = std::get<BatchAsked>(std::move(read));
-  const auto plan = m_view.preview([&](const Listing& listing, std::vector<std::size_t> order) {
-    if (asked.function == Function::Delete) return planDelete(listing, asked.remove);
-    RenameRequest request = asked.rename;
-    request.counterOrder = std::move(order);
-    return planRename(listing, request);
-  });
+  BatchAsked asked = std::get<BatchAsked>(std::move(read));
   std::string title = previewTitle(asked.function);
   if (asked.function == Function::Rules)
     title += "（" + std::to_string(asked.rename.rules.size()) + " 条）";
-  nlohmann::json reply = {{"title", title}, {"summary", ""}};
-  if (plan)
-    reply["summary"] =
-        utf8(asked.function == Function::Delete ? deleteSummary(*plan) : renameSummary(*plan));
+  if (asked.function == Function::Delete) {  // quick enough to be made whole at once
+    m_view.showSearch();
+    const ViewSnapshot basis = m_view.snapshot();
+    auto plan = std::make_shared<const Plan>(planDelete(*basis.listing, asked.remove));
+    const std::string summary = basis.listing->empty() ? "" : utf8(deleteSummary(*plan));
+    m_view.setPlan(basis.listing, std::move(plan));
+    return {200, {{"title", title}, {"summary", summary}, {"number", 0}}};
+  }
+  const auto number = [&](const char* name, std::size_t fallback) {
+    return body.contains(name) && body[name].is_number_unsigned() ? body[name].get<std::size_t>()
+                                                                  : fallback;
+  };
+  nlohmann::json reply = m_view.quickRows(
+      [&](const Listing& listing, std::vector<std::size_t> order,
+          const std::vector<std::size_t>& rows) {
+        RenameRequest request = asked.rename;
+        request.counterOrder = std::move(order);
+        return planRenameRows(listing, request, rows);
+      },
+      number("from", 0), std::min<std::size_t>(number("count", 0), 1000));
+  std::uint64_t asking = 0;
+  {
+    std::lock_guard lock(m_previewMutex);
+    m_previewWanted = std::move(asked);
+    asking = ++m_previewNumber;
+  }
+  m_previewAsked.notify_all();
+  reply["title"] = title;
+  reply["number"] = asking;
   return {200, reply};
+}
+
+void PageApp::planPreviews() {
+  // The rows in view and the browser come first; the whole plan may lag a keystroke behind.
+  platform::runInBackground();
+  for (;;) {
+    BatchAsked asked;
+    std::uint64_t number = 0;
+    {
+      std::unique_lock lock(m_previewMutex);
+      m_previewAsked.wait(lock, [&] { return m_closing || m_previewWanted.has_value(); });
+      if (m_closing) return;
+      asked = std::move(*m_previewWanted);
+      m_previewWanted.reset();
+      number = m_previewNumber;
+    }
+    const ViewSnapshot basis = m_view.snapshot();
+    RenameRequest request = asked.rename;
+    request.counterOrder = basis.order;
+    auto plan = std::make_shared<const Plan>(planRename(*basis.listing, request));
+    const std::string summary = basis.listing->empty() ? "" : utf8(renameSummary(*plan));
+    {
+      // A newer preview was asked for meanwhile: this one is not shown.
+      std::lock_guard lock(m_previewMutex);
+      if (number != m_previewNumber) continue;
+    }
+    if (m_view.setPlan(basis.listing, std::move(plan)))
+      m_events.post("preview", nlohmann::json{{"number", number}, {"summary", summary}}.dump(
+                                   -1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
 }
 
 Reply PageApp::run(const nlohmann::json& body) {

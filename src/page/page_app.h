@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -50,7 +53,10 @@ class PageApp {
   Reply login(const nlohmann::json& body);
   Reply logout();
   Reply search(const nlohmann::json& body);
-  /// Plans the batch the inputs describe over the search's rows and shows it.
+  /// Plans the batch the inputs describe over the search's rows and shows it. A rename answers
+  /// at once with the rows `body.from` .. `from + count - 1` under a first look at the plan
+  /// (their new names and own checks); the whole plan follows on the planner's thread, told by
+  /// a "preview" event.
   Reply preview(const nlohmann::json& body);
   Reply run(const nlohmann::json& body);
   Reply stop();
@@ -72,6 +78,8 @@ class PageApp {
   void offerResume();
   void setStatus(const std::string& utf8);
   void saveLogin();
+  /// The planner's thread: makes the whole plan of the newest preview asked for.
+  void planPreviews();
 
   PageOptions m_options;
   PageEvents m_events;
@@ -93,6 +101,14 @@ class PageApp {
   std::string m_status;   // the last status text
   bool m_remember = false;
   bool m_offerResume = false;
+
+  // The newest preview asked for, and its number; the planner takes it when it is free.
+  std::mutex m_previewMutex;
+  std::condition_variable m_previewAsked;
+  std::optional<BatchAsked> m_previewWanted;
+  std::uint64_t m_previewNumber = 0;
+  bool m_closing = false;
+  std::thread m_planner;
 };
 
 }  // namespace netdisk::page

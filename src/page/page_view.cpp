@@ -37,9 +37,16 @@ nlohmann::json rowJson(const Listing& listing, const Plan* plan, const RowOutcom
 
 }  // namespace
 
+PageView::PageView() : m_search(std::make_shared<Listing>()) {}
+
+Listing& PageView::searchToChange() {
+  if (m_search.use_count() > 1) m_search = std::make_shared<Listing>(*m_search);
+  return *m_search;
+}
+
 void PageView::clearSearch() {
   std::lock_guard lock(m_mutex);
-  m_search = Listing();
+  m_search = std::make_shared<Listing>();
   m_plan.reset();
   m_batch.reset();
   m_order.clear();
@@ -47,33 +54,34 @@ void PageView::clearSearch() {
 
 void PageView::appendSearch(const Listing& from, std::size_t first, std::size_t count) {
   std::lock_guard lock(m_mutex);
+  Listing& search = searchToChange();
   for (std::size_t i = first; i < first + count && i < from.size(); ++i)
-    m_search.append(from.row(i), from.row(i).problem != PathProblem::LostCharacter);
-  if (m_search.size() != from.size()) m_search = from;  // out of step: copied afresh
-  if (from.incomplete()) m_search.markIncomplete();
+    search.append(from.row(i), from.row(i).problem != PathProblem::LostCharacter);
+  if (search.size() != from.size()) search = from;  // out of step: copied afresh
+  if (from.incomplete()) search.markIncomplete();
   m_plan.reset();
   if (!m_batch) arrangeLocked();
 }
 
 void PageView::setSearch(const Listing& listing) {
   std::lock_guard lock(m_mutex);
-  m_search = listing;
+  m_search = std::make_shared<Listing>(listing);
   m_plan.reset();
   if (!m_batch) arrangeLocked();
 }
 
 void PageView::copySelectionTo(Listing& listing) const {
   std::lock_guard lock(m_mutex);
-  if (listing.size() != m_search.size()) return;
-  for (std::size_t i = 0; i < listing.size(); ++i) listing.select(i, m_search.row(i).selected);
+  if (listing.size() != m_search->size()) return;
+  for (std::size_t i = 0; i < listing.size(); ++i) listing.select(i, m_search->row(i).selected);
 }
 
 bool PageView::select(const std::vector<std::size_t>& rows, bool selected) {
   std::lock_guard lock(m_mutex);
   bool any = false;
   for (const std::size_t row : rows) {
-    if (row >= m_search.size()) continue;
-    m_search.select(row, selected);
+    if (row >= m_search->size()) continue;
+    searchToChange().select(row, selected);
     any = true;
   }
   return any;
@@ -82,7 +90,8 @@ bool PageView::select(const std::vector<std::size_t>& rows, bool selected) {
 void PageView::selectShown(bool selected) {
   std::lock_guard lock(m_mutex);
   if (m_batch) return;
-  for (const std::size_t row : m_order) m_search.select(row, selected);
+  Listing& search = searchToChange();
+  for (const std::size_t row : m_order) search.select(row, selected);
 }
 
 void PageView::showBatch(std::shared_ptr<const Batch> batch) {
@@ -113,11 +122,31 @@ void PageView::arrange(SortKey key, bool descending, std::string filterUtf8) {
   arrangeLocked();
 }
 
-const Listing& PageView::shownListing() const { return m_batch ? m_batch->listing : m_search; }
+const Listing& PageView::shownListing() const { return m_batch ? m_batch->listing : *m_search; }
 
 const Plan* PageView::shownPlan() const {
   if (m_batch) return &m_batch->plan;
-  return m_plan && m_plan->rows.size() == m_search.size() ? m_plan.get() : nullptr;
+  return m_plan && m_plan->rows.size() == m_search->size() ? m_plan.get() : nullptr;
+}
+
+void PageView::showSearch() {
+  std::lock_guard lock(m_mutex);
+  m_batch.reset();
+  arrangeLocked();
+}
+
+ViewSnapshot PageView::snapshot() const {
+  std::lock_guard lock(m_mutex);
+  return {m_search, m_batch ? std::vector<std::size_t>() : shownOrderLocked()};
+}
+
+bool PageView::setPlan(const std::shared_ptr<const Listing>& basis,
+                       std::shared_ptr<const Plan> plan) {
+  std::lock_guard lock(m_mutex);
+  if (basis != m_search || m_batch) return false;
+  m_plan = std::move(plan);
+  if (m_key == SortKey::NewName) arrangeLocked();
+  return true;
 }
 
 void PageView::arrangeLocked() {
@@ -179,8 +208,11 @@ std::vector<std::size_t> PageView::shownOrderLocked() const {
 
 nlohmann::json PageView::rows(std::size_t from, std::size_t count) const {
   std::lock_guard lock(m_mutex);
+  return rowsLocked(from, count, shownPlan());
+}
+
+nlohmann::json PageView::rowsLocked(std::size_t from, std::size_t count, const Plan* plan) const {
   const Listing& listing = shownListing();
-  const Plan* plan = shownPlan();
   nlohmann::json rows = nlohmann::json::array();
   for (std::size_t at = from; at < m_order.size() && at < from + count; ++at) {
     const std::size_t row = m_order[at];
@@ -192,11 +224,6 @@ nlohmann::json PageView::rows(std::size_t from, std::size_t count) const {
           {"from", from},
           {"batch", m_batch != nullptr},
           {"rows", std::move(rows)}};
-}
-
-std::size_t PageView::searchSize() const {
-  std::lock_guard lock(m_mutex);
-  return m_search.size();
 }
 
 }  // namespace netdisk::page

@@ -14,14 +14,22 @@
 
 // The rows the page shows, as the window's list model holds them: the search's rows with the
 // preview's plan, or a batch with its outcomes; in the order and under the filter the user
-// chose. Written by the command's thread (through the progress port) and by the page's
-// requests; read by the page a window of rows at a time.
+// chose. Written by the command's thread (through the progress port), by the preview's planner
+// and by the page's requests; read by the page a window of rows at a time.
 namespace netdisk::page {
 
 enum class SortKey { List, Name, Path, Status, NewName };
 
+/// The search's rows as they stand, and the order shown: what a plan is made over.
+struct ViewSnapshot {
+  std::shared_ptr<const Listing> listing;
+  std::vector<std::size_t> order;  // every row, the shown ones first
+};
+
 class PageView {
  public:
+  PageView();
+
   /// The search's rows (rowsAdded, listingCleared) and, after a command, the rows as the state
   /// holds them.
   void clearSearch();
@@ -39,19 +47,24 @@ class PageView {
   void batchRowsChanged(std::size_t first, std::size_t last);
   bool showingBatch() const;
 
-  /// Plans over the search's rows with `planner(listing, order shown)` and shows the plan (none
-  /// without rows).
-  template <typename Planner>
-  std::shared_ptr<const Plan> preview(Planner planner) {
+  /// The search's rows are shown again (a preview begins).
+  void showSearch();
+  /// What a plan is made over.
+  ViewSnapshot snapshot() const;
+  /// Shows `plan`, made over `basis`, unless the rows changed since (false then).
+  bool setPlan(const std::shared_ptr<const Listing>& basis, std::shared_ptr<const Plan> plan);
+  /// Rows `from` .. `from + count - 1` of those shown, under the plan `quick(listing, order,
+  /// rows)` makes of them alone, as rows() gives them: a first look before the whole plan.
+  template <typename Quick>
+  nlohmann::json quickRows(Quick quick, std::size_t from, std::size_t count) {
     std::lock_guard lock(m_mutex);
     m_batch.reset();
     arrangeLocked();
-    auto plan = m_search.empty()
-                    ? nullptr
-                    : std::make_shared<const Plan>(planner(m_search, shownOrderLocked()));
-    m_plan = plan;
-    if (m_key == SortKey::NewName) arrangeLocked();
-    return plan;
+    std::vector<std::size_t> rows;
+    for (std::size_t at = from; at < m_order.size() && at < from + count; ++at)
+      rows.push_back(m_order[at]);
+    const Plan plan = quick(*m_search, shownOrderLocked(), rows);
+    return rowsLocked(from, count, &plan);
   }
 
   /// The order and filter of the rows shown.
@@ -59,18 +72,21 @@ class PageView {
   /// Every listed row in the order shown, the rows the filter hides after them.
   std::vector<std::size_t> shownOrder() const;
 
-  /// {"total","shown","rows":[…]}: rows `from` .. `from + count - 1` of those shown.
+  /// {"total","shown","from","batch","rows":[…]}: rows `from` .. `from + count - 1` of those
+  /// shown.
   nlohmann::json rows(std::size_t from, std::size_t count) const;
-  std::size_t searchSize() const;
 
  private:
   void arrangeLocked();
   std::vector<std::size_t> shownOrderLocked() const;
+  nlohmann::json rowsLocked(std::size_t from, std::size_t count, const Plan* plan) const;
+  /// The search's rows to change: a copy when a plan is being made over them.
+  Listing& searchToChange();
   const Listing& shownListing() const;
   const Plan* shownPlan() const;
 
   mutable std::mutex m_mutex;
-  Listing m_search;
+  std::shared_ptr<Listing> m_search;     // never null
   std::shared_ptr<const Plan> m_plan;    // the preview of the search's rows
   std::shared_ptr<const Batch> m_batch;  // a batch's rows and plan
   std::vector<RowOutcome> m_outcomes;    // its outcomes, copied as they come

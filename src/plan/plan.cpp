@@ -180,24 +180,27 @@ void count(const Listing& listing, Plan& plan) {
 
 // The checks and the order of a rename whose new names are set; `excluded` marks rows the rule
 // left alone (empty: none).
+// The checks of a renamed row that need no other row; true when it stays Ok (a candidate for
+// the checks that compare rows).
+bool checkOwnName(const ListedFile& file, PlannedRow& row, bool excluded) {
+  // A row whose name does not hold the keyword, or that the filter leaves out, keeps its
+  // name; a row left out for itself still shows what it would become.
+  if (row.check == Check::NotMatching || row.check == Check::Filtered) row.newName = file.name;
+  if (row.check != Check::Ok) return false;
+  if (excluded)
+    row.check = Check::Excluded;
+  else if (row.newName == file.name)
+    row.check = Check::Unchanged;
+  else if ((row.problem = nameProblem(row.newName)) != NameProblem::None)
+    row.check = Check::InvalidName;
+  return row.check == Check::Ok;
+}
+
 void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& excluded) {
   std::vector<size_t> candidates;
   for (size_t i = 0; i < listing.size(); ++i) {
-    const ListedFile& file = listing.row(i);
-    PlannedRow& row = plan.rows[i];
-    // A row whose name does not hold the keyword, or that the filter leaves out, keeps its
-    // name; a row left out for itself still shows what it would become.
-    if (row.check == Check::NotMatching || row.check == Check::Filtered) row.newName = file.name;
-    if (row.check != Check::Ok) continue;
-    if (!excluded.empty() && excluded[i]) {
-      row.check = Check::Excluded;
-    } else if (row.newName == file.name) {
-      row.check = Check::Unchanged;
-    } else if ((row.problem = nameProblem(row.newName)) != NameProblem::None) {
-      row.check = Check::InvalidName;
-    } else {
+    if (checkOwnName(listing.row(i), plan.rows[i], !excluded.empty() && excluded[i]))
       candidates.push_back(i);
-    }
   }
   markDuplicates(listing, plan, candidates);
   // The listed row that holds each new name, names compared as the service compares them (A-Z
@@ -280,13 +283,26 @@ bool passesFilter(const ListedFile& row, const Filter& filter) {
   return false;
 }
 
-Plan planRename(const Listing& listing, const RenameRequest& request) {
-  Plan plan;
+namespace {
+
+// The part of a rename's plan that looks at one row at a time: the common checks, the counter's
+// places, and the names the rules give the rows of `only` (every row when null). False when the
+// rules cannot be used (`plan` then renames nothing and is whole).
+bool nameRows(const Listing& listing, const RenameRequest& request, Plan& plan,
+              std::vector<bool>& excluded, const std::vector<size_t>* only) {
   plan.rows.resize(listing.size());
-  for (size_t i = 0; i < listing.size(); ++i)
-    plan.rows[i].check = commonCheck(listing.row(i), listing.keyword(), request.filter);
   RuleError error;
   std::optional<RuleChain> chain = RuleChain::make(request.rules, error);
+  // The counter needs every row's common check; else the rows named are enough.
+  const bool everyRow = !only || !chain || chain->counts();
+  if (everyRow) {
+    for (size_t i = 0; i < listing.size(); ++i)
+      plan.rows[i].check = commonCheck(listing.row(i), listing.keyword(), request.filter);
+  } else {
+    for (const size_t i : *only)
+      if (i < listing.size())
+        plan.rows[i].check = commonCheck(listing.row(i), listing.keyword(), request.filter);
+  }
   // The counter counts the rows the common checks let through, in the counter's order; a row
   // left out shows the number the next one gets.
   std::vector<size_t> countedAt(listing.size(), 0);
@@ -319,12 +335,12 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
       if (plan.rows[i].check == Check::Ok) plan.rows[i].check = Check::Unchanged;
     }
     count(listing, plan);
-    return plan;
+    return false;
   }
-  std::vector<bool> excluded(listing.size(), false);
-  for (size_t i = 0; i < listing.size(); ++i) {
+  excluded.assign(listing.size(), false);
+  const auto name = [&](size_t i) {
     const Check check = plan.rows[i].check;
-    if (check == Check::NotMatching || check == Check::Filtered) continue;
+    if (check == Check::NotMatching || check == Check::Filtered) return;
     ChainResult next = chain->apply(listing.row(i).name, listing.row(i).path, countedAt[i]);
     plan.rows[i].newName = std::move(next.name);
     excluded[i] = next.excluded;
@@ -332,7 +348,32 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
       plan.rows[i].check = Check::InvalidName;
       plan.rows[i].problem = NameProblem::PatternLimit;
     }
+  };
+  if (only) {
+    for (const size_t i : *only)
+      if (i < listing.size()) name(i);
+  } else {
+    for (size_t i = 0; i < listing.size(); ++i) name(i);
   }
+  return true;
+}
+
+}  // namespace
+
+Plan planRenameRows(const Listing& listing, const RenameRequest& request,
+                    const std::vector<size_t>& rows) {
+  Plan plan;
+  std::vector<bool> excluded;
+  if (!nameRows(listing, request, plan, excluded, &rows)) return plan;
+  for (const size_t i : rows)
+    if (i < listing.size()) checkOwnName(listing.row(i), plan.rows[i], excluded[i]);
+  return plan;
+}
+
+Plan planRename(const Listing& listing, const RenameRequest& request) {
+  Plan plan;
+  std::vector<bool> excluded;
+  if (!nameRows(listing, request, plan, excluded, nullptr)) return plan;
   checkRenames(listing, plan, excluded);
   // A rename table's lines that name no listed file rename nothing: they are counted, so that
   // a table made for other files, or a path mistyped, is seen.

@@ -51,6 +51,11 @@ struct Plan {
 /// The counter counts the rows the chain renames (those the common checks let through), in
 /// the request's counter order.
 Plan planRename(const Listing& listing, const RenameRequest& request);
+/// A first look at a rename, for a preview to show at once: the new names of `rows` alone and
+/// the checks that need no other row (planRename's whole plan adds duplicates, names taken and
+/// the order). The other rows are left unplanned.
+Plan planRenameRows(const Listing& listing, const RenameRequest& request,
+                    const std::vector<std::size_t>& rows);
 /// Whether the filter lets the row through.
 bool passesFilter(const ListedFile& row, const Filter& filter);
 /// The plan of a rename whose new names are given, one per row (an undo, a retry, a resumed

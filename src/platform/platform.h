@@ -60,6 +60,9 @@ void writeStandardError(std::string_view text);
 /// `size` random bytes from the operating system's generator (for secrets); empty when it
 /// gave none.
 std::string randomBytes(std::size_t size);
+/// The calling thread yields the processor to every other (work that may lag, such as a plan a
+/// newer keystroke may replace).
+void runInBackground();
 /// Opens `url` in the user's default browser without waiting for it; false when it could not
 /// be started.
 bool openBrowser(const std::string& url);

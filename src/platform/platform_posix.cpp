@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -144,6 +146,16 @@ std::string randomBytes(std::size_t size) {
     got += static_cast<std::size_t>(read);
   }
   return bytes;
+}
+
+void runInBackground() {
+  // SCHED_IDLE: only when nothing else wants the processor (Linux; elsewhere the lowest nice).
+#ifdef SCHED_IDLE
+  sched_param none{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+#else
+  [[maybe_unused]] const int ignored = nice(19);
+#endif
 }
 
 bool openBrowser(const std::string& url) {

@@ -171,6 +171,8 @@ std::string randomBytes(std::size_t size) {
   return bytes;
 }
 
+void runInBackground() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
+
 bool openBrowser(const std::string& url) {
   const std::wstring address = wide(url);
   const auto result = reinterpret_cast<INT_PTR>(

@@ -100,7 +100,8 @@ async function main() {
     await page.fill(id('替换编辑框'), '报告');
     // The new names show with their changed part in bold.
     await waitUntil(page, () => document.querySelector('[id="超级列表框1"] .line b.changed')?.textContent === '报告');
-    assert.match(await page.textContent(id('计划摘要标签')), /将重命名 60 个/);
+    // The whole plan's summary follows.
+    await waitUntil(page, () => document.getElementById('计划摘要标签').textContent.includes('将重命名 60 个'));
     await page.screenshot({ path: `${shots}/page-1366x768-preview.png` });
     await page.click(id('替换按钮3'));
     await page.waitForSelector(`${id('确认框')}[open]`);

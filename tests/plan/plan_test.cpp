@@ -347,6 +347,46 @@ TEST(PlanRename, TheCounterCountsTheRowsRenamedInTheOrderShown) {
   EXPECT_EQ(numbered.rows[10499].newName, "10500_10499.txt");
 }
 
+// A preview's first look at the rows in view agrees with the whole plan on their new names and
+// on every check that needs no other row; only the checks that compare rows come later.
+TEST(PlanRename, AFirstLookAtSomeRowsAgreesWithTheWholePlan) {
+  const Listing listing = listingOf({{"/e/a 1.mkv"},
+                                     {"/e/b 1.mkv"},
+                                     {"/e/a 2.mkv"},
+                                     {"/e/keep.mkv"},
+                                     {"/e/skip 1.mkv", false, false},
+                                     {"/e/c 1.mkv"},
+                                     {"/e/d 1.mkv"}},
+                                    "");
+  struct Case {
+    const char* name;
+    RenameRequest request;
+  };
+  RenameRequest counted = affixRequest("${padding=2} ", "");
+  counted.counterOrder = {6, 5, 4, 3, 2, 1, 0};
+  const std::vector<Case> cases = {
+      {"a replace that makes a duplicate and an existing name", replacing(" 1", " 2")},
+      {"a name with a character the service refuses", replacing(" 1", "?")},
+      {"a counter in the order shown", counted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Plan whole = planRename(listing, c.request);
+    const std::vector<std::size_t> inView = {5, 4, 1, 0};
+    const Plan first = planRenameRows(listing, c.request, inView);
+    for (const std::size_t row : inView) {
+      SCOPED_TRACE(row);
+      EXPECT_EQ(first.rows[row].newName, whole.rows[row].newName);
+      const Check check = whole.rows[row].check;
+      const bool comparesRows = check == Check::Duplicate || check == Check::Exists;
+      EXPECT_EQ(first.rows[row].check, comparesRows ? Check::Ok : check);
+    }
+  }
+  // The rows that make a duplicate and an existing name are seen by the whole plan only.
+  const Plan whole = planRename(listing, replacing(" 1", " 2"));
+  EXPECT_EQ(whole.rows[0].check, Check::Exists);
+}
+
 TEST(PlanRename, RulesThatCannotBeUsedOrMakeNoNameRenameNothing) {
   const Listing listing = listingOf({{"/r/KW.txt"}, {"/r/KW 2.txt"}}, "KW");
   Rule bad;

@@ -1,7 +1,7 @@
 // The four described functions and the rules: their inputs make one request, which the server
 // previews over the listed rows as the user types and runs when its button is clicked.
 import { post } from './api.js';
-import { refresh } from './list.js';
+import { refresh, showRows, visibleWindow } from './list.js';
 import { say } from './status.js';
 import { rulesRequest } from './rules.js';
 
@@ -11,6 +11,8 @@ const summary = $('计划摘要标签');
 let page = 'replace';
 let pending = false;
 let inFlight = false;
+let asked = 0;  // the number of the newest preview asked for
+let made = null;  // the newest whole plan told (it may come before its preview's answer)
 
 export function currentPage() { return page; }
 
@@ -48,16 +50,32 @@ async function runPreview() {
   pending = false;
   inFlight = true;
   try {
-    const answer = await post('/api/preview', request());
+    const answer = await post('/api/preview', { ...request(), ...visibleWindow() });
     previewLabel.textContent = answer.title;
-    summary.textContent = answer.summary;
-    summary.title = answer.summary;
+    if (answer.rows) {
+      // A rename: the rows in view at once; the whole plan's summary and checks follow.
+      asked = answer.number;
+      showRows(answer);
+      if (made && made.number === asked) planned(made);
+    } else {
+      summary.textContent = answer.summary;
+      summary.title = answer.summary;
+      refresh();
+    }
   } catch (error) {
     if (error.code !== 'busy') say(error.message);
   }
   inFlight = false;
-  refresh();
   if (pending) { pending = false; schedulePreview(); }
+}
+
+// The whole plan of a preview is made: its summary, and every row's checks.
+export function planned(event) {
+  made = event;
+  if (event.number !== asked) return;
+  summary.textContent = event.summary;
+  summary.title = event.summary;
+  refresh();
 }
 
 export function showPage(name) {

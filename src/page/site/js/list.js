@@ -73,8 +73,13 @@ function render() {
     if (!row) { missing = true; continue; }
     const old = lines.get(position);
     if (old && old.dataset.generation === String(row.generation)) continue;
+    // A row that says what its line shows already keeps its line (a plan that changed nothing
+    // in view costs no layout).
+    const key = `${row.row}|${row.selected}|${row.status}|${row.newName}|${row.changed}|${row.check}|${row.reason}|${batch || busy}`;
+    if (old && old.dataset.key === key) { old.dataset.generation = row.generation; continue; }
     const line = lineOf(row, position);
     line.dataset.generation = row.generation;
+    line.dataset.key = key;
     if (old) old.replaceWith(line); else body.append(line);
     lines.set(position, line);
   }
@@ -88,8 +93,7 @@ async function fetchVisible() {
     do {
       wanted = false;
       const asked = generation;
-      const from = Math.max(0, Math.floor(body.scrollTop / ROW) - 20);
-      const count = Math.ceil(body.clientHeight / ROW) + 40;
+      const { from, count } = visibleWindow();
       const answer = await get(`/api/rows?from=${from}&count=${count}`);
       if (asked !== generation) { wanted = true; continue; }
       shown = answer.shown;
@@ -99,6 +103,25 @@ async function fetchVisible() {
     } while (wanted);
   } catch { /* the next event fetches again */ }
   fetching = false;
+  render();
+}
+
+// The window of rows fetched around the view: { from, count }.
+export function visibleWindow() {
+  return {
+    from: Math.max(0, Math.floor(body.scrollTop / ROW) - 20),
+    count: Math.ceil(body.clientHeight / ROW) + 40,
+  };
+}
+
+// Rows the server sent with a preview's first look: shown at once, until the whole plan comes.
+export function showRows(answer) {
+  generation += 1;
+  cache = new Map();
+  shown = answer.shown;
+  batch = answer.batch;
+  spacer.style.height = `${shown * ROW}px`;
+  answer.rows.forEach((row, i) => { row.generation = generation; cache.set(answer.from + i, row); });
   render();
 }
 

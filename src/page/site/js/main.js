@@ -59,6 +59,7 @@ function listen() {
   on('status', (data) => (data.seconds !== undefined
     ? sayCountdown(data.before, data.seconds, data.after) : say(data.text)));
   on('counts', showCounts);
+  on('preview', functions.planned);
   on('rows', (data) => {
     if (data.reset && !data.batch) setFound(0);
     if (data.batch) functions.showBatch();
