@@ -128,7 +128,7 @@ void PageApp::afterCommand() {
   std::lock_guard lock(m_mutex);
   m_busy = false;
   m_command.clear();
-  m_events.post("idle", "{}");
+  m_events.post("idle", nlohmann::json{{"batch", m_view.showingBatch()}}.dump());
 }
 
 void PageApp::offerResume() {
@@ -146,7 +146,12 @@ void PageApp::offerResume() {
     return;
   }
   const ReplayResult result = resumeRun(m_context, *run);
-  if (result.refusal != Refusal::None) setStatus(utf8(refusalText(result.refusal, *run)));
+  if (result.refusal != Refusal::None) return setStatus(utf8(refusalText(result.refusal, *run)));
+  // Told by the whole run's counts and rows, as a resume from 操作记录 is.
+  if (result.run.batch) {
+    m_progress.status(codepage::utf8ToGbk("整个操作：") + totalsText(result.wholeRun));
+    if (result.whole) m_progress.batchStarted(result.whole);
+  }
 }
 
 void PageApp::setStatus(const std::string& text) {

@@ -154,6 +154,9 @@ async function main() {
     assert.match(await confirm(page), /将重命名/);
     await idle(page);
     assert.equal(names(await simState(sim)).filter((name) => name.includes('纪要')).length, 60);
+    // The whole run is told, and its rows stay shown.
+    await waitUntil(page, () => document.getElementById('标签提示').textContent.startsWith('整个操作：成功 60'));
+    await waitUntil(page, () => document.querySelectorAll('[id="超级列表框1"] .line .st-success').length > 10);
   });
 
   await step('undo the newest run from 操作记录', async () => {

@@ -49,10 +49,10 @@ function listen() {
   const events = new EventSource('/api/events');
   const on = (type, handler) => events.addEventListener(type, (event) => handler(JSON.parse(event.data)));
   on('busy', (data) => setBusy(true, data.command));
-  on('idle', () => {
+  on('idle', (data) => {
     setBusy(false);
     // A search's rows show the preview; a batch's outcomes stay until the user edits.
-    if (running === 'search' || running === 'login') functions.schedulePreview();
+    if ((running === 'search' || running === 'login') && !data.batch) functions.schedulePreview();
     else functions.commandEnded();
     list.refresh();
   });
