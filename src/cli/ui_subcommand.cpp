@@ -6,6 +6,7 @@
 
 #include "cli/command_args.h"
 #include "page/page_server.h"
+#include "plan/presets.h"
 #include "platform/platform.h"
 
 namespace netdisk::cli {
@@ -24,7 +25,8 @@ int runUi(CliContext& cli) {
   }
 
   page::PageOptions options{
-      cli.options.hosts, cli.options.paceScale, cli.options.pace, cli.journalFolder, {}};
+      cli.options.hosts, cli.options.paceScale, cli.options.pace, cli.journalFolder, {},
+      presetsFile()};
   if (const std::string home = platform::stateHome(); !home.empty())
     options.loginFile = home + "/netdisk-batch/login.txt";
   page::PageServer server(std::move(options));

@@ -11,6 +11,7 @@
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
 #include "listing/row_texts.h"
+#include "plan/presets.h"
 #include "platform/platform.h"
 #include "search/search_command.h"
 #include "session/login_command.h"
@@ -160,25 +161,10 @@ void PageApp::setStatus(const std::string& text) {
 }
 
 void PageApp::saveLogin() {
-  std::string why;
-  const std::string& file = m_options.loginFile;
-  const std::string folder = file.substr(0, file.find_last_of("/\\"));
-  if (!platform::makeOwnerFolder(folder, why)) return setStatus("无法保存登录：" + why);
   std::string text = "# Netscape HTTP Cookie File\n";
   for (const std::string& line : m_cookies.netscapeLines()) text += line + "\n";
-  const std::string temporary = file + ".new";
-  platform::removeFile(temporary);
-  const int handle = platform::openAppend(temporary, true);
-  if (handle < 0) return setStatus("无法保存登录：无法写入 " + temporary);
-  const bool written = platform::writeSome(handle, text.data(), text.size()) ==
-                           static_cast<long long>(text.size()) &&
-                       platform::syncFile(handle);
-  platform::closeFile(handle);
-  platform::removeFile(file);
-  if (!written || !platform::commitFile(temporary, file)) {
-    platform::removeFile(temporary);
-    setStatus("无法保存登录：无法写入 " + file);
-  }
+  std::string why;
+  if (!platform::writeOwnerFile(m_options.loginFile, text, why)) setStatus("无法保存登录：" + why);
 }
 
 nlohmann::json PageApp::state() const {
@@ -255,7 +241,7 @@ Reply PageApp::preview(const nlohmann::json& body) {
   auto read = readBatch(body);
   if (const auto* error = std::get_if<InputError>(&read))
     return refused(400, error->code, error->message);
-  BatchAsked asked = std::get<BatchAsked>(std::move(read));
+  const BatchAsked asked = std::get<BatchAsked>(std::move(read));
   std::string title = previewTitle(asked.function);
   if (asked.function == Function::Rules)
     title += "（" + std::to_string(asked.rename.rules.size()) + " 条）";
@@ -282,12 +268,18 @@ Reply PageApp::preview(const nlohmann::json& body) {
   std::uint64_t asking = 0;
   {
     std::lock_guard lock(m_previewMutex);
-    m_previewWanted = std::move(asked);
+    m_previewWanted = asked;
     asking = ++m_previewNumber;
   }
   m_previewAsked.notify_all();
   reply["title"] = title;
   reply["number"] = asking;
+  if (asked.function == Function::Rules) {
+    // Each rule in the words the window and the history use.
+    nlohmann::json explained = nlohmann::json::array();
+    for (const Rule& rule : asked.rename.rules) explained.push_back(explainRule(rule));
+    reply["explained"] = std::move(explained);
+  }
   return {200, reply};
 }
 
@@ -444,6 +436,54 @@ Reply PageApp::replay(const std::string& action, const nlohmann::json& body) {
         }
       }))
     return busyReply();
+  return {};
+}
+
+Reply PageApp::presets() const {
+  if (m_options.presetsFile.empty()) return {200, {{"presets", nlohmann::json::array()}}};
+  std::string why;
+  const std::optional<std::vector<Preset>> read = readPresets(m_options.presetsFile, why);
+  if (!read) return refused(500, "presets", "方案文件无法读取：" + why);
+  return {200, nlohmann::json::parse(presetsJson(*read))};
+}
+
+Reply PageApp::savePreset(const nlohmann::json& body) {
+  if (m_options.presetsFile.empty()) return refused(500, "presets", "没有保存方案的文件夹");
+  if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
+    return refused(400, "input", "请给方案起个名字");
+  const std::string name = body["name"];
+  if (name.empty() || name.size() > 200)
+    return refused(400, "input", "方案的名字应为 1 到 200 个字节");
+  nlohmann::json asked = body;
+  asked["function"] = "rules";
+  asked.erase("table");
+  auto read = readBatch(asked);
+  if (const auto* error = std::get_if<InputError>(&read))
+    return refused(400, error->code, error->message);
+  const BatchAsked rules = std::get<BatchAsked>(std::move(read));
+  std::string why;
+  std::optional<std::vector<Preset>> presets = readPresets(m_options.presetsFile, why);
+  if (!presets) return refused(500, "presets", "方案文件无法读取：" + why);
+  Preset preset{name, rules.rename.rules, rules.rename.filter};
+  bool replaced = false;
+  for (Preset& kept : *presets)
+    if (kept.name == name) kept = preset, replaced = true;
+  if (!replaced) presets->push_back(std::move(preset));
+  if (!writePresets(m_options.presetsFile, *presets, why))
+    return refused(500, "presets", "方案无法保存：" + why);
+  return {};
+}
+
+Reply PageApp::deletePreset(const nlohmann::json& body) {
+  if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
+    return refused(400, "input", "没有指明方案");
+  std::string why;
+  std::optional<std::vector<Preset>> presets = readPresets(m_options.presetsFile, why);
+  if (!presets) return refused(500, "presets", "方案文件无法读取：" + why);
+  const std::string name = body["name"];
+  std::erase_if(*presets, [&](const Preset& preset) { return preset.name == name; });
+  if (!writePresets(m_options.presetsFile, *presets, why))
+    return refused(500, "presets", "方案无法保存：" + why);
   return {};
 }
 

@@ -30,6 +30,7 @@ struct PageOptions {
   PaceMode pace = PaceMode::Service;
   std::string journalFolder;  // where runs are recorded
   std::string loginFile;      // where 记住登录 keeps the login (empty: nowhere)
+  std::string presetsFile;    // where the 方案 are kept (empty: nowhere)
 };
 
 /// An answer to the page: the HTTP status and its JSON.
@@ -64,6 +65,11 @@ class PageApp {
   Reply select(const nlohmann::json& body);
   Reply arrange(const nlohmann::json& body);
   nlohmann::json history() const;
+  /// The 方案: {"presets":[{"name","rules","only","extensions"}]}.
+  Reply presets() const;
+  /// Saves `body` ({"name","rules","only","extensions"}) as a 方案, in place of one of its name.
+  Reply savePreset(const nlohmann::json& body);
+  Reply deletePreset(const nlohmann::json& body);
   /// undo, retry or resume of the run `body.run`.
   Reply replay(const std::string& action, const nlohmann::json& body);
   /// The run's rows as CSV (UTF-8 with a byte order mark); empty when there is no such run.

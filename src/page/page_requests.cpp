@@ -80,8 +80,9 @@ std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body) {
     asked.function = Function::Rules;
     const auto rules = body.find("rules");
     std::string why;
+    // No rule yet is a chain that renames nothing, not a fault.
     std::optional<std::vector<Rule>> read =
-        rules != body.end() && rules->is_array()
+        rules != body.end() && rules->is_array() && !rules->empty()
             ? readRules(rules->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), why)
             : std::optional<std::vector<Rule>>(std::vector<Rule>{});
     if (!read) return InputError{"rules", "规则无法使用：" + why};

@@ -133,6 +133,10 @@ void PageServer::Impl::route(PageServer& owner) {
   server.Get("/api/history", [this](const httplib::Request&, httplib::Response& res) {
     answerJson(res, 200, app.history());
   });
+  server.Get("/api/presets", [this](const httplib::Request&, httplib::Response& res) {
+    const Reply reply = app.presets();
+    answerJson(res, reply.status, reply.body);
+  });
   server.Get("/api/export", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string csv = app.exportRun(req.get_param_value("run"));
     if (csv.empty()) return answerError(res, 404, "run", "没有这个操作记录");
@@ -168,6 +172,9 @@ void PageServer::Impl::route(PageServer& owner) {
   post("/api/stop", [this](const nlohmann::json&) { return app.stop(); });
   post("/api/answer", [this](const nlohmann::json& body) { return app.answer(body); });
   post("/api/select", [this](const nlohmann::json& body) { return app.select(body); });
+  post("/api/presets/save", [this](const nlohmann::json& body) { return app.savePreset(body); });
+  post("/api/presets/delete",
+       [this](const nlohmann::json& body) { return app.deletePreset(body); });
   post("/api/arrange", [this](const nlohmann::json& body) { return app.arrange(body); });
   for (const char* action : {"undo", "retry", "resume"})
     post((std::string("/api/") + action).c_str(),

@@ -14,6 +14,9 @@ namespace netdisk::platform {
 /// The base folder of the program's state: $XDG_STATE_HOME (when absolute) or ~/.local/state;
 /// %LOCALAPPDATA% on Windows. Empty when none is known (no home folder): nothing is kept then.
 std::string stateHome();
+/// The base folder of the program's settings: $XDG_CONFIG_HOME (when absolute) or ~/.config;
+/// %APPDATA% on Windows. Empty when none is known.
+std::string configHome();
 /// Why stateHome() is empty, for the user.
 std::string noStateHomeReason();
 /// A UTF-8 path as the file system functions of the standard library take it.
@@ -34,6 +37,10 @@ void closeFile(int file);
 /// Puts a file whole into place under a new name in the same folder, never over a file that is
 /// there, and syncs the folder; false with errno set.
 bool commitFile(const std::string& from, const std::string& to);
+/// Writes `text` as the whole of the file `path`, readable by its owner only: written beside it,
+/// synced, then put in the old one's place at once (a crash leaves the old file or the new, never
+/// a part). The folders above it are made when missing; false with `why` when it cannot.
+bool writeOwnerFile(const std::string& path, std::string_view text, std::string& why);
 /// Removes a file; false when it could not be.
 bool removeFile(const std::string& path);
 /// Whether others than its owner may read the file (a file of a login must not be readable).

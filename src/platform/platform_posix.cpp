@@ -34,6 +34,14 @@ std::string stateHome() {
   return std::string(home) + "/.local/state";
 }
 
+std::string configHome() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/') return config;
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') return {};
+  return std::string(home) + "/.config";
+}
+
 std::string noStateHomeReason() {
   return "no folder to keep the record in: neither HOME nor XDG_STATE_HOME is an absolute path";
 }
@@ -87,6 +95,29 @@ bool commitFile(const std::string& from, const std::string& to) {
 }
 
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool writeOwnerFile(const std::string& path, std::string_view text, std::string& why) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !makeOwnerFolder(path.substr(0, slash), why))
+    return false;
+  const std::string temporary = path + ".new";
+  removeFile(temporary);
+  const int file = openAppend(temporary, true);
+  if (file < 0) {
+    why = "cannot create " + temporary;
+    return false;
+  }
+  const bool written =
+      writeSome(file, text.data(), text.size()) == static_cast<long long>(text.size()) &&
+      syncFile(file);
+  closeFile(file);
+  if (!written || !(::rename(temporary.c_str(), path.c_str()) == 0)) {
+    removeFile(temporary);
+    why = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
 
 bool readableByOthers(const std::string& path) {
   struct stat info {};

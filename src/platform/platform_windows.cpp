@@ -55,6 +55,13 @@ std::string stateHome() {
   return {};
 }
 
+std::string configHome() {
+  if (const wchar_t* roaming = _wgetenv(L"APPDATA"); roaming && *roaming) return narrow(roaming);
+  if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile && *profile)
+    return narrow(profile) + "\\AppData\\Roaming";
+  return {};
+}
+
 std::string noStateHomeReason() {
   return "no folder to keep the record in: neither LOCALAPPDATA nor USERPROFILE is set";
 }
@@ -106,6 +113,30 @@ bool commitFile(const std::string& from, const std::string& to) {
 }
 
 bool removeFile(const std::string& path) { return DeleteFileW(wide(path).c_str()) != 0; }
+
+bool writeOwnerFile(const std::string& path, std::string_view text, std::string& why) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash != std::string::npos && slash > 0 && !makeOwnerFolder(path.substr(0, slash), why))
+    return false;
+  const std::string temporary = path + ".new";
+  removeFile(temporary);
+  const int file = openAppend(temporary, true);
+  if (file < 0) {
+    why = "cannot create " + temporary;
+    return false;
+  }
+  const bool written =
+      writeSome(file, text.data(), text.size()) == static_cast<long long>(text.size()) &&
+      syncFile(file);
+  closeFile(file);
+  if (!written || !MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    removeFile(temporary);
+    why = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
 
 bool readableByOthers(const std::string&) {
   // Files under the user's profile are the user's own; there are no mode bits to read.

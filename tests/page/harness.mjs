@@ -40,7 +40,7 @@ export async function startPage(simOrigin, extra = []) {
   const command = (process.env.NETDISK_CLI_COMMAND || process.env.NETDISK_CLI).split(' ');
   const { child, line } = started(command,
     ['--web-host', simOrigin, '--pace-scale', '0.01', ...extra, 'ui', '--no-browser'],
-    { XDG_STATE_HOME: stateHome, LOCALAPPDATA: stateHome }, 'netdisk-batch ui');
+    { XDG_STATE_HOME: stateHome, XDG_CONFIG_HOME: stateHome, LOCALAPPDATA: stateHome, APPDATA: stateHome }, 'netdisk-batch ui');
   const address = await line;
   return { address, child, stateHome, origin: new URL(address).origin };
 }

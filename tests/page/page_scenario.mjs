@@ -3,13 +3,15 @@
 // expired login mid-run; each checked against the simulator's own state. Screenshots at
 // 1366×768 and at 200 % zoom go to $SCREENSHOT_DIR.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { endAll, simLogin, simState, startBrowser, startPage, startSim } from './harness.mjs';
 
 const shots = process.env.SCREENSHOT_DIR || 'screenshots';
 mkdirSync(shots, { recursive: true });
 const homes = [];
 let failed = false;
+
+let current = null;  // the page of the step under way, for a screenshot when it fails
 
 async function step(name, work) {
   const began = Date.now();
@@ -19,6 +21,7 @@ async function step(name, work) {
   } catch (error) {
     failed = true;
     console.log(`FAIL ${name}: ${error.stack || error}`);
+    if (current) await current.screenshot({ path: `${shots}/failed.png` }).catch(() => {});
     throw error;
   }
 }
@@ -72,6 +75,7 @@ async function main() {
   const browser = await startBrowser();
   const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, acceptDownloads: true });
   const page = await context.newPage();
+  current = page;
   page.on('pageerror', (error) => { failed = true; console.log(`FAIL page error: ${error}`); });
 
   await step('the address is good once, and leads to the page without its token', async () => {
@@ -182,6 +186,21 @@ async function main() {
     await page.fill(id('规则prefix框'), '[x]');
     await page.click(id('添加规则按钮'));
     await waitUntil(page, () => document.getElementById('预览标签').textContent === '预览：规则（2 条）');
+    // Each rule in the program's own words.
+    await waitUntil(page, () => document.querySelector('[id="规则列表"] li')?.textContent.startsWith('正则：^file_\\d+  → No.${start=1,padding=3} '));
+    // Kept as a 方案, the chain comes back whole.
+    await page.fill(id('方案名称框'), '编号');
+    await page.click(id('保存方案按钮'));
+    await waitUntil(page, () => [...document.getElementById('方案框').options].some((o) => o.value === '编号'));
+    if (!process.env.NETDISK_CLI_COMMAND) {  // (wine keeps its own %APPDATA%)
+      const saved = JSON.parse(readFileSync(`${ui.stateHome}/netdisk-batch/presets.json`, 'utf8'));
+      assert.deepEqual(saved.presets.map((p) => [p.name, p.rules.length]), [['编号', 2]]);
+    }
+    await page.click(`${id('规则列表')} li:first-child button`);
+    await page.click(`${id('规则列表')} li:first-child button`);
+    await waitUntil(page, () => document.getElementById('预览标签').textContent === '预览：规则（0 条）');
+    await page.selectOption(id('方案框'), '编号');
+    await waitUntil(page, () => document.getElementById('预览标签').textContent === '预览：规则（2 条）');
     // The counter counts in the order shown: by name, descending.
     const header = `${id('超级列表框1')} .head span[data-sort=name]`;
     await page.click(header);
@@ -236,6 +255,7 @@ async function main() {
     homes.push(second.stateHome);
     const browser2 = await startBrowser();
     const page2 = await (await browser2.newContext({ viewport: { width: 1366, height: 768 } })).newPage();
+    current = page2;
     await page2.goto(second.address);
     await logIn(page2, shortSim);
     await search(page2, '文档');

@@ -3,7 +3,7 @@
 import { post } from './api.js';
 import { refresh, showRows, visibleWindow } from './list.js';
 import { say } from './status.js';
-import { rulesRequest } from './rules.js';
+import { rulesRequest, showExplained } from './rules.js';
 
 const $ = (id) => document.getElementById(id);
 const previewLabel = $('预览标签');
@@ -52,6 +52,7 @@ async function runPreview() {
   try {
     const answer = await post('/api/preview', { ...request(), ...visibleWindow() });
     previewLabel.textContent = answer.title;
+    if (answer.explained) showExplained(answer.explained);
     if (answer.rows) {
       // A rename: the rows in view at once; the whole plan's summary and checks follow.
       asked = answer.number;

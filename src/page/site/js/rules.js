@@ -1,8 +1,13 @@
 // The rules panel: a chain of rules applied in order, each to what the one before made; a
 // counter ${start=S,increment=I,padding=P} may stand in any text a rule puts into names. A
 // rename table (CSV of path, new name) comes first when loaded.
+import { get, post } from './api.js';
+import { say } from './status.js';
+
 const box = document.getElementById('规则框');
 const rules = [];
+let presets = [];
+let explained = [];  // each rule as the program says it (from the preview), in order
 let table = '';
 let onChange = () => {};
 
@@ -30,20 +35,90 @@ function input(labelText, value = '') {
   return [label, field];
 }
 
-function render() {
-  box.replaceChildren();
-  const list = document.createElement('ol');
-  list.id = '规则列表';
+// 方案: saved chains of rules with their filters (a rename table is not kept).
+function presetRow() {
+  const row = document.createElement('div');
+  row.className = 'row';
+  const choose = document.createElement('select');
+  choose.id = '方案框';
+  choose.title = '保存过的规则组合；选中即用';
+  choose.add(new Option('方案…', ''));
+  for (const preset of presets) choose.add(new Option(preset.name, preset.name));
+  choose.addEventListener('change', () => {
+    const preset = presets.find((p) => p.name === choose.value);
+    if (!preset) return;
+    rules.splice(0, rules.length, ...preset.rules);
+    document.getElementById('筛选类型框').value = preset.only;
+    document.getElementById('扩展名框').value = preset.extensions.join(',');
+    render();
+    document.getElementById('方案名称框').value = preset.name;
+    onChange();
+  });
+  const [label, name] = input('名称');
+  name.id = '方案名称框';
+  const save = document.createElement('button');
+  save.type = 'button';
+  save.id = '保存方案按钮';
+  save.textContent = '保存方案';
+  save.title = '把当前规则和筛选保存为方案（对照表不保存）';
+  save.addEventListener('click', async () => {
+    try {
+      await post('/api/presets/save', {
+        name: name.value.trim(), rules,
+        only: document.getElementById('筛选类型框').value,
+        extensions: document.getElementById('扩展名框').value,
+      });
+      say(`已保存方案“${name.value.trim()}”`);
+      await loadPresets();
+    } catch (error) { say(error.message); }
+  });
+  const remove = document.createElement('button');
+  remove.type = 'button';
+  remove.id = '删除方案按钮';
+  remove.textContent = '删除方案';
+  remove.addEventListener('click', async () => {
+    if (!choose.value) return;
+    try {
+      await post('/api/presets/delete', { name: choose.value });
+      say(`已删除方案“${choose.value}”`);
+      await loadPresets();
+    } catch (error) { say(error.message); }
+  });
+  row.append(choose, label, save, remove);
+  return row;
+}
+
+async function loadPresets() {
+  try {
+    presets = (await get('/api/presets')).presets;
+  } catch (error) {
+    say(error.message);
+  }
+  render();
+}
+
+// The chain, one rule a line, each with its 删除.
+function fillList(list) {
+  list.replaceChildren();
   rules.forEach((rule, i) => {
     const item = document.createElement('li');
-    item.append(document.createTextNode(describe(rule) + ' '));
+    // The table, when loaded, is the chain's first rule on the server's side.
+    const said = explained[i + (table ? 1 : 0)];
+    item.append(document.createTextNode((said || describe(rule)) + ' '));
     const remove = document.createElement('button');
     remove.type = 'button';
     remove.textContent = '删除';
-    remove.addEventListener('click', () => { rules.splice(i, 1); render(); onChange(); });
+    remove.addEventListener('click', () => { rules.splice(i, 1); explained = []; render(); onChange(); });
     item.append(remove);
     list.append(item);
   });
+}
+
+function render() {
+  box.replaceChildren(presetRow());
+  const list = document.createElement('ol');
+  list.id = '规则列表';
+  fillList(list);
   box.append(list);
 
   const form = document.createElement('fieldset');
@@ -98,7 +173,7 @@ function render() {
   add.type = 'button';
   add.id = '添加规则按钮';
   add.textContent = '添加';
-  add.addEventListener('click', () => { rules.push(read()); render(); onChange(); });
+  add.addEventListener('click', () => { rules.push(read()); explained = []; render(); onChange(); });
   form.append(legend, kind, fields, add);
   box.append(form);
 
@@ -136,8 +211,17 @@ function render() {
 
 export function rulesRequest() { return { rules: rules.slice(), table }; }
 
+// The preview said each rule in the program's words.
+export function showExplained(lines) {
+  if (lines.length !== rules.length + (table ? 1 : 0)) return;
+  explained = lines;
+  const list = document.getElementById('规则列表');
+  if (list) fillList(list);
+}
+
 export function wire(changed, runRules) {
   onChange = changed;
   box.addEventListener('run', runRules);
   render();
+  loadPresets();
 }
