@@ -42,13 +42,14 @@ int runUi(CliContext& cli) {
   if (!args->has("--no-browser") && !platform::openBrowser(address))
     cli.err << "netdisk-batch-cli: ui: no browser could be started; open the address yourself\n";
 
-  // Ctrl-C (or a hang-up, a termination) ends the server: the running command stops after its
-  // current request, as on the command line.
+  // Ctrl-C (or a hang-up, a termination), or 退出 on the page, ends the server: the running command
+  // stops after its current request, as on the command line (a second Ctrl-C gives that request up
+  // too).
   std::atomic<bool> served{false};
   std::thread watcher([&] {
-    while (!served && !cli.command.pacer.stopRequested())
+    while (!served && !cli.command.pacer.stopRequested() && !server.quitAsked())
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    server.stop();
+    server.finish([] { return ConsolePacer::abortAsked(); });
   });
   server.serve();
   served = true;

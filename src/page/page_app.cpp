@@ -87,6 +87,18 @@ PageApp::~PageApp() {
   if (m_planner.joinable()) m_planner.join();
 }
 
+void PageApp::finish(const std::function<bool()>& abortAsked) {
+  if (!m_busy) return;
+  stop();
+  for (bool aborted = false; m_busy;) {
+    if (!aborted && abortAsked && abortAsked()) {
+      stop();  // the second stop gives up the request under way
+      aborted = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 void PageApp::close() {
   {
     std::lock_guard lock(m_previewMutex);
@@ -174,6 +186,7 @@ nlohmann::json PageApp::state() const {
   };
   return {{"session", parsed(m_session)},
           {"busy", m_busy.load()},
+          {"question", parsed(m_prompts.waiting())},
           {"command", m_command},
           {"waitingLogin", m_login.waiting()},
           {"status", parsed(m_events.latest("status"))},

@@ -74,7 +74,11 @@ class PageApp {
   Reply replay(const std::string& action, const nlohmann::json& body);
   /// The run's rows as CSV (UTF-8 with a byte order mark); empty when there is no such run.
   std::string exportRun(const std::string& id) const;
-  /// Stops the running command and every wait: the program is closing.
+  /// Ends as Ctrl-C ends the command line: the running command stops after its current request
+  /// (a task sent is followed to its end, and recorded); once `abortAsked()` says so, that
+  /// request is given up too. Returns when no command runs.
+  void finish(const std::function<bool()>& abortAsked);
+  /// Stops the running command and every wait at once: the program is closing.
   void close();
 
  private:

@@ -56,13 +56,15 @@ Answer PagePrompts::ask(const Question& question) {
   const int id = ++m_lastId;
   m_asking = id;
   m_answer.reset();
-  m_events.post("question", dump({{"id", id},
-                                  {"message", utf8(question.message)},
-                                  {"caption", utf8(question.caption)},
-                                  {"defaultYes", question.defaultAnswer == Answer::Yes},
-                                  {"deletes", question.deletes}}));
+  m_question = dump({{"id", id},
+                     {"message", utf8(question.message)},
+                     {"caption", utf8(question.caption)},
+                     {"defaultYes", question.defaultAnswer == Answer::Yes},
+                     {"deletes", question.deletes}});
+  m_events.post("question", m_question);
   m_answered.wait(lock, [&] { return m_answer.has_value() || m_pacer.stopRequested(); });
   m_asking = 0;
+  m_question.clear();
   const bool yes = m_answer.value_or(false);
   m_events.post("answered", dump({{"id", id}}));
   return yes ? Answer::Yes : Answer::No;
@@ -80,6 +82,11 @@ bool PagePrompts::answer(int id, bool yes) {
   }
   m_answered.notify_all();
   return true;
+}
+
+std::string PagePrompts::waiting() const {
+  std::lock_guard lock(m_mutex);
+  return m_question;
 }
 
 void PagePrompts::wake() {

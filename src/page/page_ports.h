@@ -64,11 +64,15 @@ class PagePrompts : public Prompts {
   bool answer(int id, bool yes);
   /// Wakes a question waiting (a stop or the closing came).
   void wake();
+  /// The question waiting for an answer (as its event says it), or empty (a page that loads
+  /// while one waits shows it).
+  std::string waiting() const;
 
  private:
   PageEvents& m_events;
   const PagePacer& m_pacer;
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
+  std::string m_question;  // the question waiting, as JSON
   std::condition_variable m_answered;
   int m_asking = 0;  // the id of the question waiting; 0: none
   int m_lastId = 0;

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <thread>
 
 #include "page/page_assets.h"
@@ -37,8 +38,9 @@ struct PageServer::Impl {
   httplib::Server server;
   std::unique_ptr<PageGuard> guard;
   int port = 0;
+  std::atomic<bool> quit{false};
 
-  void route(PageServer& owner);
+  void route();
   bool guardRequest(const httplib::Request& req, httplib::Response& res);
   void post(const char* path, std::function<Reply(const nlohmann::json&)> handler);
 };
@@ -86,7 +88,7 @@ void PageServer::Impl::post(const char* path, std::function<Reply(const nlohmann
       });
 }
 
-void PageServer::Impl::route(PageServer& owner) {
+void PageServer::Impl::route() {
   server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     return guardRequest(req, res) ? httplib::Server::HandlerResponse::Unhandled
                                   : httplib::Server::HandlerResponse::Handled;
@@ -181,14 +183,8 @@ void PageServer::Impl::route(PageServer& owner) {
          [this, action = std::string(action)](const nlohmann::json& body) {
            return app.replay(action, body);
          });
-  post("/api/quit", [this, &owner](const nlohmann::json&) {
-    // Answered first; then the running command stops (after its current request) and the
-    // server ends.
-    std::thread([this, &owner] {
-      std::this_thread::sleep_for(100ms);
-      if (owner.m_onQuit) owner.m_onQuit();
-      owner.stop();
-    }).detach();
+  post("/api/quit", [this](const nlohmann::json&) {
+    quit = true;  // the server's owner ends it, once this is answered
     return Reply{};
   });
 }
@@ -215,7 +211,7 @@ bool PageServer::bind(int port, std::string& why) {
     why = "the operating system gave no random bytes for the page's token";
     return false;
   }
-  m_impl->route(*this);
+  m_impl->route();
   return true;
 }
 
@@ -224,6 +220,14 @@ std::string PageServer::startAddress() const {
 }
 
 void PageServer::serve() { m_impl->server.listen_after_bind(); }
+
+bool PageServer::quitAsked() const { return m_impl && m_impl->quit; }
+
+void PageServer::finish(const std::function<bool()>& abortAsked) {
+  if (!m_impl) return;
+  m_impl->app.finish(abortAsked);
+  stop();
+}
 
 void PageServer::stop() {
   if (!m_impl) return;

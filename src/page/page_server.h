@@ -20,17 +20,19 @@ class PageServer {
   bool bind(int port, std::string& why);
   /// The address to open (http://127.0.0.1:PORT/?token=T); valid once bound.
   std::string startAddress() const;
-  /// Serves until stop() (from another thread, or 退出 on the page).
+  /// Serves until stop() or finish() (from another thread).
   void serve();
-  /// Ends serve(): the running command is stopped first.
+  /// Lets the running command stop as on Ctrl-C (after its current request; given up as well
+  /// once `abortAsked()` says so), then ends serve().
+  void finish(const std::function<bool()>& abortAsked = {});
+  /// Ends serve() at once: the running command is stopped first.
   void stop();
-  /// Called once the page asked to quit.
-  void setOnQuit(std::function<void()> onQuit) { m_onQuit = std::move(onQuit); }
+  /// True once the page asked to quit (退出): whoever serves then calls finish().
+  bool quitAsked() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> m_impl;
-  std::function<void()> m_onQuit;
 };
 
 }  // namespace netdisk::page

@@ -81,6 +81,8 @@ function applyState(state) {
   login.showSession(state.session);
   setBusy(state.busy, state.command);
   if (state.status) say(state.status.text);
+  // A question that waits (the page was loaded again while a command asked) is asked again.
+  if (state.question) ask(state.question);
   list.refresh();
 }
 
