@@ -220,6 +220,39 @@ async function main() {
     assert.equal(before.get(last.fs_id), 'file_000001 总结.txt');
   });
 
+  await step('the list\'s filter and ticks, a table that is no table, and an export', async () => {
+    await search(page, '总结');
+    await page.click(`${id('功能页')} [data-page=replace]`);
+    await page.fill(id('替换编辑框'), '小结');
+    await page.fill(id('筛选框'), 'no.00');
+    await waitUntil(page, () => document.querySelectorAll('[id="超级列表框1"] .line').length === 9);
+    // 全不选 unticks the rows shown only; the preview leaves them out.
+    await page.click(id('全不选按钮'));
+    await waitUntil(page, () => document.getElementById('计划摘要标签').textContent.includes('将重命名 51 个'));
+    await page.fill(id('筛选框'), '');
+    await waitUntil(page, () => document.querySelectorAll('[id="超级列表框1"] .line').length > 9);
+    await page.click(id('全选按钮'));
+    await waitUntil(page, () => document.getElementById('计划摘要标签').textContent.includes('将重命名 60 个'));
+
+    await page.click(`${id('功能页')} [data-page=rules]`);
+    await page.setInputFiles(id('规则载入对照表按钮'),
+      { name: 'names.csv', mimeType: 'text/csv', buffer: Buffer.from('/a.txt,b.txt,c\n') });
+    await waitUntil(page, () => document.getElementById('标签提示').textContent.startsWith('对照表无法使用'));
+    assert.equal(names(await simState(sim)).filter((name) => name.includes('小结')).length, 0);
+    await page.click(`${id('规则框')} button:text("不用对照表")`);
+
+    await openHistory(page);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.click(`${id('操作记录列表')} tbody tr:first-child button[data-action=export]`),
+    ]);
+    const csv = readFileSync(await download.path(), 'utf8');
+    assert.ok(csv.startsWith('\ufeff'), 'UTF-8 with a byte order mark');
+    assert.match(csv.split('\n')[0], /文件名/);
+    assert.equal(csv.trim().split('\n').length, 61);
+    await page.click(id('关闭操作记录'));
+  });
+
   await step('200 % zoom keeps every control in reach', async () => {
     const zoomed = await browser.newContext({ viewport: { width: 683, height: 384 }, deviceScaleFactor: 2 });
     const second = await zoomed.newPage();
