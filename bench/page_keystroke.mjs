@@ -46,7 +46,7 @@ try {
       const edit = document.getElementById('替换编辑框');
       const observer = new MutationObserver(() => {
         const line = body.querySelector('.line');
-        if (line && line.children[4].textContent.includes(edit.value)) {
+        if (line && line.children[2].textContent.includes(edit.value)) {
           observer.disconnect();
           performance.measure('key-to-rows', 'key');
           resolve(performance.now() - started);

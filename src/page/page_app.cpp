@@ -372,11 +372,15 @@ Reply PageApp::answer(const nlohmann::json& body) {
 Reply PageApp::select(const nlohmann::json& body) {
   if (m_busy) return busyReply();
   if (!body.is_object()) return refused(400, "input", "请求不是 JSON 对象");
-  const bool selected = body.value("selected", true);
   if (body.value("shown", false)) {
-    m_view.selectShown(selected);
+    const auto how = body.find("selected");
+    m_view.selectShown(
+        how != body.end() && how->is_string() && *how == "invert"     ? PageView::Tick::Invert
+        : how != body.end() && how->is_boolean() && !how->get<bool>() ? PageView::Tick::None
+                                                                      : PageView::Tick::All);
     return {};
   }
+  const bool selected = body.value("selected", true);
   std::vector<std::size_t> rows;
   const auto given = body.find("rows");
   if (given == body.end() || !given->is_array()) return refused(400, "input", "没有给出行");

@@ -87,11 +87,12 @@ bool PageView::select(const std::vector<std::size_t>& rows, bool selected) {
   return any;
 }
 
-void PageView::selectShown(bool selected) {
+void PageView::selectShown(Tick tick) {
   std::lock_guard lock(m_mutex);
   if (m_batch) return;
   Listing& search = searchToChange();
-  for (const std::size_t row : m_order) search.select(row, selected);
+  for (const std::size_t row : m_order)
+    search.select(row, tick == Tick::Invert ? !search.row(row).selected : tick == Tick::All);
 }
 
 void PageView::showBatch(std::shared_ptr<const Batch> batch) {

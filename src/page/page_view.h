@@ -39,8 +39,9 @@ class PageView {
   void copySelectionTo(Listing& listing) const;
   /// Ticks or unticks rows (listing indexes); false when none of them exists.
   bool select(const std::vector<std::size_t>& rows, bool selected);
-  /// Ticks or unticks every row shown (the filter's rows).
-  void selectShown(bool selected);
+  enum class Tick { All, None, Invert };
+  /// Ticks, unticks or turns every row shown (the filter's rows).
+  void selectShown(Tick tick);
 
   /// A batch begins: its rows and outcomes are shown until the next preview or search.
   void showBatch(std::shared_ptr<const Batch> batch);

@@ -206,7 +206,7 @@ async function main() {
     await page.click(header);
     await page.click(header);
     await waitUntil(page, () => document.querySelector('[id="超级列表框1"] .line')?.children[1].textContent === 'file_000060 总结.txt'
-      && document.querySelector('[id="超级列表框1"] .line').children[4].textContent === '[x]No.001 总结.txt');
+      && document.querySelector('[id="超级列表框1"] .line').children[2].textContent === '[x]No.001 总结.txt');
     const before = new Map((await simState(sim)).files.map((file) => [file.fs_id, file.name]));
     await page.click(id('规则改名按钮'));
     await confirm(page);
@@ -231,6 +231,9 @@ async function main() {
     await waitUntil(page, () => document.getElementById('计划摘要标签').textContent.includes('将重命名 51 个'));
     await page.fill(id('筛选框'), '');
     await waitUntil(page, () => document.querySelectorAll('[id="超级列表框1"] .line').length > 9);
+    // 反选 turns every row shown: the nine unticked come back, the rest go.
+    await page.click(id('反选按钮'));
+    await waitUntil(page, () => document.getElementById('计划摘要标签').textContent.includes('将重命名 9 个'));
     await page.click(id('全选按钮'));
     await waitUntil(page, () => document.getElementById('计划摘要标签').textContent.includes('将重命名 60 个'));
 

@@ -57,8 +57,8 @@ function lineOf(row, position) {
   box.append(tick);
   const reasonClass = row.check !== 'ok' && (row.state === 'waiting' || row.state === 'skipped')
     ? (row.mend ? 'mend' : 'skip') : '';
-  line.append(box, cell(row.name), cell(`\u200E${row.path}\u200E`, 'path'), cell(row.status, `st-${row.state}`),
-    newNameCell(row), cell(row.reason, reasonClass));
+  line.append(box, cell(row.name), newNameCell(row), cell(`\u200E${row.path}\u200E`, 'path'),
+    cell(row.status, `st-${row.state}`), cell(row.reason, reasonClass));
   return line;
 }
 
@@ -142,6 +142,7 @@ export function setBusy(value) {
   for (const tick of body.querySelectorAll('input[type=checkbox]')) tick.disabled = batch || busy;
 }
 
+// Ticks or unticks `rows`; with `shownRows` every row shown, `selected` 'invert' turning each.
 export async function select(rows, selected, shownRows = false) {
   try {
     await post('/api/select', shownRows ? { shown: true, selected } : { rows, selected });

@@ -15,7 +15,8 @@ let running = '';
 
 const inputs = ['查找编辑框', '编辑框1', '查找按钮2', '替换编辑框', '替换按钮3', '编辑框前缀', '编辑框后缀',
   '按钮添加前后缀', '组合框前后插入', '编辑框前后插入', '编辑框排除', '按钮前后插入', '包括文件夹复选框', '按钮删除',
-  '筛选类型框', '扩展名框', '每个任务文件数框', '稳妥复选框', '操作记录按钮', '退出登录按钮', '全选按钮', '全不选按钮'];
+  '筛选类型框', '扩展名框', '每个任务文件数框', '稳妥复选框', '操作记录按钮', '退出登录按钮', '全选按钮', '全不选按钮',
+  '反选按钮'];
 
 function setBusy(value, command = '') {
   busy = value;
@@ -104,6 +105,7 @@ async function start() {
   document.addEventListener('keydown', (event) => { if (event.key === 'Escape' && busy) stop(); });
   $('全选按钮').addEventListener('click', () => list.select([], true, true));
   $('全不选按钮').addEventListener('click', () => list.select([], false, true));
+  $('反选按钮').addEventListener('click', () => list.select([], 'invert', true));
   list.element.addEventListener('selection', functions.schedulePreview);
   $('退出按钮').addEventListener('click', async () => {
     try { await post('/api/quit'); } catch { /* it is ending */ }
