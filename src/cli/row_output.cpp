@@ -33,6 +33,16 @@ std::string tabField(const Text& gbk) {
 
 std::string jsonText(const Text& gbk) { return jsonString(codepage::gbkToUtf8(gbk)); }
 
+// What the service told of the row: its size, its time (seconds since the epoch) and md5, null
+// where it told nothing.
+std::string metaJson(const FileMeta& meta) {
+  const auto number = [](std::int64_t value) {
+    return value == FileMeta::kUnknown ? std::string("null") : std::to_string(value);
+  };
+  return ",\"size\":" + number(meta.size) + ",\"mtime\":" + number(meta.mtime) +
+         ",\"md5\":" + (meta.md5.empty() ? std::string("null") : jsonString(meta.md5));
+}
+
 // A row as one JSON line; `after` is where its file is once the batch is done (null: gone, or
 // not known), absent for a search row.
 std::string jsonLine(std::size_t index, const ListedFile& row, const Text* newName,
@@ -41,7 +51,7 @@ std::string jsonLine(std::size_t index, const ListedFile& row, const Text* newNa
   const RowOutcome& outcome = facts.outcome;
   std::string line =
       "{\"row\":" + std::to_string(index) + ",\"name\":" + jsonText(row.name) +
-      ",\"path\":" + jsonText(row.path) +
+      ",\"path\":" + jsonText(row.path) + metaJson(row.meta) +
       ",\"newName\":" + (newName ? jsonText(*newName) : "null") + ",\"check\":\"" +
       std::string(wordOf(facts.check)) + "\",\"status\":\"" + std::string(wordOf(outcome.status)) +
       "\",\"errno\":" + (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : "null") +

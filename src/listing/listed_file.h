@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "text/text.h"
+#include "web/file_meta.h"
 
 namespace netdisk {
 
@@ -27,6 +28,8 @@ struct ListedFile {
   /// The path as the service sent it (UTF-8) when GBK could not hold it whole; empty otherwise.
   /// Shown and recorded, never sent.
   std::string sentPath;
+  /// Sizes, times and md5 as the service gave them.
+  FileMeta meta;
 };
 
 /// The problem of a name and path as listed, leaving out SharedId (that needs the listing).

@@ -24,6 +24,7 @@ ListedFile rowOf(ListedEntry&& entry) {
   row.fsId = entry.fsId;
   row.isDir = entry.isDir;
   row.sentPath = std::move(entry.sentPath);
+  row.meta = std::move(entry.meta);
   return row;
 }
 

@@ -61,12 +61,30 @@ TaskStatus statusOf(std::string_view word) {
 void readListItem(dom::object item, ServiceAnswer& answer) {
   std::optional<std::string_view> name, path, from, to;
   std::optional<std::int64_t> fsId, isDir, errorCode;
+  FileMeta meta;
+  // A time or size the answer gives as a whole number (a negative one is none).
+  const auto known = [](dom::element value, std::int64_t& into) {
+    if (const auto number = integerOf(value); number && *number >= 0) into = *number;
+  };
   for (const dom::key_value_pair member : item) {
     const std::string_view key = member.key;
     std::string_view text;
     if (key == "server_filename" || key == "path" || key == "from" || key == "to") {
       if (member.value.get_string().get(text) != simdjson::SUCCESS) continue;
       (key == "server_filename" ? name : key == "path" ? path : key == "from" ? from : to) = text;
+    } else if (key == "size") {
+      known(member.value, meta.size);
+    } else if (key == "server_mtime") {
+      known(member.value, meta.mtime);
+    } else if (key == "server_ctime") {
+      known(member.value, meta.ctime);
+    } else if (key == "local_mtime") {
+      known(member.value, meta.localMtime);
+    } else if (key == "local_ctime") {
+      known(member.value, meta.localCtime);
+    } else if (key == "md5") {
+      if (member.value.get_string().get(text) == simdjson::SUCCESS && text.size() <= 64)
+        meta.md5 = std::string(text);
     } else if (key == "fs_id") {
       fsId = integerOf(member.value);
     } else if (key == "isdir") {
@@ -82,6 +100,7 @@ void readListItem(dom::object item, ServiceAnswer& answer) {
     if (!entry.exact) entry.sentPath = std::string(*path);
     entry.fsId = static_cast<std::uint64_t>(fsId.value_or(0));
     entry.isDir = isDir.value_or(0) != 0;
+    entry.meta = std::move(meta);
     answer.files.push_back(std::move(entry));
   } else if (from) {
     bool exact = true;

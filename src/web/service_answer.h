@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/text.h"
+#include "web/file_meta.h"
 
 namespace netdisk {
 
@@ -25,6 +26,7 @@ struct ListedEntry {
   bool exact = true;
   /// When not exact: the path as the service sent it (UTF-8), to show and record it whole.
   std::string sentPath;
+  FileMeta meta;
 };
 
 /// An item of a task that the service could not carry out (full paths, GBK).

@@ -96,6 +96,10 @@ TEST(SearchCliTest, JsonRowsCarryEveryFieldEscaped) {
     EXPECT_EQ(row["status"], "waiting");
     EXPECT_TRUE(row["errno"].is_null());
     EXPECT_TRUE(row["reason"].is_null());
+    // What the service tells of each file: its size, its time and its md5.
+    EXPECT_GE(row["size"].get<long long>(), 0);
+    EXPECT_GT(row["mtime"].get<long long>(), 1000000000);
+    EXPECT_EQ(row["md5"].get<std::string>().size(), 32u);
     names.insert(row["name"].get<std::string>());
   }
   EXPECT_EQ(names, (std::set<std::string>{"x\"y\\z\tk9.txt", "k9 旅.txt"}));

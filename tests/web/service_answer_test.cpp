@@ -91,3 +91,36 @@ TEST(ServiceAnswer, SearchEntriesKeepIdFolderFlagAndExactness) {
 
 }  // namespace
 }  // namespace netdisk
+
+namespace netdisk {
+namespace {
+
+// What the service tells of a file besides its name, where it tells it.
+TEST(ServiceAnswer, ListedFilesCarryTheirSizeTimesAndMd5) {
+  const ServiceAnswer answer = readServiceAnswer(
+      R"({"errno":0,"list":[)"
+      R"({"server_filename":"a.mkv","path":"\/v\/a.mkv","fs_id":1,"isdir":0,"size":1048576,)"
+      R"("server_mtime":1700000000,"server_ctime":1690000000,"local_mtime":1600000000,)"
+      R"("local_ctime":1500000000,"md5":"0123456789abcdef0123456789abcdef"},)"
+      R"({"server_filename":"v","path":"\/v","fs_id":2,"isdir":1,"size":0,"server_mtime":5},)"
+      R"({"server_filename":"b","path":"\/b","fs_id":3,"size":"12","server_mtime":-1,)"
+      R"("md5":7}]})");
+  ASSERT_EQ(answer.files.size(), 3u);
+  const FileMeta& file = answer.files[0].meta;
+  EXPECT_EQ(file.size, 1048576);
+  EXPECT_EQ(file.mtime, 1700000000);
+  EXPECT_EQ(file.ctime, 1690000000);
+  EXPECT_EQ(file.localMtime, 1600000000);
+  EXPECT_EQ(file.localCtime, 1500000000);
+  EXPECT_EQ(file.md5, "0123456789abcdef0123456789abcdef");
+  // A folder has no md5; what is not given, or given as no whole number, is not known.
+  EXPECT_EQ(answer.files[1].meta.size, 0);
+  EXPECT_EQ(answer.files[1].meta.mtime, 5);
+  EXPECT_EQ(answer.files[1].meta.ctime, FileMeta::kUnknown);
+  EXPECT_TRUE(answer.files[1].meta.md5.empty());
+  EXPECT_EQ(answer.files[2].meta.mtime, FileMeta::kUnknown);
+  EXPECT_TRUE(answer.files[2].meta.md5.empty());
+}
+
+}  // namespace
+}  // namespace netdisk
