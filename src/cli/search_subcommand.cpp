@@ -11,8 +11,15 @@ std::optional<int> pagesOption(CliContext& cli, std::string_view command, const 
 }
 
 int listKeyword(CliContext& cli, const Text& keyword, int pages, bool printRows) {
+  SearchRequest request;
+  request.keyword = keyword;
+  request.pages = pages;
+  return listRows(cli, request, printRows);
+}
+
+int listRows(CliContext& cli, const SearchRequest& request, bool printRows) {
   cli.progress.setPrintListed(printRows);
-  const SearchResult result = searchCommand(cli.command, {keyword, pages});
+  const SearchResult result = searchCommand(cli.command, request);
   const std::size_t rows = cli.command.state.listing.size();
   cli.err << "netdisk-batch-cli: " << rows << " file(s) found ("
           << CliContext::terminal(searchEndText(result, rows)) << ")\n";
@@ -32,7 +39,12 @@ int listKeyword(CliContext& cli, const Text& keyword, int pages, bool printRows)
       cli.err << "netdisk-batch-cli: the search was stopped: the list may be incomplete\n";
       return kExitFailed;
     case SearchEnd::PageFailed:
-      cli.err << "netdisk-batch-cli: a search page kept failing: the list is incomplete\n";
+      cli.err << "netdisk-batch-cli: a " << (request.folder.empty() ? "search" : "folder")
+              << " page kept failing: the list is incomplete\n";
+      return kExitFailed;
+    case SearchEnd::NoFolder:
+      cli.err << "netdisk-batch-cli: the folder '" << CliContext::terminal(request.folder)
+              << "' does not exist\n";
       return kExitFailed;
     case SearchEnd::NotLoggedIn:
     case SearchEnd::NoKeyword:
@@ -50,6 +62,23 @@ int runSearch(CliContext& cli) {
   if (args->word->empty()) return usageError(cli, "search", "the keyword is empty");
   if (const int code = cli.openSession(); code != kExitOk) return code;
   return listKeyword(cli, *args->word, *pages, /*printRows=*/true);
+}
+
+int runList(CliContext& cli) {
+  const auto args = parseCommandArgs(cli, "list", {{"--depth"}, {"--json"}, true, "folder"});
+  if (!args) return kExitUsage;
+  cli.output.setFormat(args->has("--json") ? RowFormat::Json : RowFormat::Tabs);
+  SearchRequest request;
+  request.folder = *args->word;
+  if (request.folder.empty() || request.folder.front() != '/')
+    return usageError(cli, "list", "the folder must be an absolute path (it begins with /)");
+  if (args->values.count("--depth")) {
+    const auto depth = wholeNumber(cli, "list", "--depth", args->value("--depth"), 0, 1000);
+    if (!depth) return kExitUsage;
+    request.depth = *depth;
+  }
+  if (const int code = cli.openSession(); code != kExitOk) return code;
+  return listRows(cli, request, /*printRows=*/true);
 }
 
 }  // namespace netdisk::cli

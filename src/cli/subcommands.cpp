@@ -19,6 +19,11 @@ const std::vector<Subcommand>& subcommandTable() {
        "lists the files whose names hold KEYWORD: N pages of 100 files (0, the default: every "
        "page until the service has no more); one row per file",
        &runSearch},
+      {"list", "PATH [--depth N] [--json]",
+       "lists the folder PATH's tree, one row per file and folder (PATH itself is not a row), "
+       "breadth-first in pages of 1 000 at the service's pace: N levels (0, the default: the "
+       "whole tree; 1: the folder's own entries); a folder that does not exist is an error",
+       &runList},
       {"replace", "KEYWORD --with R [BATCH OPTIONS]",
        "lists the files of KEYWORD, then replaces KEYWORD (ASCII case ignored) by R in each "
        "name (--with \"\" removes it)",

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "listing/row_texts.h"
+#include "search/page_calls.h"
 #include "session/login_command.h"
 #include "session/service_call.h"
 #include "text/codepage.h"
@@ -12,34 +13,12 @@ namespace netdisk {
 namespace {
 
 constexpr int kRestartPauseMs = 1000;
-constexpr int kPagePauseMs = 5000;
-constexpr int kPageTries = 4;
 
-Text gbk(const std::string& utf8) { return codepage::utf8ToGbk(utf8); }
-
-ListedFile rowOf(ListedEntry&& entry) {
-  ListedFile row;
-  row.name = std::move(entry.name);
-  row.path = std::move(entry.path);
-  row.fsId = entry.fsId;
-  row.isDir = entry.isDir;
-  row.sentPath = std::move(entry.sentPath);
-  row.meta = std::move(entry.meta);
-  return row;
-}
-
-SearchEnd endOf(CallEnd end) {
-  switch (end) {
-    case CallEnd::LoginExpired:
-      return SearchEnd::LoginExpired;
-    case CallEnd::Verification:
-      return SearchEnd::Verification;
-    case CallEnd::Stopped:
-      return SearchEnd::Stopped;
-    default:
-      return SearchEnd::PageFailed;
-  }
-}
+using pages::endOf;
+using pages::gbk;
+using pages::kPagePauseMs;
+using pages::kPageTries;
+using pages::rowOf;
 
 }  // namespace
 
@@ -49,8 +28,8 @@ SearchResult searchPages(CommandContext& ctx, const SearchRequest& request) {
   AppState& state = ctx.state;
   SearchResult result;
   // The search goes on once the login has succeeded.
-  if (!ensureSession(ctx)) return {SearchEnd::NotLoggedIn};
-  if (request.keyword.empty()) return {SearchEnd::NoKeyword};
+  if (!ensureSession(ctx)) return pages::ended(SearchEnd::NotLoggedIn);
+  if (request.keyword.empty()) return pages::ended(SearchEnd::NoKeyword);
   // A search over listed rows clears them and begins after a second, as a new run.
   const bool restart = !state.listing.empty();
   state.listing = Listing(request.keyword);
@@ -58,7 +37,8 @@ SearchResult searchPages(CommandContext& ctx, const SearchRequest& request) {
   // At the careful pace a new search waits a second, and pages are 5 s apart; at the
   // service's, the allowance of requests spaces them.
   const bool careful = state.paceMode == PaceMode::Careful;
-  if (restart && careful && !ctx.pacer.pause(kRestartPauseMs)) return {SearchEnd::Stopped};
+  if (restart && careful && !ctx.pacer.pause(kRestartPauseMs))
+    return pages::ended(SearchEnd::Stopped);
 
   const Text encodedKey = encodeSearchKey(request.keyword);
   const Text searching = gbk("搜索中……");
@@ -131,6 +111,8 @@ Text endText(const SearchResult& result, std::size_t rows) {
     case SearchEnd::Stopped:
       return gbk("查找已停止！" + found);
     case SearchEnd::PageFailed:
+      if (!result.failedFolder.empty())
+        return gbk("文件夹“") + result.failedFolder + gbk("”有一页未能取得，已列出的结果保留");
       return gbk("第 " + std::to_string(result.pagesFetched + 1) + " 页未能取得" +
                  (result.errorNumber != 0
                       ? "（" + codepage::gbkToUtf8(errnoReason(result.errorNumber)) + "）"
@@ -144,6 +126,8 @@ Text endText(const SearchResult& result, std::size_t rows) {
       return gbk("未登录");
     case SearchEnd::NoKeyword:
       return gbk("请填写查找内容");
+    case SearchEnd::NoFolder:
+      return gbk("文件夹“") + result.failedFolder + gbk("”不存在");
   }
   return {};
 }
@@ -153,7 +137,8 @@ Text endText(const SearchResult& result, std::size_t rows) {
 }  // namespace
 
 SearchResult searchCommand(CommandContext& ctx, const SearchRequest& request) {
-  const SearchResult result = searchPages(ctx, request);
+  const SearchResult result =
+      request.folder.empty() ? searchPages(ctx, request) : walkFolder(ctx, request);
   // A listing the search did not finish says so to whatever acts on it.
   switch (result.end) {
     case SearchEnd::PagesLeft:
@@ -174,6 +159,9 @@ Text searchEndText(const SearchResult& result, std::size_t rows) {
   Text text = endText(result, rows);
   if (result.malformed > 0)
     text += gbk("（" + groupedNumber(result.malformed) + " 个条目无法读取，已略过）");
+  if (result.foldersGone > 0)
+    text += gbk("（" + groupedNumber(result.foldersGone) +
+                " 个文件夹在列出时已不存在，其中的文件未列出）");
   return text;
 }
 
