@@ -31,6 +31,14 @@ std::string joined(const std::vector<std::string>& parts, const std::string& bet
   return text;
 }
 
+// A time as local "YYYY-MM-DD HH:MM".
+std::string localDateText(std::int64_t seconds) {
+  const std::tm local = platform::localTime(static_cast<std::time_t>(seconds));
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
 std::string describeIn(const RecordedRun& run, const std::vector<RecordedRun>& runs, int depth) {
   const RunHeader& h = run.header;
   if (!h.source.empty()) {  // an undo or a retry names the run it acted on
@@ -93,6 +101,10 @@ std::string explainFilter(const Filter& filter) {
     for (const Text& e : filter.extensions) extensions.push_back(utf8(e));
     parts.push_back("扩展名 " + joined(extensions, "、"));
   }
+  if (filter.newer >= 0) parts.push_back("修改于 " + localDateText(filter.newer) + " 及以后");
+  if (filter.older >= 0) parts.push_back("修改于 " + localDateText(filter.older) + " 以前");
+  if (filter.minSize >= 0) parts.push_back("至少 " + std::to_string(filter.minSize) + " 字节");
+  if (filter.maxSize >= 0) parts.push_back("至多 " + std::to_string(filter.maxSize) + " 字节");
   return joined(parts, "，");
 }
 

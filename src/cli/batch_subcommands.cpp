@@ -16,7 +16,8 @@ namespace {
 
 // The options every batch subcommand takes, and those of its own.
 ArgsShape batchShape(std::set<std::string> values, std::set<std::string> flags) {
-  values.insert({"--pages", "--paths-from", "--per-task", "--only", "--ext"});
+  values.insert({"--pages", "--paths-from", "--per-task", "--only", "--ext", "--in", "--newer",
+                 "--older", "--min-size", "--max-size"});
   flags.insert({"--json", "--dry-run"});
   return {std::move(values), std::move(flags)};
 }
@@ -74,7 +75,11 @@ int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) 
   // Everything the command line says is checked before the service is asked anything.
   const auto pages = pagesOption(cli, command, args);
   if (!pages) return kExitUsage;
-  if (args.word->empty()) return usageError(cli, command, "the keyword is empty");
+  // In a folder's tree the keyword narrows the names; "" keeps every row.
+  const bool inFolder = args.values.count("--in") > 0;
+  if (inFolder && args.value("--in").rfind('/', 0) != 0)
+    return usageError(cli, command, "--in: the folder must be an absolute path (it begins with /)");
+  if (args.word->empty() && !inFolder) return usageError(cli, command, "the keyword is empty");
   std::optional<std::unordered_set<Text>> paths;
   if (args.values.count("--paths-from")) {
     paths = pathsFromFile(cli, command, CliContext::terminal(args.value("--paths-from")));
@@ -86,7 +91,11 @@ int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) 
     return kExitRecord;
   }
   if (const int code = cli.openSession(); code != kExitOk) return code;
-  if (const int code = listKeyword(cli, *args.word, *pages, /*printRows=*/false); code != kExitOk) {
+  SearchRequest listing;
+  listing.keyword = *args.word;
+  listing.pages = *pages;
+  if (inFolder) listing.folder = args.value("--in");
+  if (const int code = listRows(cli, listing, /*printRows=*/false); code != kExitOk) {
     cli.err << "netdisk-batch-cli: the batch was not started; no file was changed\n";
     return code;
   }

@@ -70,6 +70,26 @@ std::optional<Filter> filterOption(CliContext& cli, std::string_view command,
       return std::nullopt;
     }
   }
+  // Dates and sizes: a malformed one is a usage error naming it.
+  const auto bound = [&](const char* option, auto read, const char* shape, std::int64_t& into) {
+    if (!args.values.count(option)) return true;
+    const Text given = args.value(option);
+    const std::optional<std::int64_t> value = read(given);
+    if (!value) {
+      usageError(cli, command,
+                 std::string(option) + ": '" + CliContext::terminal(given) + "' is not " + shape);
+      return false;
+    }
+    into = *value;
+    return true;
+  };
+  const char* date = "a date (YYYY-MM-DD or YYYY-MM-DDTHH:MM, local time)";
+  const char* size = "a size (bytes, or a whole number with K, M or G)";
+  if (!bound("--newer", readLocalDate, date, filter.newer) ||
+      !bound("--older", readLocalDate, date, filter.older) ||
+      !bound("--min-size", readSize, size, filter.minSize) ||
+      !bound("--max-size", readSize, size, filter.maxSize))
+    return std::nullopt;
   return filter;
 }
 

@@ -273,6 +273,12 @@ void carryInsideFolders(const Listing& listing, Plan& plan) {
 bool passesFilter(const ListedFile& row, const Filter& filter) {
   if (filter.only == Filter::Kinds::Files && row.isDir) return false;
   if (filter.only == Filter::Kinds::Folders && !row.isDir) return false;
+  const std::int64_t mtime = row.meta.mtime;
+  if (filter.newer >= 0 && (mtime == FileMeta::kUnknown || mtime < filter.newer)) return false;
+  if (filter.older >= 0 && (mtime == FileMeta::kUnknown || mtime >= filter.older)) return false;
+  const bool sized = !row.isDir && row.meta.size != FileMeta::kUnknown;
+  if (filter.minSize >= 0 && (!sized || row.meta.size < filter.minSize)) return false;
+  if (filter.maxSize >= 0 && (!sized || row.meta.size > filter.maxSize)) return false;
   if (filter.extensions.empty()) return true;
   if (row.isDir) return false;  // a folder has no extension
   const size_t dot = row.name.rfind('.');

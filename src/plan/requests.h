@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,9 +57,26 @@ struct Filter {
   Kinds only = Kinds::All;
   /// Extensions (without the dot, any case; empty: every row). A folder has none.
   std::vector<Text> extensions;
+  /// The service's modification time (seconds since the epoch): at or after `newer`, before
+  /// `older`; -1: no bound. A row whose time is not known is left out by a bound.
+  std::int64_t newer = -1;
+  std::int64_t older = -1;
+  /// The size in bytes, both bounds included; -1: no bound. A folder has no size.
+  std::int64_t minSize = -1;
+  std::int64_t maxSize = -1;
 
-  bool active() const { return only != Kinds::All || !extensions.empty(); }
+  bool active() const {
+    return only != Kinds::All || !extensions.empty() || newer >= 0 || older >= 0 || minSize >= 0 ||
+           maxSize >= 0;
+  }
 };
+
+/// A date as users write it, "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM" (local time), in seconds since
+/// the epoch; none when it is no such date.
+std::optional<std::int64_t> readLocalDate(std::string_view text);
+/// A size as users write it: bytes, or a whole number with K, M or G (1 024-based, any case);
+/// none when it is no such size.
+std::optional<std::int64_t> readSize(std::string_view text);
 
 /// The extensions a user wrote (GBK): separated by commas (ASCII or wide), semicolons or white
 /// space, each without its leading dots; empty entries dropped. Every front end reads them so.

@@ -1,6 +1,8 @@
 // A folder's tree as the rows: netdisk-batch-cli list, in process, against netdisk-sim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,6 +75,63 @@ TEST(FolderWalkTest, AFolderThatDoesNotExistIsAnErrorNamingIt) {
   EXPECT_NE(listed.err.find("'/nowhere' does not exist"), std::string::npos) << listed.err;
   // A path that is not absolute is a usage error, and nothing is sent.
   EXPECT_EQ(listOf(sim, cookieFileFor(sim), {"t"}).code, 2);
+}
+
+// A batch over a folder's tree: its rows are the tree's (the keyword narrows the names), and the
+// size and date bounds leave rows out as filtered.
+TEST(FolderWalkTest, ABatchInAFolderActsOnItsTreeWithinTheBounds) {
+  std::vector<std::string> files = {"/t/sub/", "/u/a8.txt"};
+  for (int i = 1; i <= 7; ++i)
+    files.push_back((i == 7 ? "/t/sub/a" : "/t/a") + std::to_string(i) + ".txt");
+  files.push_back("/t/b9.txt");
+  const SimProcess sim = SimProcess::withFiles(files, {"--quiet"});
+  const std::string cookies = cookieFileFor(sim);
+  // The tree's files and their sizes, as listed.
+  std::ostringstream listed, ignored;
+  ASSERT_EQ(cli::runCli({"netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies,
+                         "--pace-scale", "0", "list", "/t", "--json"},
+                        listed, ignored),
+            0);
+  std::map<std::string, long long> sizes;
+  std::istringstream lines(listed.str());
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    if (row["name"].get<std::string>().rfind("a", 0) == 0)
+      sizes[row["path"].get<std::string>()] = row["size"].get<long long>();
+  }
+  ASSERT_EQ(sizes.size(), 7u);
+  std::vector<long long> ordered;
+  for (const auto& [path, size] : sizes) ordered.push_back(size);
+  std::sort(ordered.begin(), ordered.end());
+  const long long bound = ordered[3];
+
+  std::ostringstream out, err;
+  ASSERT_EQ(cli::runCli({"netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies,
+                         "--pace-scale", "0", "affix", "A", "--in", "/t", "--prefix", "X_",
+                         "--min-size", std::to_string(bound), "--dry-run", "--json"},
+                        out, err),
+            0)
+      << err.str();
+  std::map<std::string, std::string> checks;
+  std::istringstream planned(out.str());
+  for (std::string line; std::getline(planned, line);) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    checks[row["path"].get<std::string>()] = row["check"].get<std::string>();
+  }
+  // a1..a7 of /t's tree (the keyword's case ignored), not /u/a8.txt, not b9.txt.
+  ASSERT_EQ(checks.size(), 7u) << out.str();
+  for (const auto& [path, size] : sizes) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(checks[path], size >= bound ? "ok" : "filtered");
+  }
+  // A bound that is no size is a usage error naming it.
+  std::ostringstream none, why;
+  EXPECT_EQ(
+      cli::runCli({"netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies, "affix",
+                   "A", "--in", "/t", "--prefix", "X_", "--newer", "last week", "--dry-run"},
+                  none, why),
+      2);
+  EXPECT_NE(why.str().find("--newer: 'last week' is not a date"), std::string::npos) << why.str();
 }
 
 }  // namespace
