@@ -3,8 +3,10 @@
 #include <string>
 
 #include "cli/console_ports.h"
+#include "journal/run_export.h"
 #include "listing/row_texts.h"
 #include "listing/words.h"
+#include "platform/platform.h"
 #include "text/codepage.h"
 #include "web/json_text.h"
 
@@ -43,6 +45,24 @@ std::string metaJson(const FileMeta& meta) {
          ",\"md5\":" + (meta.md5.empty() ? std::string("null") : jsonString(meta.md5));
 }
 
+// A listed row as a CSV line: path, name, isdir, size, mtime (local time), md5; a name GBK
+// cannot hold as the service sent it.
+std::string csvLine(const ListedFile& row) {
+  const std::string path = row.sentPath.empty() ? codepage::gbkToUtf8(row.path) : row.sentPath;
+  const std::string name =
+      row.sentPath.empty() ? codepage::gbkToUtf8(row.name) : path.substr(path.rfind('/') + 1);
+  std::string mtime;
+  if (row.meta.mtime != FileMeta::kUnknown) {
+    const std::tm local = platform::localTime(static_cast<std::time_t>(row.meta.mtime));
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    mtime = text;
+  }
+  return csvField(path) + ',' + csvField(name) + ',' + (row.isDir ? "1" : "0") + ',' +
+         (row.meta.size == FileMeta::kUnknown ? "" : std::to_string(row.meta.size)) + ',' + mtime +
+         ',' + csvField(row.meta.md5) + '\r';
+}
+
 // A row as one JSON line; `after` is where its file is once the batch is done (null: gone, or
 // not known), absent for a search row.
 std::string jsonLine(std::size_t index, const ListedFile& row, const Text* newName,
@@ -67,6 +87,11 @@ bool final(RowStatus status) {
 
 }  // namespace
 
+void RowOutput::setFormat(RowFormat format) {
+  m_format = format;
+  if (format == RowFormat::Csv) line("\xEF\xBB\xBFpath,name,isdir,size,mtime,md5\r");
+}
+
 void RowOutput::line(const std::string& text) {
   if (m_failed) return;
   m_out << text << '\n' << std::flush;
@@ -84,6 +109,7 @@ void RowOutput::writeListed(std::size_t index, const ListedFile& row) {
     facts.pathProblem = row.problem;
   }
   if (m_format == RowFormat::Json) return line(jsonLine(index, row, nullptr, facts, std::nullopt));
+  if (m_format == RowFormat::Csv) return line(csvLine(row));
   line(tabField(row.name) + '\t' + tabField(row.path) + '\t' +
        tabField(statusText(RowStatus::Waiting)) + '\t' + tabField(reasonOf(facts)));
 }

@@ -11,7 +11,7 @@
 
 namespace netdisk::cli {
 
-enum class RowFormat { Tabs, Json };
+enum class RowFormat { Tabs, Json, Csv };
 
 /// Writes rows as lines, each flushed at once. Tab-separated: name (the new name of a rename),
 /// path, status, reason, with a tab, CR or LF inside a field written as \t, \r, \n. JSON: one
@@ -20,7 +20,8 @@ class RowOutput {
  public:
   RowOutput(std::ostream& out, RowFormat format) : m_out(out), m_format(format) {}
 
-  void setFormat(RowFormat format) { m_format = format; }
+  /// CSV begins with its byte order mark and header line.
+  void setFormat(RowFormat format);
   /// Writes a row of a search.
   void writeListed(std::size_t index, const ListedFile& row);
   /// Writes a row of a batch, as its plan and run have it now.

@@ -53,10 +53,26 @@ int listRows(CliContext& cli, const SearchRequest& request, bool printRows) {
   return kExitFailed;
 }
 
+namespace {
+
+// --json or --csv (not both) for a listing's rows; false after a usage error.
+bool setListFormat(CliContext& cli, std::string_view command, const CommandArgs& args) {
+  if (args.has("--json") && args.has("--csv")) {
+    usageError(cli, command, "--json and --csv: choose one");
+    return false;
+  }
+  cli.output.setFormat(args.has("--json")  ? RowFormat::Json
+                       : args.has("--csv") ? RowFormat::Csv
+                                           : RowFormat::Tabs);
+  return true;
+}
+
+}  // namespace
+
 int runSearch(CliContext& cli) {
-  const auto args = parseCommandArgs(cli, "search", {{"--pages"}, {"--json"}});
+  const auto args = parseCommandArgs(cli, "search", {{"--pages"}, {"--json", "--csv"}});
   if (!args) return kExitUsage;
-  cli.output.setFormat(args->has("--json") ? RowFormat::Json : RowFormat::Tabs);
+  if (!setListFormat(cli, "search", *args)) return kExitUsage;
   const auto pages = pagesOption(cli, "search", *args);
   if (!pages) return kExitUsage;
   if (args->word->empty()) return usageError(cli, "search", "the keyword is empty");
@@ -65,9 +81,9 @@ int runSearch(CliContext& cli) {
 }
 
 int runList(CliContext& cli) {
-  const auto args = parseCommandArgs(cli, "list", {{"--depth"}, {"--json"}, true, "folder"});
+  const auto args =
+      parseCommandArgs(cli, "list", {{"--depth"}, {"--json", "--csv"}, true, "folder"});
   if (!args) return kExitUsage;
-  cli.output.setFormat(args->has("--json") ? RowFormat::Json : RowFormat::Tabs);
   SearchRequest request;
   request.folder = *args->word;
   if (request.folder.empty() || request.folder.front() != '/')
@@ -77,6 +93,7 @@ int runList(CliContext& cli) {
     if (!depth) return kExitUsage;
     request.depth = *depth;
   }
+  if (!setListFormat(cli, "list", *args)) return kExitUsage;
   if (const int code = cli.openSession(); code != kExitOk) return code;
   return listRows(cli, request, /*printRows=*/true);
 }

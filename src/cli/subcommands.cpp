@@ -15,14 +15,15 @@ const std::vector<Subcommand>& subcommandTable() {
   static const std::vector<Subcommand> table = {
       {"whoami", "", "prints bdstoken, user name and app id of the session, one per line",
        &runWhoami},
-      {"search", "KEYWORD [--pages N] [--json]",
+      {"search", "KEYWORD [--pages N] [--json|--csv]",
        "lists the files whose names hold KEYWORD: N pages of 100 files (0, the default: every "
        "page until the service has no more); one row per file",
        &runSearch},
-      {"list", "PATH [--depth N] [--json]",
+      {"list", "PATH [--depth N] [--json|--csv]",
        "lists the folder PATH's tree, one row per file and folder (PATH itself is not a row), "
        "breadth-first in pages of 1 000 at the service's pace: N levels (0, the default: the "
-       "whole tree; 1: the folder's own entries); a folder that does not exist is an error",
+       "whole tree; 1: the folder's own entries); a folder that does not exist is an error. --csv: "
+       "path,name,isdir,size,mtime,md5 (mtime in local time), UTF-8 with a byte order mark",
        &runList},
       {"replace", "KEYWORD --with R [BATCH OPTIONS]",
        "lists the files of KEYWORD, then replaces KEYWORD (ASCII case ignored) by R in each "

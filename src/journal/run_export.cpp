@@ -4,12 +4,11 @@
 #include "text/codepage.h"
 
 namespace netdisk {
-namespace {
 
 // A CSV field: quoted when it holds a comma, a quote or a line break, quotes doubled. A cell a
 // spreadsheet would take for a formula (=, +, -, @, a tab or a CR first) gets an apostrophe in
 // front: names come from whoever can put files in the account.
-std::string field(const std::string& utf8) {
+std::string csvField(const std::string& utf8) {
   std::string cell = utf8;
   if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
     cell.insert(cell.begin(), '\'');
@@ -21,6 +20,10 @@ std::string field(const std::string& utf8) {
   }
   return quoted + "\"";
 }
+
+namespace {
+
+std::string field(const std::string& utf8) { return csvField(utf8); }
 
 std::string utf8(const Text& gbk) { return codepage::gbkToUtf8(gbk); }
 

@@ -77,6 +77,38 @@ TEST(FolderWalkTest, AFolderThatDoesNotExistIsAnErrorNamingIt) {
   EXPECT_EQ(listOf(sim, cookieFileFor(sim), {"t"}).code, 2);
 }
 
+TEST(FolderWalkTest, CsvRowsAreGuardedAndCarryTheServicesFacts) {
+  const SimProcess sim =
+      SimProcess::withFiles({"/t/=SUM(A1).txt", "/t/a,b \"c\".txt", "/t/d/"}, {"--quiet"});
+  std::ostringstream out, err;
+  ASSERT_EQ(cli::runCli({"netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies",
+                         cookieFileFor(sim), "--pace-scale", "0", "list", "/t", "--csv"},
+                        out, err),
+            0)
+      << err.str();
+  std::vector<std::string> rows;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 4u) << out.str();
+  EXPECT_EQ(rows[0], "\xEF\xBB\xBFpath,name,isdir,size,mtime,md5\r");
+  std::set<std::string> shapes;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::string& row = rows[i];
+    EXPECT_EQ(row.back(), '\r');  // CRLF, as spreadsheets read it
+    if (row.find("SUM") != std::string::npos) {
+      // A name a spreadsheet would take for a formula begins with an apostrophe.
+      EXPECT_EQ(row.rfind("/t/=SUM(A1).txt,'=SUM(A1).txt,0,", 0), 0u) << row;
+      EXPECT_NE(row.find(",0,"), std::string::npos);
+    } else if (row.find("a,b") != std::string::npos) {
+      EXPECT_EQ(row.rfind("\"/t/a,b \"\"c\"\".txt\",\"a,b \"\"c\"\".txt\",0,", 0), 0u) << row;
+    } else {
+      EXPECT_EQ(row.rfind("/t/d,d,1,0,", 0), 0u) << row;
+    }
+  }
+  // mtime in local time: YYYY-MM-DD HH:MM:SS between the size and the md5.
+  EXPECT_NE(rows[1].find(",20"), std::string::npos);
+}
+
 // A batch over a folder's tree: its rows are the tree's (the keyword narrows the names), and the
 // size and date bounds leave rows out as filtered.
 TEST(FolderWalkTest, ABatchInAFolderActsOnItsTreeWithinTheBounds) {
