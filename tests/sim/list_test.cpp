@@ -52,3 +52,23 @@ TEST(SimList, NoSuchFolderIsErrnoMinus9AndASessionIsNeeded) {
 
 }  // namespace
 }  // namespace netdisk::testing
+
+namespace netdisk::testing {
+namespace {
+
+TEST(SimList, AGeneratedTreeIsFourWideAndTheSameEachTime) {
+  const std::vector<std::string> expected = {"/树/d_00000/d_00001/d_00005/f_000006.txt",
+                                             "/树/d_00000/d_00001/f_000002.txt",
+                                             "/树/d_00000/d_00002/f_000003.txt",
+                                             "/树/d_00000/d_00003/f_000004.txt",
+                                             "/树/d_00000/d_00004/f_000005.txt",
+                                             "/树/d_00000/f_000001.txt",
+                                             "/树/d_00000/f_000007.txt"};
+  for (int run = 0; run < 2; ++run) {
+    SimProcess sim({"--tree", "7:6", "--quiet"});
+    EXPECT_EQ(sim.filePaths(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace netdisk::testing

@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -91,6 +93,21 @@ std::vector<std::string> generatedPaths(int count) {
   for (int i = 1; i <= count; ++i) {
     p.push_back(format("/批量/folder_%03d/", (i - 1) / 1000 + 1) + format("file_%06d 文档.txt", i));
   }
+  return p;
+}
+
+std::vector<std::string> treePaths(int files, int folders) {
+  folders = std::max(folders, 1);
+  std::vector<std::string> folderPaths(static_cast<size_t>(folders));
+  folderPaths[0] = "/树/d_00000";
+  for (int i = 1; i < folders; ++i)
+    folderPaths[static_cast<size_t>(i)] =
+        folderPaths[static_cast<size_t>((i - 1) / 4)] + format("/d_%05d", i);
+  std::vector<std::string> p;
+  p.reserve(static_cast<size_t>(files + folders));
+  for (const std::string& folder : folderPaths) p.push_back(folder + "/");
+  for (int j = 1; j <= files; ++j)
+    p.push_back(folderPaths[static_cast<size_t>((j - 1) % folders)] + format("/f_%06d.txt", j));
   return p;
 }
 

@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
       for (auto& p : readDataFile(options.dataFile)) paths.push_back(std::move(p));
     }
     for (auto& p : generatedPaths(options.files)) paths.push_back(std::move(p));
+    if (options.treeFolders > 0)
+      for (auto& p : treePaths(options.treeFiles, options.treeFolders))
+        paths.push_back(std::move(p));
   } catch (const std::exception& e) {
     std::cerr << "netdisk-sim: " << e.what() << "\n";
     return 2;

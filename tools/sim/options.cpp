@@ -32,6 +32,8 @@ Data (combinable; none given = an empty account):
   --demo                  built-in account of a few hundred files in nested folders
   --data FILE             JSON list of UTF-8 paths; the first is the newest; "x/" is a folder
   --files N               N generated files "file_000001 文档.txt", 1000 per folder
+  --tree FILES:FOLDERS    a generated tree under /树: FOLDERS folders four wide
+                          (d_00000/d_00001/...), FILES files "f_000001.txt" dealt round them
 Server:
   --port N                port to listen on (default 8080); 0 picks a free one. The port is
                           printed alone on the first line of standard output.
@@ -160,6 +162,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       } else {
         return fail("--fail-kind needs 500|drop|garbage|truncate, not " + v);
       }
+    } else if (a == "--tree") {
+      const std::size_t colon = value(v) ? v.find(':') : std::string::npos;
+      if (colon == std::string::npos || !parseNumber(v.substr(0, colon), o.treeFiles) ||
+          !parseNumber(v.substr(colon + 1), o.treeFolders) || o.treeFiles < 0 || o.treeFolders < 1)
+        return fail("--tree needs FILES:FOLDERS, whole numbers, at least one folder");
     } else if (a == "--seed") {
       if (!value(v) || !parseNumber(v, o.seed)) return fail("--seed needs a whole number");
     } else {

@@ -16,6 +16,8 @@ struct Options {
   bool demo = false;
   std::string dataFile;
   int files = 0;
+  int treeFiles = 0;  // --tree FILES:FOLDERS
+  int treeFolders = 0;
   std::uint64_t seed = 1;
   int taskSteps = 1;   // queries answered in each of "pending" and "running"
   int taskStepMs = 0;  // least time each of those stages lasts
