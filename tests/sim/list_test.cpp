@@ -1,6 +1,7 @@
 // The folder listing: what a folder holds directly, by name, a page at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "support/sim_process.h"
@@ -67,6 +68,35 @@ TEST(SimList, AGeneratedTreeIsFourWideAndTheSameEachTime) {
   for (int run = 0; run < 2; ++run) {
     SimProcess sim({"--tree", "7:6", "--quiet"});
     EXPECT_EQ(sim.filePaths(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace netdisk::testing
+
+namespace netdisk::testing {
+namespace {
+
+TEST(SimList, AFolderListsInTheOrderAsked) {
+  SimProcess sim =
+      SimProcess::withFiles({"/o/b.txt", "/o/a.txt", "/o/c.txt", "/o/d/"}, {"--quiet"});
+  const SimSession s = sim.login();
+  const auto values = [&](const std::string& order, int desc, const char* field) {
+    const std::string target = "/api/list?order=" + order + "&desc=" + std::to_string(desc) +
+                               "&showempty=0&web=1&page=1&num=1000&dir=%2Fo" + s.apiQuery();
+    std::vector<long long> seen;
+    const nlohmann::json answer = nlohmann::json::parse(sim.get(target, s.cookie).body);
+    for (const auto& item : answer["list"]) seen.push_back(item[field].get<long long>());
+    return seen;
+  };
+  for (const auto& [order, field] : {std::pair{"size", "size"}, {"time", "server_mtime"}}) {
+    SCOPED_TRACE(order);
+    std::vector<long long> up = values(order, 0, field);
+    ASSERT_EQ(up.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
+    std::vector<long long> down = values(order, 1, field);
+    std::reverse(down.begin(), down.end());
+    EXPECT_EQ(down, up);
   }
 }
 

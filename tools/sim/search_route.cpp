@@ -57,7 +57,20 @@ void installSearchRoute(Simulator& sim, RecordingServer& server) {
                if (!parseWhole(fieldValue(query, "page"), page) || page < 1) page = 1;
                if (!parseWhole(fieldValue(query, "num"), num) || num < 1) num = 1000;
                num = std::min(num, 1000LL);
-               const auto inside = dir.empty() || dir[0] != '/' ? std::nullopt : account.list(dir);
+               auto inside = dir.empty() || dir[0] != '/' ? std::nullopt : account.list(dir);
+               if (inside) {
+                 // order=name (the default) | time | size; desc=1 reverses it.
+                 const std::string order = fieldValue(query, "order").value_or("name");
+                 const auto key = [&](const FileEntry* e) {
+                   return order == "time" ? e->mtime : order == "size" ? e->size : 0;
+                 };
+                 if (order == "time" || order == "size")
+                   std::stable_sort(
+                       inside->begin(), inside->end(),
+                       [&](const FileEntry* a, const FileEntry* b) { return key(a) < key(b); });
+                 if (fieldValue(query, "desc").value_or("0") == "1")
+                   std::reverse(inside->begin(), inside->end());
+               }
                if (!inside) {
                  RecordingServer::current().note = "dir '" + dir + "': no such folder";
                  return answerJson(res, errnoAnswer(kErrnoNotFound, requestId));
