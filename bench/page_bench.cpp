@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_listing.h"
 #include "page/page_requests.h"
 #include "page/page_view.h"
 #include "plan/plan.h"
@@ -14,18 +15,6 @@
 
 namespace netdisk::page {
 namespace {
-
-Listing listingOf(int rows) {
-  Listing listing(codepage::utf8ToGbk("文档"));
-  for (int i = 0; i < rows; ++i) {
-    ListedFile row;
-    row.path = codepage::utf8ToGbk("/批量/folder_" + std::to_string(i / 1000) + "/file_" +
-                                   std::to_string(i) + " 文档.txt");
-    row.name = row.path.substr(row.path.rfind('/') + 1);
-    listing.append(std::move(row));
-  }
-  return listing;
-}
 
 // One keystroke in 替换编辑框: the request read from the page's JSON.
 RenameRequest keystroke(int key, const char* function = "replace") {

@@ -6,24 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_listing.h"
 #include "journal/run_journal.h"
 #include "plan/plan.h"
 #include "text/codepage.h"
 
 namespace netdisk {
 namespace {
-
-Listing listingOf(int rows) {
-  Listing listing(codepage::utf8ToGbk("文档"));
-  for (int i = 0; i < rows; ++i) {
-    ListedFile row;
-    row.path = codepage::utf8ToGbk("/批量/folder_" + std::to_string(i / 1000) + "/file_" +
-                                   std::to_string(i) + " 文档.txt");
-    row.name = row.path.substr(row.path.rfind('/') + 1);
-    listing.append(std::move(row));
-  }
-  return listing;
-}
 
 void planBench(benchmark::State& state, const RenameRequest& request) {
   const Listing listing = listingOf(static_cast<int>(state.range(0)));

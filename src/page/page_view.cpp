@@ -31,7 +31,7 @@ nlohmann::json rowJson(const Listing& listing, const Plan* plan, const RowOutcom
           {"newName", view.newName},
           {"changed", std::move(changed)},
           {"check", wordOf(view.facts.check)},
-          {"mend", view.facts.check != Check::Ok && toMend(view.facts.check)},
+          {"mend", toMend(view.facts.check)},
           {"reason", view.reason}};
 }
 

@@ -37,6 +37,8 @@ void closeFile(int file);
 /// Puts a file whole into place under a new name in the same folder, never over a file that is
 /// there, and syncs the folder; false with errno set.
 bool commitFile(const std::string& from, const std::string& to);
+/// Puts `from` in the place of `to` at once, over a file that is there; false when it cannot.
+bool replaceFile(const std::string& from, const std::string& to);
 /// Writes `text` as the whole of the file `path`, readable by its owner only: written beside it,
 /// synced, then put in the old one's place at once (a crash leaves the old file or the new, never
 /// a part). The folders above it are made when missing; false with `why` when it cannot.

@@ -96,27 +96,8 @@ bool commitFile(const std::string& from, const std::string& to) {
 
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-bool writeOwnerFile(const std::string& path, std::string_view text, std::string& why) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !makeOwnerFolder(path.substr(0, slash), why))
-    return false;
-  const std::string temporary = path + ".new";
-  removeFile(temporary);
-  const int file = openAppend(temporary, true);
-  if (file < 0) {
-    why = "cannot create " + temporary;
-    return false;
-  }
-  const bool written =
-      writeSome(file, text.data(), text.size()) == static_cast<long long>(text.size()) &&
-      syncFile(file);
-  closeFile(file);
-  if (!written || !(::rename(temporary.c_str(), path.c_str()) == 0)) {
-    removeFile(temporary);
-    why = "cannot write " + path;
-    return false;
-  }
-  return true;
+bool replaceFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool readableByOthers(const std::string& path) {

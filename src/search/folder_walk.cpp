@@ -85,13 +85,7 @@ SearchResult walkFolder(CommandContext& ctx, const SearchRequest& request) {
         const bool exact = entry.exact;
         state.listing.append(pages::rowOf(std::move(entry)), exact);
       }
-      const std::size_t added = state.listing.size() - firstRow;
-      if (added > 0) ctx.progress.rowsAdded(firstRow, added);
-      RunCounts counts;
-      counts.done = state.listing.size();
-      counts.pages = static_cast<std::size_t>(result.pagesFetched);
-      ctx.progress.counts(counts);
-      ctx.progress.status(listing);
+      pages::tellPage(ctx, firstRow, result.pagesFetched, listing);
       if (answer.files.size() + answer.malformed < kListPageSize) break;
     }
   }

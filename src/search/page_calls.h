@@ -28,6 +28,20 @@ inline ListedFile rowOf(ListedEntry&& entry) {
   return row;
 }
 
+/// Tells the front end of a page's rows: those appended from `first`, the counts so far, and
+/// the status again (`doing`, GBK). Gives how many rows the page added.
+inline std::size_t tellPage(CommandContext& ctx, std::size_t first, int pagesFetched,
+                            const Text& doing) {
+  const std::size_t rows = ctx.state.listing.size();
+  if (rows > first) ctx.progress.rowsAdded(first, rows - first);
+  RunCounts counts;
+  counts.done = rows;
+  counts.pages = static_cast<std::size_t>(pagesFetched);
+  ctx.progress.counts(counts);
+  ctx.progress.status(doing);
+  return rows - first;
+}
+
 /// A search that ended before any page.
 inline SearchResult ended(SearchEnd end) {
   SearchResult result;

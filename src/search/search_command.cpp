@@ -70,13 +70,7 @@ SearchResult searchPages(CommandContext& ctx, const SearchRequest& request) {
       const bool exact = entry.exact;
       state.listing.append(rowOf(std::move(entry)), exact);
     }
-    const std::size_t added = state.listing.size() - first;
-    if (added > 0) ctx.progress.rowsAdded(first, added);
-    RunCounts counts;
-    counts.done = state.listing.size();
-    counts.pages = static_cast<std::size_t>(result.pagesFetched);
-    ctx.progress.counts(counts);
-    ctx.progress.status(searching);
+    const std::size_t added = pages::tellPage(ctx, first, result.pagesFetched, searching);
 
     // The service says whether more follow; without that, a short page is the last.
     const bool more = answer.hasMore ? *answer.hasMore != 0 : listed >= kSearchPageSize;
