@@ -95,8 +95,7 @@ struct RuleChain::Step {
 
   Text regex(std::string_view part, std::size_t counted, bool& limitHit) const {
     const std::u16string subject = codepage::gbkToUtf16(part);
-    thread_local std::vector<std::size_t> spans;
-    spans.clear();
+    std::vector<std::size_t> spans;
     bool hit = false;
     const std::size_t matches = pattern->findMatches(subject, /*global=*/true, spans, &hit);
     // A search cut short by the engine's limits would rename by part of the matches: never.

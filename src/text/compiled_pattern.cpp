@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -19,7 +20,7 @@ constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 8 * 1024 * 1024;
 constexpr size_t kCacheSize = 8;
 
-// The match context (limits, JIT stack) of the calling thread.
+// A match context (limits, JIT stack): one match at a time uses it.
 class MatchResources {
  public:
   MatchResources() {
@@ -45,10 +46,48 @@ class MatchResources {
   pcre2_jit_stack* m_stack = nullptr;
 };
 
-MatchResources& matchResources() {
-  thread_local MatchResources resources;
-  return resources;
-}
+// The match contexts not in use, shared by every thread. Not one per thread: mingw-w64 frees
+// a thread_local object's storage before its destructor runs when the thread ends, and that
+// destructor then frees through a dangling pointer.
+class MatchPool {
+ public:
+  std::unique_ptr<MatchResources> take() {
+    {
+      const std::lock_guard lock(m_mutex);
+      if (!m_free.empty()) {
+        std::unique_ptr<MatchResources> resources = std::move(m_free.back());
+        m_free.pop_back();
+        return resources;
+      }
+    }
+    return std::make_unique<MatchResources>();
+  }
+  void give(std::unique_ptr<MatchResources> resources) {
+    const std::lock_guard lock(m_mutex);
+    m_free.push_back(std::move(resources));
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::unique_ptr<MatchResources>> m_free;
+};
+
+// A match context lent for the length of one search.
+class LentResources {
+ public:
+  LentResources() : m_resources(pool().take()) {}
+  ~LentResources() { pool().give(std::move(m_resources)); }
+  LentResources(const LentResources&) = delete;
+  LentResources& operator=(const LentResources&) = delete;
+  pcre2_match_context* context() const { return m_resources->context(); }
+
+ private:
+  static MatchPool& pool() {
+    static MatchPool shared;
+    return shared;
+  }
+  std::unique_ptr<MatchResources> m_resources;
+};
 
 }  // namespace
 
@@ -79,7 +118,8 @@ size_t CompiledPattern::findMatches(std::u16string_view subject, bool global,
   if (limitHit) *limitHit = false;
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(m_code->code, nullptr);
   if (!data) return 0;
-  pcre2_match_context* context = matchResources().context();
+  const LentResources resources;
+  pcre2_match_context* context = resources.context();
   const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.data());
   const size_t pairs = groupCount() + 1;
   size_t count = 0;

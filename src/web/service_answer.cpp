@@ -195,7 +195,7 @@ ServiceAnswer readPiecewise(std::string_view body) {
 }  // namespace
 
 ServiceAnswer readServiceAnswer(std::string_view body) {
-  thread_local dom::parser parser;
+  dom::parser parser;
   ServiceAnswer answer;
   dom::object root;
   if (parser.parse(body.data(), body.size()).get_object().get(root) != simdjson::SUCCESS)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "support/gbk.h"
 
@@ -169,6 +170,22 @@ TEST(RuleChain, APatternFaultIsToldInChineseByItsNumber) {
     EXPECT_FALSE(RuleChain::make({regex(c.pattern, "x")}, error)) << c.pattern;
     EXPECT_NE(error.detail.find(c.english), std::string::npos) << error.detail;
     EXPECT_NE(ruleErrorWords(error).find(c.chinese), std::string::npos) << ruleErrorWords(error);
+  }
+}
+
+// Each thread of the program (a command, a preview) plans with its own match state; a thread
+// that ends after matching must leave nothing behind that runs at its end. On Windows, state
+// kept per thread with a destructor was freed before that destructor ran, and a thread that
+// ended after a regex rename crashed the program now and then.
+TEST(RegexRule, ThreadsThatEndAfterMatchingEndCleanly) {
+  const std::vector<Rule> rules{regex("(\\d+)", "<$1>")};
+  for (int round = 0; round < 64; ++round) {
+    std::string made;
+    std::thread worker([&] {
+      for (int i = 0; i < 20; ++i) made = applied(rules, "第 12 集 3.mp4");
+    });
+    worker.join();
+    ASSERT_EQ(made, "第 <12> 集 <3>.mp<4>") << round;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "text/codepage.h"
 
@@ -120,6 +121,20 @@ TEST(ServiceAnswer, ListedFilesCarryTheirSizeTimesAndMd5) {
   EXPECT_TRUE(answer.files[1].meta.md5.empty());
   EXPECT_EQ(answer.files[2].meta.mtime, FileMeta::kUnknown);
   EXPECT_TRUE(answer.files[2].meta.md5.empty());
+}
+
+// A thread that reads answers and then ends leaves nothing behind that runs at its end (on
+// Windows, a parser kept per thread was freed before its destructor ran).
+TEST(ServiceAnswer, ThreadsThatEndAfterReadingEndCleanly) {
+  for (int round = 0; round < 64; ++round) {
+    ServiceAnswer answer;
+    std::thread reader([&] {
+      for (int i = 0; i < 20; ++i)
+        answer = readServiceAnswer(R"({"errno":0,"list":[{"path":"/a","server_filename":"a"}]})");
+    });
+    reader.join();
+    ASSERT_EQ(answer.files.size(), 1u) << round;
+  }
 }
 
 }  // namespace
