@@ -16,6 +16,7 @@
 #include "batch/run_texts.h"
 #include "journal/run_journal.h"
 #include "journal/run_reader.h"
+#include "search/folder_level.h"
 #include "search/search_command.h"
 #include "session/login_command.h"
 #include "text/codepage.h"
@@ -43,6 +44,7 @@ DesktopApp::DesktopApp(const ServiceHosts& serviceHosts, std::string folder, ui:
     login.closeWindow();
   });
   window.setPacer(&pacer);
+  window.setFolderLister([this](const Text& folder) { return listSubfolders(context, folder); });
   wireCommands();
 }
 

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <optional>
 
+#include "app/filter_bar.h"
+#include "app/folder_field.h"
 #include "app/gbk_text.h"
 #include "app/qt_ports.h"
 #include "app/result_list.h"
@@ -128,8 +130,12 @@ MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
   previewOn(m_insertText, Function::Insert);
   previewOn(m_exclusion, Function::Insert);
   connect(m_rules, &RulesPanel::rulesEdited, this, [this] { previewAs(Function::Rules); });
-  connect(m_only, &QComboBox::currentIndexChanged, this, [this] { schedulePreview(); });
-  connect(m_extensions, &QLineEdit::textEdited, this, [this] { schedulePreview(); });
+  connect(m_filters, &FilterBar::edited, this, [this] { schedulePreview(); });
+  // The pages counted are the search's; a folder is listed by levels.
+  connect(m_folder, &FolderField::edited, this, [this](bool given) {
+    m_pages->setVisible(!given);
+    m_depth->setVisible(given);
+  });
   connect(m_keyword, &QLineEdit::textEdited, this, [this] { schedulePreview(); });
   connect(m_insertPosition, &QComboBox::currentIndexChanged, this,
           [this] { previewAs(Function::Insert); });
@@ -157,6 +163,14 @@ std::vector<QPushButton*> MainWindow::commandButtons() const {
 void MainWindow::runCommand(Command command) {
   const std::function<void()>& run = m_commands[int(command)];
   if (m_busy || !run || (m_pacer && m_pacer->closing())) return;
+  // A batch never runs with a bound the user did not mean: a date or size that reads as none.
+  std::string filterError;
+  filter(filterError);
+  if (!filterError.empty() && command != Command::Search && command != Command::Login &&
+      command != Command::Undo && command != Command::Retry && command != Command::Resume) {
+    status(codepage::utf8ToGbk(filterError));
+    return;
+  }
   const QPointer<QWidget> focus = QApplication::focusWidget();
   setBusy(true);
   m_running = command;
@@ -211,8 +225,11 @@ void MainWindow::setBusy(bool busy) {
   // click); the list and its view filter stay usable.
   for (QWidget* input : std::initializer_list<QWidget*>{
            m_keyword, m_pages, m_replacement, m_prefix, m_suffix, m_insertPosition, m_insertText,
-           m_exclusion, m_includeFolders, m_rules, m_perTask, m_careful, m_only, m_extensions})
+           m_exclusion, m_includeFolders, m_rules, m_perTask, m_careful})
     input->setEnabled(!busy);
+  for (QWidget* input : m_filters->fields()) input->setEnabled(!busy);
+  for (QWidget* input : m_folder->fields()) input->setEnabled(!busy);
+  m_depth->setEnabled(!busy);
   for (QPushButton* push : m_tickButtons) push->setEnabled(!busy);
   if (busy) return;
   setWindowTitle(kCaption);
@@ -226,14 +243,13 @@ void MainWindow::setBusy(bool busy) {
 }
 
 SearchRequest MainWindow::searchRequest() const {
-  return {toGbk(m_keyword->text()), m_pages->value()};
+  return {toGbk(m_keyword->text()), m_pages->value(), m_folder->folder(), m_depth->value()};
 }
 
-Filter MainWindow::filter() const {
-  Filter filter;
-  filter.only = static_cast<Filter::Kinds>(m_only->currentIndex());
-  filter.extensions = readExtensions(toGbk(m_extensions->text()));
-  return filter;
+Filter MainWindow::filter(std::string& error) const { return m_filters->filter(error); }
+
+void MainWindow::setFolderLister(std::function<FolderLevel(const Text& folder)> lister) {
+  m_folder->setLister(std::move(lister));
 }
 
 RenameRequest MainWindow::renameRequest(Function function) const {
@@ -298,6 +314,7 @@ void MainWindow::showPreview() {
     m_previewLabel->setText(QStringLiteral("预览：删除"));
     m_summary->setText(fromGbk(deleteSummary(*plan)));
     m_model->showSearchRows(std::move(plan));
+    showFilterError();
     return;
   }
   const RenameRequest request = renameRequest(m_previewFunction);
@@ -305,6 +322,14 @@ void MainWindow::showPreview() {
   m_previewLabel->setText(previewTitle(m_previewFunction, request.rules.size()));
   m_summary->setText(fromGbk(renameSummary(*plan)));
   m_model->showSearchRows(std::move(plan));
+  showFilterError();
+}
+
+void MainWindow::showFilterError() {
+  // A bound that reads as none is said where the plan's summary is, until it is mended.
+  std::string error;
+  filter(error);
+  if (!error.empty()) m_summary->setText(QString::fromStdString(error));
 }
 
 void MainWindow::listingCleared() {

@@ -8,6 +8,7 @@
 
 #include "plan/requests.h"
 #include "ports/progress.h"
+#include "search/folder_level.h"
 #include "search/search_command.h"
 
 class QCheckBox;
@@ -21,6 +22,8 @@ class QTabWidget;
 class QTimer;
 
 namespace netdisk {
+class FilterBar;
+class FolderField;
 namespace ui {
 class Dialogs;
 }
@@ -57,6 +60,8 @@ class MainWindow : public QWidget, public Progress {
 
   /// The pacer whose stop and closing flags the window drives.
   void setPacer(QtPacer* pacer) { m_pacer = pacer; }
+  /// What the folder chooser lists a folder's folders with.
+  void setFolderLister(std::function<FolderLevel(const Text& folder)> lister);
   /// What a click on a command button runs.
   void setCommand(Command command, std::function<void()> run);
   /// Runs a command as a click would: buttons off, stop flag cleared, run, buttons on.
@@ -122,7 +127,13 @@ class MainWindow : public QWidget, public Progress {
   // The first size and place: the screen's room, frame included.
   void openOnScreen();
   void previewAs(Function function);
-  Filter filter() const;
+  void showFilterError();
+  /// The filter the fields say; a field that says no date or size is named in `error`.
+  Filter filter(std::string& error) const;
+  Filter filter() const {
+    std::string ignored;
+    return filter(ignored);
+  }
 
   AppState& m_state;
   ui::Dialogs& m_dialogs;
@@ -146,10 +157,11 @@ class MainWindow : public QWidget, public Progress {
   QLineEdit* m_insertText = nullptr;
   QLineEdit* m_exclusion = nullptr;
   QComboBox* m_insertPosition = nullptr;
-  QComboBox* m_only = nullptr;
-  QLineEdit* m_extensions = nullptr;
+  FolderField* m_folder = nullptr;
+  FilterBar* m_filters = nullptr;
   RulesPanel* m_rules = nullptr;
   QSpinBox* m_pages = nullptr;
+  QSpinBox* m_depth = nullptr;  // the folder's levels to list
   QSpinBox* m_perTask = nullptr;
   QCheckBox* m_includeFolders = nullptr;
   QCheckBox* m_careful = nullptr;

@@ -17,8 +17,10 @@
 
 #include "app/changed_name_delegate.h"
 #include "app/elided_label.h"
+#include "app/filter_bar.h"
 #include "app/fitted_scroll_area.h"
 #include "app/focus_ring.h"
+#include "app/folder_field.h"
 #include "app/legend_label.h"
 #include "app/main_window.h"
 #include "app/qt_ports.h"
@@ -171,14 +173,28 @@ QWidget* MainWindow::buildFunctions() {
   m_keyword = edit("查找编辑框", "要查找的文字；也是“替换”和“插入”所找的文字");
   m_keyword->setPlaceholderText(QStringLiteral("文件名中的文字"));
   search->addWidget(m_keyword, 0, 1);
+  search->addWidget(label("标签文件夹", "文件夹："), 1, 0);
+  m_folder = named(new FolderField, "文件夹栏");
+  search->addWidget(m_folder, 1, 1);
   m_pages = named(new QSpinBox, "编辑框1");
   m_pages->setRange(0, 10000);
   m_pages->setSpecialValueText(QStringLiteral("全部"));
   m_pages->setSuffix(QStringLiteral(" 页"));
   m_pages->setToolTip(QStringLiteral("要取的结果页数（每页 100 个）；“全部”取到没有更多结果为止"));
-  search->addWidget(m_pages, 1, 0);
+  // A folder is listed by levels, the search by pages: the box that counts is shown.
+  m_depth = named(new QSpinBox, "层数框");
+  m_depth->setRange(0, 999);
+  m_depth->setSpecialValueText(QStringLiteral("全部层"));
+  m_depth->setSuffix(QStringLiteral(" 层"));
+  m_depth->setToolTip(
+      QStringLiteral("列出文件夹的几层：1 层只列出它自己的文件和文件夹；“全部层”列出整个文件夹树"));
+  m_depth->hide();
+  auto* counts = new QHBoxLayout;
+  counts->addWidget(m_pages);
+  counts->addWidget(m_depth);
+  search->addLayout(counts, 2, 0);
   m_buttons[int(Command::Search)] = pushButton("查找按钮2", "1.查找");
-  search->addWidget(m_buttons[int(Command::Search)], 1, 1);
+  search->addWidget(m_buttons[int(Command::Search)], 2, 1);
   column->addLayout(search);
 
   // One page per function; the preview follows the page shown.
@@ -282,19 +298,9 @@ QWidget* MainWindow::buildListColumn() {
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  // What the batches act on: files or folders only, some extensions.
-  auto* kinds = new QHBoxLayout;
-  kinds->addWidget(label("标签处理范围", "处理："));
-  m_only = named(new QComboBox, "筛选类型框");
-  m_only->addItems(
-      {QStringLiteral("文件和文件夹"), QStringLiteral("只文件"), QStringLiteral("只文件夹")});
-  m_only->setToolTip(QStringLiteral("批量操作只处理文件、只处理文件夹，或都处理"));
-  kinds->addWidget(m_only);
-  m_extensions = edit("扩展名筛选框", "只处理这些扩展名的文件（用逗号隔开，不分大小写）");
-  m_extensions->setPlaceholderText(QStringLiteral("扩展名，如 mkv,mp4（空：全部）"));
-  m_extensions->setClearButtonEnabled(true);
-  kinds->addWidget(m_extensions, 1);
-  layout->addLayout(kinds);
+  // What the batches act on: files or folders only, some extensions, dates and sizes.
+  m_filters = named(new FilterBar, "筛选栏");
+  layout->addWidget(m_filters);
 
   auto* tools = new QHBoxLayout;
   QLineEdit* filter = edit("筛选编辑框", "只显示文件名或路径含有这段文字的行");

@@ -19,13 +19,13 @@ struct ColumnLook {
   int column;
   int width;
 };
-// Left to right as shown: the name, its new name, the path, the status and the reason.
-// At the window's first size every column is in view; the reason takes what is left.
-constexpr ColumnLook kShownOrder[] = {{ResultModel::NameColumn, 150},
-                                      {ResultModel::NewNameColumn, 150},
-                                      {ResultModel::PathColumn, 120},
-                                      {ResultModel::StatusColumn, 96},
-                                      {ResultModel::ReasonColumn, 80}};
+// Left to right as shown: the name, its new name, the path, the size and time, the status and
+// the reason. At the window's first size every column is in view; the reason takes what is left.
+constexpr ColumnLook kShownOrder[] = {
+    {ResultModel::NameColumn, 150}, {ResultModel::NewNameColumn, 150},
+    {ResultModel::PathColumn, 120}, {ResultModel::SizeColumn, 64},
+    {ResultModel::TimeColumn, 104}, {ResultModel::StatusColumn, 96},
+    {ResultModel::ReasonColumn, 80}};
 
 }  // namespace
 
@@ -66,7 +66,7 @@ ResultList::ResultList(ResultModel& model, QWidget* parent)
   // are applied when the user sorts or types a filter.
   m_proxy.setDynamicSortFilter(false);
   m_proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
-  m_proxy.setSortRole(Qt::DisplayRole);
+  m_proxy.setSortRole(ResultModel::SortRole);
   setModel(&m_proxy);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -144,7 +144,9 @@ void ResultList::fitColumns() {
   // name and the new name, which the user reads, as they need (shared in proportion when
   // they cannot); the path gets what is left, and the reason what is left after that.
   const int room = viewport()->width();
-  const int status = want[ResultModel::StatusColumn];
+  // The status, size and time as they need: short texts, always whole.
+  const int status = want[ResultModel::StatusColumn] + want[ResultModel::SizeColumn] +
+                     want[ResultModel::TimeColumn];
   const int reason = std::min(want[ResultModel::ReasonColumn], 120);
   // The path keeps a fifth of the list (cut at its start, its last folders show).
   const int leastPath = std::min(want[ResultModel::PathColumn], std::max(100, room / 5));
@@ -173,7 +175,9 @@ void ResultList::fitColumns() {
   setColumnWidth(ResultModel::NameColumn, name);
   setColumnWidth(ResultModel::NewNameColumn, newName);
   setColumnWidth(ResultModel::PathColumn, path);
-  setColumnWidth(ResultModel::StatusColumn, status);
+  for (const int column :
+       {ResultModel::StatusColumn, ResultModel::SizeColumn, ResultModel::TimeColumn})
+    setColumnWidth(column, want[column]);
   setColumnWidth(ResultModel::ReasonColumn, std::min(rest, want[ResultModel::ReasonColumn]));
   m_fitting = false;
 }

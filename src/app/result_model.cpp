@@ -16,8 +16,8 @@
 namespace netdisk {
 namespace {
 
-const char* const kTitles[ResultModel::ColumnCount] = {"文件名", "路径", "状态", "新文件名",
-                                                       "原因"};
+const char* const kTitles[ResultModel::ColumnCount] = {"文件名", "路径", "状态",    "新文件名",
+                                                       "原因",   "大小", "修改时间"};
 
 QString textOf(const RowView& row, int column) {
   switch (column) {
@@ -31,6 +31,10 @@ QString textOf(const RowView& row, int column) {
       return QString::fromStdString(row.newName);
     case ResultModel::ReasonColumn:
       return QString::fromStdString(row.reason);
+    case ResultModel::SizeColumn:
+      return QString::fromStdString(row.size);
+    case ResultModel::TimeColumn:
+      return QString::fromStdString(row.mtime);
     default:
       return {};
   }
@@ -98,7 +102,13 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
                                                             : QStyle::SP_FileIcon);
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(column == StatusColumn ? Qt::AlignCenter
+                                 : column == SizeColumn ? Qt::AlignRight | Qt::AlignVCenter
                                                         : Qt::AlignLeft | Qt::AlignVCenter);
+    case SortRole:
+      // Folders have no size: they come before the files.
+      if (column == SizeColumn) return qlonglong(file.isDir ? -1 : file.meta.size);
+      if (column == TimeColumn) return qlonglong(file.meta.mtime);
+      return textOf(row, column);
     case StatusRole:
       return static_cast<int>(row.facts.outcome.status);
     case CheckRole:

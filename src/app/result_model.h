@@ -16,7 +16,16 @@ class ResultModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { NameColumn, PathColumn, StatusColumn, NewNameColumn, ReasonColumn, ColumnCount };
+  enum Column {
+    NameColumn,
+    PathColumn,
+    StatusColumn,
+    NewNameColumn,
+    ReasonColumn,
+    SizeColumn,  // what the service says of the file
+    TimeColumn,  // its modification time
+    ColumnCount
+  };
   /// Typed data of a row, beside the texts.
   enum Role {
     StatusRole = Qt::UserRole + 1,  // RowStatus as int
@@ -24,6 +33,7 @@ class ResultModel : public QAbstractTableModel {
     FolderRole,                     // bool
     ListIndexRole,                  // the row's place in its listing (the plan's order follows it)
     ChangedPartRole,  // new-name column: a list of QPoint(start, length), each part that changes
+    SortRole,         // what the list sorts by: bytes and seconds for size and time, else the text
   };
 
   /// `searchRows`: the search's rows, which the user ticks.

@@ -4,6 +4,7 @@
 
 #include "cli/console_ports.h"
 #include "journal/run_export.h"
+#include "listing/meta_texts.h"
 #include "listing/row_texts.h"
 #include "listing/words.h"
 #include "platform/platform.h"
@@ -51,13 +52,7 @@ std::string csvLine(const ListedFile& row) {
   const std::string path = row.sentPath.empty() ? codepage::gbkToUtf8(row.path) : row.sentPath;
   const std::string name =
       row.sentPath.empty() ? codepage::gbkToUtf8(row.name) : path.substr(path.rfind('/') + 1);
-  std::string mtime;
-  if (row.meta.mtime != FileMeta::kUnknown) {
-    const std::tm local = platform::localTime(static_cast<std::time_t>(row.meta.mtime));
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    mtime = text;
-  }
+  const std::string mtime = timeText(row.meta.mtime, /*withSeconds=*/true);
   return csvField(path) + ',' + csvField(name) + ',' + (row.isDir ? "1" : "0") + ',' +
          (row.meta.size == FileMeta::kUnknown ? "" : std::to_string(row.meta.size)) + ',' + mtime +
          ',' + csvField(row.meta.md5) + '\r';

@@ -68,4 +68,33 @@ std::optional<std::int64_t> readSize(std::string_view text) {
   return number * unit;
 }
 
+bool readFilterBounds(const FilterBoundTexts& texts, Filter& filter, std::string& error) {
+  const auto trimmed = [](std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+  };
+  const auto bound = [&](const std::string& given, auto read, const char* field, const char* shape,
+                         std::int64_t& into) {
+    const std::string_view text = trimmed(given);
+    into = -1;
+    if (text.empty()) return true;
+    const std::optional<std::int64_t> value = read(text);
+    if (value) {
+      into = *value;
+      return true;
+    }
+    if (error.empty()) error = std::string("“") + field + "”" + shape;
+    return false;
+  };
+  const char* date = "不是日期：请写成 2024-05-01 或 2024-05-01T08:30";
+  const char* size = "不是大小：请写成字节数，或整数加 K、M、G（如 10M）";
+  error.clear();
+  bool good = bound(texts.newer, readLocalDate, "修改于…及以后", date, filter.newer);
+  good = bound(texts.older, readLocalDate, "修改于…以前", date, filter.older) && good;
+  good = bound(texts.minSize, readSize, "至少", size, filter.minSize) && good;
+  good = bound(texts.maxSize, readSize, "至多", size, filter.maxSize) && good;
+  return good;
+}
+
 }  // namespace netdisk

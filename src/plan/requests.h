@@ -78,6 +78,15 @@ std::optional<std::int64_t> readLocalDate(std::string_view text);
 /// none when it is no such size.
 std::optional<std::int64_t> readSize(std::string_view text);
 
+/// The date and size bounds as a form's fields give them (empty: no bound).
+struct FilterBoundTexts {
+  std::string newer, older, minSize, maxSize;
+};
+/// Reads `texts` into `filter`'s bounds (spaces around a value ignored); the first field that
+/// holds no date or size is named in `error` (UTF-8, with how to write it), and false. Every
+/// front end with such fields reads them so.
+bool readFilterBounds(const FilterBoundTexts& texts, Filter& filter, std::string& error);
+
 /// The extensions a user wrote (GBK): separated by commas (ASCII or wide), semicolons or white
 /// space, each without its leading dots; empty entries dropped. Every front end reads them so.
 std::vector<Text> readExtensions(std::string_view list);

@@ -1,5 +1,6 @@
 #include "run/row_view.h"
 
+#include "listing/meta_texts.h"
 #include "plan/check_detail.h"
 #include "text/codepage.h"
 
@@ -28,6 +29,8 @@ RowView rowView(const Listing& listing, const Plan* plan, const RowOutcome* outc
     view.path = file.sentPath;
     view.name = view.path.substr(view.path.rfind('/') + 1);
   }
+  view.size = file.isDir ? std::string() : sizeText(file.meta.size);
+  view.mtime = timeText(file.meta.mtime);
   const RowStatus status = view.facts.outcome.status;
   // A row renamed by the run is where it now is.
   if (planned && plan->operation == Operation::Rename && status == RowStatus::Success &&

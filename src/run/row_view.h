@@ -20,6 +20,8 @@ struct RowView {
   std::string status;   // 等待, 处理中, 成功, 失败, 未知, 跳过
   std::string newName;  // the planned new name; the row's own name when it gets none
   std::string reason;   // why it stands so, and what its check names
+  std::string size;     // in human units; empty for a folder and when the service did not say
+  std::string mtime;    // local "YYYY-MM-DD HH:MM"; empty when the service did not say
   /// The parts of `newName` that are not in `name` (UTF-16 positions); only when asked for.
   std::vector<ChangedPart> changed;
   RowFacts facts;

@@ -265,10 +265,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(list->showGrid());
-    // Shown left to right: name, new name, path, status, reason.
-    const char* titles[] = {"文件名", "新文件名", "路径", "状态", "原因"};
+    // Shown left to right: name, new name, path, size, time, status, reason.
+    const char* titles[] = {"文件名", "新文件名", "路径", "大小", "修改时间", "状态", "原因"};
     QHeaderView* header = list->horizontalHeader();
-    for (int place = 0; place < 5; ++place) {
+    for (int place = 0; place < ResultModel::ColumnCount; ++place) {
       const int column = header->logicalIndex(place);
       QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(),
                QString::fromUtf8(titles[place]));
@@ -537,7 +537,10 @@ class MainWindowTest : public QObject {
     window().resize(window().screen()->availableGeometry().size());
     QCoreApplication::processEvents();
     const int needed = list->fontMetrics().horizontalAdvance(longName);
-    if (list->viewport()->width() > 2 * needed + 300) {
+    // (A new name is partly bold: it needs a tenth more.)
+    const int sizeAndTime =
+        list->columnWidth(ResultModel::SizeColumn) + list->columnWidth(ResultModel::TimeColumn);
+    if (list->viewport()->width() > 2 * needed + needed / 10 + 300 + sizeAndTime) {
       QVERIFY2(list->columnWidth(ResultModel::NameColumn) > needed,
                qPrintable(QString::number(list->columnWidth(ResultModel::NameColumn))));
       QVERIFY(list->columnWidth(ResultModel::NewNameColumn) > needed);

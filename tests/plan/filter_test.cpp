@@ -76,5 +76,29 @@ TEST(FilterValues, DatesAndSizesLeaveOutWhatTheyDoNotHold) {
   EXPECT_FALSE(Filter{}.active());
 }
 
+// The window's and the page's fields: empty is no bound, spaces around a value do not count, and
+// the first field that holds nothing usable is named with how to write it.
+TEST(FilterValues, FormFieldsNameTheFirstFieldThatIsWrong) {
+  Filter filter;
+  std::string error;
+  ASSERT_TRUE(readFilterBounds({" 2024-02-29 ", "", "10M ", ""}, filter, error));
+  EXPECT_EQ(filter.newer, *readLocalDate("2024-02-29"));
+  EXPECT_EQ(filter.older, -1);
+  EXPECT_EQ(filter.minSize, 10 << 20);
+  EXPECT_EQ(filter.maxSize, -1);
+  EXPECT_TRUE(error.empty());
+
+  // A later edit that empties a field takes its bound away.
+  ASSERT_TRUE(readFilterBounds({"", "", "", ""}, filter, error));
+  EXPECT_FALSE(filter.active());
+
+  EXPECT_FALSE(readFilterBounds({"", "2024/01/01", "1.5M", "2G"}, filter, error));
+  EXPECT_EQ(error, "“修改于…以前”不是日期：请写成 2024-05-01 或 2024-05-01T08:30");
+  EXPECT_EQ(filter.older, -1);           // never a bound made of a wrong date
+  EXPECT_EQ(filter.maxSize, 2LL << 30);  // the good fields still read
+  EXPECT_FALSE(readFilterBounds({"", "", "", "lots"}, filter, error));
+  EXPECT_EQ(error, "“至多”不是大小：请写成字节数，或整数加 K、M、G（如 10M）");
+}
+
 }  // namespace
 }  // namespace netdisk

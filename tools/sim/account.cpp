@@ -205,6 +205,11 @@ nlohmann::ordered_json Account::stateJson() const {
   nlohmann::ordered_json folders = nlohmann::ordered_json::array();
   for (const auto& [path, e] : entries_) {
     nlohmann::ordered_json item = {{"path", path}, {"name", baseName(path)}, {"fs_id", e.fsId}};
+    if (!e.isDir) {
+      item["size"] = e.size;
+      item["mtime"] = e.mtime;
+      item["md5"] = e.md5;
+    }
     (e.isDir ? folders : files).push_back(std::move(item));
   }
   nlohmann::ordered_json recycle = nlohmann::ordered_json::array();
