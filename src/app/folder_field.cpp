@@ -29,13 +29,7 @@ FolderField::FolderField(QWidget* parent) : QWidget(parent) {
   connect(m_choose, &QPushButton::clicked, this, &FolderField::choose);
 }
 
-Text FolderField::folder() const {
-  QString path = m_path->text().trimmed();
-  if (path.isEmpty()) return {};
-  if (!path.startsWith(u'/')) path.prepend(u'/');
-  while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
-  return toGbk(path);
-}
+Text FolderField::folder() const { return toGbk(m_path->text().trimmed()); }
 
 void FolderField::choose() {
   if (!m_lister) return;

@@ -19,7 +19,8 @@ class FolderField : public QWidget {
 
   /// What the chooser lists folders with (none: the chooser does not open).
   void setLister(FolderChooser::Lister lister) { m_lister = std::move(lister); }
-  /// The folder (GBK, absolute, without a trailing "/"); empty for none.
+  /// The folder as typed (GBK, spaces around it dropped; the walk makes it absolute); empty for
+  /// none.
   Text folder() const;
   /// Opens the chooser on the folder typed; a folder chosen replaces it.
   void choose();

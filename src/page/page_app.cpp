@@ -23,12 +23,6 @@ namespace {
 
 std::string utf8(const Text& gbk) { return codepage::gbkToUtf8(gbk); }
 
-Reply refused(int status, std::string code, std::string message) {
-  return {status, {{"error", std::move(code)}, {"message", std::move(message)}}};
-}
-
-Reply busyReply() { return refused(409, "busy", "正在运行另一个操作，请等它结束或先停止"); }
-
 std::string fileText(const std::string& path) {
   std::ifstream file(platform::fsPath(path), std::ios::binary);
   std::stringstream text;
@@ -397,6 +391,8 @@ Reply PageApp::arrange(const nlohmann::json& body) {
                        : key == "path"    ? SortKey::Path
                        : key == "status"  ? SortKey::Status
                        : key == "newName" ? SortKey::NewName
+                       : key == "size"    ? SortKey::Size
+                       : key == "mtime"   ? SortKey::Time
                                           : SortKey::List;
   const auto filter = body.find("filter");
   m_view.arrange(sort, body.value("descending", false),

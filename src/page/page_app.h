@@ -39,6 +39,12 @@ struct Reply {
   nlohmann::json body = nlohmann::json::object();
 };
 
+/// A request refused: its status, a word for the page to act on, and the message (UTF-8).
+inline Reply refused(int status, std::string code, std::string message) {
+  return {status, {{"error", std::move(code)}, {"message", std::move(message)}}};
+}
+inline Reply busyReply() { return refused(409, "busy", "正在运行另一个操作，请等它结束或先停止"); }
+
 class PageApp {
  public:
   explicit PageApp(PageOptions options);
@@ -64,6 +70,9 @@ class PageApp {
   Reply answer(const nlohmann::json& body);
   Reply select(const nlohmann::json& body);
   Reply arrange(const nlohmann::json& body);
+  /// The folders directly in `body.path`, for the folder chooser:
+  /// {"folders":[{"path","name"}],"note"} (the note empty when they were listed).
+  Reply folders(const nlohmann::json& body);
   nlohmann::json history() const;
   /// The 方案: {"presets":[{"name","rules","only","extensions"}]}.
   Reply presets() const;

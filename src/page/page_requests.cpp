@@ -53,9 +53,16 @@ std::variant<SearchRequest, InputError> readSearch(const nlohmann::json& body) {
   if (!body.is_object()) return InputError{"input", "请求不是 JSON 对象"};
   TextReader text{body, {}};
   SearchRequest request{text("keyword"), number(body, "pages", 0)};
+  // A folder: its tree is listed instead of the search's answers.
+  request.folder = text("folder");
+  while (!request.folder.empty() && request.folder.front() == ' ') request.folder.erase(0, 1);
+  while (!request.folder.empty() && request.folder.back() == ' ') request.folder.pop_back();
+  request.depth = number(body, "depth", 0);
   if (text.error) return *text.error;
   if (request.pages < 0 || request.pages > kMostSearchPages)
     return InputError{"input", "页数应在 0 到 10000 之间（0：全部）"};
+  if (request.depth < 0 || request.depth > 999)
+    return InputError{"input", "层数应在 0 到 999 之间（0：全部）"};
   return request;
 }
 
@@ -108,6 +115,11 @@ std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body) {
                 : only == "folders" ? Filter::Kinds::Folders
                                     : Filter::Kinds::All;
   filter.extensions = readExtensions(text("extensions"));
+  std::string bounds;
+  if (!readFilterBounds(
+          {word(body, "newer"), word(body, "older"), word(body, "minSize"), word(body, "maxSize")},
+          filter, bounds))
+    return InputError{"filter", bounds};
   asked.rename.filter = filter;
   asked.remove.filter = filter;
   asked.rename.perTask = number(body, "perTask", 100);

@@ -16,7 +16,7 @@ namespace netdisk::page {
 /// Why a request of the page cannot be used: a word for the page to act on, and the message
 /// (UTF-8, shown in 标签提示).
 struct InputError {
-  std::string code;  // "input", "rules", "table"
+  std::string code;  // "input", "rules", "table", "filter"
   std::string message;
 };
 
@@ -30,11 +30,12 @@ struct BatchAsked {
   bool careful = false;  // 稳妥
 };
 
+/// `{"keyword", "pages", "folder", "depth", "careful"}`
 std::variant<SearchRequest, InputError> readSearch(const nlohmann::json& body);
 /// `{"function":"replace|affix|insert|rules|delete", "keyword", "replacement", "prefix",
 /// "suffix", "insertText", "exclusion", "position":"before|after", "rules":[rule objects],
-/// "table":"CSV text", "only":"all|files|folders", "extensions", "perTask", "includeFolders",
-/// "careful"}`
+/// "table":"CSV text", "only":"all|files|folders", "extensions", "newer", "older", "minSize",
+/// "maxSize", "perTask", "includeFolders", "careful"}`
 std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body);
 
 }  // namespace netdisk::page

@@ -178,6 +178,7 @@ void PageServer::Impl::route() {
   post("/api/presets/delete",
        [this](const nlohmann::json& body) { return app.deletePreset(body); });
   post("/api/arrange", [this](const nlohmann::json& body) { return app.arrange(body); });
+  post("/api/folders", [this](const nlohmann::json& body) { return app.folders(body); });
   for (const char* action : {"undo", "retry", "resume"})
     post((std::string("/api/") + action).c_str(),
          [this, action = std::string(action)](const nlohmann::json& body) {

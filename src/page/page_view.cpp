@@ -32,7 +32,9 @@ nlohmann::json rowJson(const Listing& listing, const Plan* plan, const RowOutcom
           {"changed", std::move(changed)},
           {"check", wordOf(view.facts.check)},
           {"mend", toMend(view.facts.check)},
-          {"reason", view.reason}};
+          {"reason", view.reason},
+          {"size", view.size},
+          {"mtime", view.mtime}};
 }
 
 }  // namespace
@@ -170,6 +172,10 @@ void PageView::arrangeLocked() {
   const auto newName = [&](std::size_t i) -> const Text& {
     return plan ? plan->rows[i].newName : listing.row(i).name;
   };
+  // Folders have no size: they come before the files.
+  const auto size = [&](std::size_t i) {
+    return listing.row(i).isDir ? FileMeta::kUnknown : listing.row(i).meta.size;
+  };
   const auto before = [&](std::size_t a, std::size_t b) {
     switch (m_key) {
       case SortKey::Name:
@@ -180,6 +186,10 @@ void PageView::arrangeLocked() {
         return status(a) < status(b);
       case SortKey::NewName:
         return newName(a) < newName(b);
+      case SortKey::Size:
+        return size(a) < size(b);
+      case SortKey::Time:
+        return listing.row(a).meta.mtime < listing.row(b).meta.mtime;
       case SortKey::List:
         break;
     }

@@ -14,8 +14,7 @@ FolderLevel listSubfolders(CommandContext& ctx, const Text& folder) {
     level.end = SearchEnd::NotLoggedIn;
     return level;
   }
-  Text root = folder.empty() ? Text("/") : folder;
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  const Text root = pages::folderPath(folder);
   const Text doing = pages::gbk("列出文件夹……");
   for (int page = 1;; ++page) {
     if (ctx.pacer.stopRequested()) {

@@ -27,8 +27,7 @@ SearchResult walkFolder(CommandContext& ctx, const SearchRequest& request) {
   AppState& state = ctx.state;
   SearchResult result;
   if (!ensureSession(ctx)) return pages::ended(SearchEnd::NotLoggedIn);
-  Text root = request.folder;
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  const Text root = pages::folderPath(request.folder);
   state.listing = Listing(request.keyword);
   ctx.progress.listingCleared();
   const bool careful = state.paceMode == PaceMode::Careful;

@@ -17,6 +17,13 @@ inline constexpr int kPageTries = 4;
 
 inline Text gbk(const std::string& utf8) { return codepage::utf8ToGbk(utf8); }
 
+/// A folder as the service names it: absolute, without a trailing "/" ("" and "/" the root).
+inline Text folderPath(Text folder) {
+  if (folder.empty() || folder.front() != '/') folder.insert(0, 1, '/');
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
 inline ListedFile rowOf(ListedEntry&& entry) {
   ListedFile row;
   row.name = std::move(entry.name);

@@ -283,6 +283,83 @@ async function main() {
     await page.setViewportSize({ width: 1366, height: 768 });
   });
 
+  await step('a folder chosen one level at a time, listed whole, sorted by size, a size bound', async () => {
+    const treeSim = await startSim(['--tree', '20:6']);
+    const third = await startPage(treeSim);
+    homes.push(third.stateHome);
+    const page3 = await (await browser.newContext({ viewport: { width: 1366, height: 768 } })).newPage();
+    current = page3;
+    page3.on('pageerror', (error) => { failed = true; console.log(`FAIL page error: ${error}`); });
+    await page3.goto(third.address);
+    await logIn(page3, treeSim);
+    const listedFolders = async () => (await (await fetch(`${treeSim}/__requests`)).json())
+      .filter((request) => request.path === '/api/list')
+      .map((request) => decodeURIComponent(new URLSearchParams(request.query).get('dir')));
+
+    // The chooser lists the root, then each folder the user opens, and nothing else.
+    await page3.click(id('选择文件夹按钮'));
+    const open = async (path) => {
+      const item = `${id('文件夹树')} li[data-path="${path}"]`;
+      await page3.waitForSelector(item);
+      await page3.click(`${item} > button.open`);
+      await page3.waitForSelector(`${item} > ul`);
+    };
+    await open('/树');
+    await open('/树/d_00000');
+    await page3.click(`${id('文件夹树')} li[data-path="/树/d_00000/d_00001"] > span`);
+    await page3.screenshot({ path: `${shots}/page-folder-chooser.png` });
+    await page3.click(id('文件夹确定'));
+    assert.equal(await page3.inputValue(id('文件夹编辑框')), '/树/d_00000/d_00001');
+    assert.deepEqual(await listedFolders(), ['/', '/树', '/树/d_00000']);
+    assert.equal(await page3.isVisible(id('层数框')), true);
+    assert.equal(await page3.isVisible(id('编辑框1')), false);
+
+    // 查找 lists the folder's tree: its files and folders, each with its size and time.
+    await page3.click(id('查找按钮2'));
+    await waitUntil(page3, () => document.getElementById('标签提示').textContent.startsWith('查找完毕'));
+    const state = await simState(treeSim);
+    const under = (path) => path.startsWith('/树/d_00000/d_00001/');
+    const files = state.files.filter((file) => under(file.path));
+    const inTree = files.length + state.folders.filter((folder) => under(folder.path)).length;
+    assert.equal(await page3.textContent(id('标签提示')), `查找完毕！共 ${inTree} 个`);
+    // Sorted by size: the folder (no size) first, then the files from the smallest.
+    await page3.click(`${id('超级列表框1')} .head span[data-sort=size]`);
+    const bySize = [...files].sort((a, b) => a.size - b.size).map((file) => file.path);
+    const shownLines = () => page3.evaluate(() => [...document.querySelectorAll('[id="超级列表框1"] .line')]
+      .sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top))
+      .map((line) => ({ path: line.children[3].textContent.replaceAll('\u200e', ''), size: line.children[4].textContent })));
+    let shown = [];
+    for (const end = Date.now() + 10000; Date.now() < end;) {
+      shown = await shownLines();
+      if (shown.slice(1).map((line) => line.path).join() === bySize.join()) break;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    assert.equal(shown[0].path, '/树/d_00000/d_00001/d_00005');
+    assert.equal(shown[0].size, '');
+    assert.deepEqual(shown.slice(1).map((line) => line.path), bySize);
+    assert.match(shown[1].size, /^\d+(\.\d+)? KB$/);
+
+    // A size that reads as none is said, and a batch sends nothing; a good bound leaves the
+    // smaller files out of the batch.
+    await page3.click(`${id('功能页')} [data-page=affix]`);
+    await page3.fill(id('编辑框前缀'), '新-');
+    await page3.fill(id('最小大小编辑框'), 'lots');
+    await waitUntil(page3, () => document.getElementById('计划摘要标签').textContent.startsWith('“至少”不是大小'));
+    await page3.click(id('按钮添加前后缀'));
+    await waitUntil(page3, () => document.getElementById('标签提示').textContent.startsWith('“至少”不是大小'));
+    const middle = [...files].sort((a, b) => a.size - b.size)[Math.floor(files.length / 2)];
+    await page3.fill(id('最小大小编辑框'), String(middle.size));
+    const big = files.filter((file) => file.size >= middle.size).length;
+    await waitUntil(page3, (count) => document.getElementById('计划摘要标签').textContent.includes(`将重命名 ${count} 个`), big);
+    await page3.click(id('按钮添加前后缀'));
+    await confirm(page3);
+    await idle(page3);
+    const after = new Map((await simState(treeSim)).files.map((file) => [file.fs_id, file.name]));
+    for (const file of files)
+      assert.equal(after.get(file.fs_id), file.size >= middle.size ? `新-${file.name}` : file.name, file.path);
+    await page3.context().close();
+  });
+
   await browser.close();
 
   await step('a login that expires during a run is renewed on the page, and the run goes on', async () => {

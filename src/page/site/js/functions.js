@@ -23,6 +23,10 @@ export function request(name = page) {
     keyword: $('查找编辑框').value,
     only: $('筛选类型框').value,
     extensions: $('扩展名框').value,
+    newer: $('晚于编辑框').value,
+    older: $('早于编辑框').value,
+    minSize: $('最小大小编辑框').value,
+    maxSize: $('最大大小编辑框').value,
     perTask: Number($('每个任务文件数框').value) || 100,
     careful: $('稳妥复选框').checked,
   };
@@ -64,6 +68,8 @@ async function runPreview() {
       refresh();
     }
   } catch (error) {
+    // A bound that reads as none is said where the plan's summary is, until it is mended.
+    if (error.code === 'filter') { summary.textContent = error.message; summary.title = error.message; }
     if (error.code !== 'busy') say(error.message);
   }
   inFlight = false;
@@ -111,7 +117,8 @@ export function wire() {
   for (const tab of document.querySelectorAll('#功能页 [role=tab]'))
     tab.addEventListener('click', () => showPage(tab.dataset.page));
   const inputs = ['查找编辑框', '替换编辑框', '编辑框前缀', '编辑框后缀', '组合框前后插入', '编辑框前后插入',
-    '编辑框排除', '包括文件夹复选框', '筛选类型框', '扩展名框', '每个任务文件数框'];
+    '编辑框排除', '包括文件夹复选框', '筛选类型框', '扩展名框', '每个任务文件数框', '晚于编辑框', '早于编辑框',
+    '最小大小编辑框', '最大大小编辑框'];
   for (const id of inputs) $(id).addEventListener('input', schedulePreview);
   const buttons = { 替换按钮3: 'replace', 按钮添加前后缀: 'affix', 按钮前后插入: 'insert', 按钮删除: 'delete' };
   for (const [id, name] of Object.entries(buttons)) $(id).addEventListener('click', () => run(name));

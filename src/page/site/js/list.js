@@ -58,7 +58,8 @@ function lineOf(row, position) {
   const reasonClass = row.check !== 'ok' && (row.state === 'waiting' || row.state === 'skipped')
     ? (row.mend ? 'mend' : 'skip') : '';
   line.append(box, cell(row.name), newNameCell(row), cell(`\u200E${row.path}\u200E`, 'path'),
-    cell(row.status, `st-${row.state}`), cell(row.reason, reasonClass));
+    cell(row.size, 'size'), cell(row.mtime), cell(row.status, `st-${row.state}`),
+    cell(row.reason, reasonClass));
   return line;
 }
 

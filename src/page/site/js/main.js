@@ -1,6 +1,7 @@
 // Wires the page: its controls to the server's commands, the server's events to the views.
 import { get, post, setToken } from './api.js';
 import { ask, answered, tell } from './dialog.js';
+import * as folders from './folders.js';
 import * as functions from './functions.js';
 import * as history from './history.js';
 import * as list from './list.js';
@@ -16,7 +17,7 @@ let running = '';
 const inputs = ['查找编辑框', '编辑框1', '查找按钮2', '替换编辑框', '替换按钮3', '编辑框前缀', '编辑框后缀',
   '按钮添加前后缀', '组合框前后插入', '编辑框前后插入', '编辑框排除', '按钮前后插入', '包括文件夹复选框', '按钮删除',
   '筛选类型框', '扩展名框', '每个任务文件数框', '稳妥复选框', '操作记录按钮', '退出登录按钮', '全选按钮', '全不选按钮',
-  '反选按钮'];
+  '反选按钮', '文件夹编辑框', '选择文件夹按钮', '层数框', '晚于编辑框', '早于编辑框', '最小大小编辑框', '最大大小编辑框'];
 
 function setBusy(value, command = '') {
   busy = value;
@@ -34,6 +35,8 @@ function search() {
   post('/api/search', {
     keyword: $('查找编辑框').value,
     pages: Number($('编辑框1').value) || 0,
+    folder: $('文件夹编辑框').value,
+    depth: Number($('层数框').value) || 0,
     careful: $('稳妥复选框').checked,
   }).then(() => list.scrollToTop()).catch((error) => say(error.message));
 }
@@ -97,6 +100,14 @@ async function start() {
   login.wire();
   list.wire($('筛选框'));
   functions.wire();
+  folders.wire();
+  // A folder is listed by levels, the search by pages: the box that counts is shown.
+  $('文件夹编辑框').addEventListener('input', () => {
+    const given = $('文件夹编辑框').value.trim() !== '';
+    $('页数标签').hidden = given;
+    $('层数标签').hidden = !given;
+  });
+  $('文件夹编辑框').addEventListener('keydown', (event) => { if (event.key === 'Enter') search(); });
   rules.wire(functions.schedulePreview, () => functions.run('rules'));
   history.wire(() => busy);
   $('查找按钮2').addEventListener('click', search);
