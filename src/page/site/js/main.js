@@ -125,6 +125,7 @@ async function start() {
   });
   listen();
   functions.schedulePreview();
+  document.body.classList.remove('loading');
 }
 
 start();
