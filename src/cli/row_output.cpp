@@ -64,9 +64,14 @@ std::string jsonLine(std::size_t index, const ListedFile& row, const Text* newNa
                      const RowFacts& facts, const std::optional<std::optional<Text>>& after) {
   const Text reason = reasonOf(facts);
   const RowOutcome& outcome = facts.outcome;
+  // A name GBK cannot hold as the service sent it (as the lists show it), never with stand-ins.
+  const std::string path = row.sentPath.empty() ? jsonText(row.path) : jsonString(row.sentPath);
+  const std::string name = row.sentPath.empty()
+                               ? jsonText(row.name)
+                               : jsonString(row.sentPath.substr(row.sentPath.rfind('/') + 1));
   std::string line =
-      "{\"row\":" + std::to_string(index) + ",\"name\":" + jsonText(row.name) +
-      ",\"path\":" + jsonText(row.path) + metaJson(row.meta) +
+      "{\"row\":" + std::to_string(index) + ",\"name\":" + name + ",\"path\":" + path +
+      metaJson(row.meta) +
       ",\"newName\":" + (newName ? jsonText(*newName) : "null") + ",\"check\":\"" +
       std::string(wordOf(facts.check)) + "\",\"status\":\"" + std::string(wordOf(outcome.status)) +
       "\",\"errno\":" + (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : "null") +

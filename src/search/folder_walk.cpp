@@ -33,10 +33,19 @@ SearchResult walkFolder(CommandContext& ctx, const SearchRequest& request) {
   const bool careful = state.paceMode == PaceMode::Careful;
   const Text listing = gbk("列出文件夹……");
   ctx.progress.status(listing);
-  // Breadth-first: each folder with its level (the root's entries are level 1).
-  std::deque<std::pair<Text, int>> folders{{root, 1}};
+  // Breadth-first: each folder with its level (the root's entries are level 1). A folder whose
+  // name GBK cannot hold is listed by the path the service sent (its rows' GBK paths hold the
+  // same stand-ins, so they are still known as its own).
+  struct Queued {
+    Text folder;
+    std::string sentPath;  // UTF-8, when GBK cannot hold the name
+    int level;
+  };
+  std::deque<Queued> folders{{root, {}, 1}};
   for (bool first = true; !folders.empty(); folders.pop_front()) {
-    const auto& [folder, level] = folders.front();
+    const Text& folder = folders.front().folder;
+    const std::string& sentPath = folders.front().sentPath;
+    const int level = folders.front().level;
     for (int page = 1;; ++page) {
       if ((!first && careful && !ctx.pacer.pause(pages::kPagePauseMs)) ||
           ctx.pacer.stopRequested()) {
@@ -45,8 +54,10 @@ SearchResult walkFolder(CommandContext& ctx, const SearchRequest& request) {
       }
       first = false;
       const ServiceRequest pageRequest{[&] {
-        return listUrl(ctx.hosts, folder, page, state.sessionValues.appId,
-                       state.sessionValues.bdstoken);
+        return sentPath.empty() ? listUrl(ctx.hosts, folder, page, state.sessionValues.appId,
+                                          state.sessionValues.bdstoken)
+                                : listUrl(ctx.hosts, sentPath, page, state.sessionValues.appId,
+                                          state.sessionValues.bdstoken, /*folderInUtf8=*/true);
       }};
       const CallResult call = callService(ctx, pageRequest, {pages::kPageTries, listing});
       if (call.end == CallEnd::Answered && call.answer.errorNumber == service_errno::kNotFound) {
@@ -72,7 +83,7 @@ SearchResult walkFolder(CommandContext& ctx, const SearchRequest& request) {
       for (ListedEntry& entry : answer.files) {
         if (!isInside(entry, folder)) continue;
         if (entry.isDir && (request.depth == 0 || level < request.depth))
-          folders.emplace_back(entry.path, level + 1);
+          folders.push_back({entry.path, entry.sentPath, level + 1});
         // The keyword keeps the names that hold it, as the search finds them.
         if (!request.keyword.empty() &&
             findText(entry.name, request.keyword, std::nullopt, true) < 1)

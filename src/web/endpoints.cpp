@@ -65,13 +65,15 @@ std::string taskQueryUrl(const ServiceHosts& hosts, std::string_view taskId, std
 }
 
 std::string listUrl(const ServiceHosts& hosts, std::string_view folder, int page,
-                    std::string_view appId, std::string_view bdstoken) {
+                    std::string_view appId, std::string_view bdstoken, bool folderInUtf8) {
   std::string url = hosts.web + "/api/list?order=name&desc=0&showempty=0&web=1&page=";
   url.append(std::to_string(page))
       .append("&num=")
       .append(std::to_string(kListPageSize))
       .append("&dir=")
-      .append(encodeValue(folder.empty() ? std::string_view("/") : folder))
+      .append(folder.empty()  ? encodeValue("/")
+              : folderInUtf8 ? percentEncode(folder, /*keepSafe=*/true)
+                             : encodeValue(folder))
       .append("&channel=chunlei&app_id=");
   return withSession(std::move(url), appId, bdstoken);
 }

@@ -33,9 +33,10 @@ std::string taskQueryUrl(const ServiceHosts& hosts, std::string_view taskId, std
                          std::string_view bdstoken);
 /// Entries a folder listing page asks for (and lists at most).
 inline constexpr std::size_t kListPageSize = 1000;
-/// One page of the listing of `folder` (GBK, encoded here), by name.
+/// One page of the listing of `folder` (GBK, encoded here; UTF-8 as the service sent it when
+/// `folderInUtf8`, for a folder whose name GBK cannot hold), by name.
 std::string listUrl(const ServiceHosts& hosts, std::string_view folder, int page,
-                    std::string_view appId, std::string_view bdstoken);
+                    std::string_view appId, std::string_view bdstoken, bool folderInUtf8 = false);
 
 /// Entries a recycle-bin page asks for (and lists at most).
 inline constexpr std::size_t kRecyclePageSize = 100;

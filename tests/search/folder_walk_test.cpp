@@ -52,8 +52,10 @@ std::set<std::string> under(const SimProcess& sim, const std::string& folder, in
 }
 
 TEST(FolderWalkTest, ListsTheWholeTreeOrSomeLevelsAsTheAccountHoldsIt) {
-  std::vector<std::string> files = {"/t/a/empty/", "/t/a/b/c/deep.txt", "/t/旅 行/照片.jpg",
-                                    "/t/top.txt", "/other/outside.txt"};
+  // Names GBK cannot hold, a folder's among them: walked by the path the service sent.
+  std::vector<std::string> files = {"/t/a/empty/",     "/t/a/b/c/deep.txt", "/t/旅 行/照片.jpg",
+                                    "/t/top.txt",      "/other/outside.txt", "/t/表情😀/里面.txt",
+                                    "/t/笑😀.txt"};
   // A folder of 2 500 entries: three pages of the listing.
   for (int i = 0; i < 2500; ++i) files.push_back("/t/big/f" + std::to_string(i) + ".txt");
   const SimProcess sim = SimProcess::withFiles(files, {"--quiet"});
@@ -64,7 +66,30 @@ TEST(FolderWalkTest, ListsTheWholeTreeOrSomeLevelsAsTheAccountHoldsIt) {
     EXPECT_EQ(listed.code, 0) << listed.err;
     EXPECT_EQ(listed.paths, under(sim, "/t", depth));
   }
-  EXPECT_EQ(under(sim, "/t", 0).size(), 2500u + 9u);
+  EXPECT_EQ(under(sim, "/t", 0).size(), 2500u + 12u);
+}
+
+// Pages that fail (the service's 500s) are asked again, as search pages are: the tree comes
+// whole, and nothing is skipped.
+TEST(FolderWalkTest, PagesThatFailAreAskedAgain) {
+  std::vector<std::string> files = {"/t/a/b/c.txt", "/t/a/d.txt", "/t/e/", "/t/f.txt"};
+  for (int i = 0; i < 1200; ++i) files.push_back("/t/a/many" + std::to_string(i) + ".txt");
+  const SimProcess sim =
+      SimProcess::withFiles(files, {"--quiet", "--fail-rate", "0.3", "--seed", "7"});
+  const Listed listed = listOf(sim, cookieFileFor(sim), {"/t"});
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.paths, under(sim, "/t", 0));
+  // The faults did hit the walk: some pages were asked more than once.
+  std::size_t asked = 0;
+  std::set<std::string> pages;
+  const nlohmann::json requests = sim.requests();
+  for (const auto& request : requests)
+    if (request["path"] == "/api/list") {
+      ++asked;
+      pages.insert(request["query"].get<std::string>());
+    }
+  EXPECT_EQ(pages.size(), 5u);  // /t, /t/a (two pages), /t/a/b, /t/e
+  EXPECT_GT(asked, pages.size());
 }
 
 TEST(FolderWalkTest, AFolderThatDoesNotExistIsAnErrorNamingIt) {
