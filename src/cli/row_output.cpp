@@ -71,9 +71,9 @@ std::string jsonLine(std::size_t index, const ListedFile& row, const Text* newNa
                                : jsonString(row.sentPath.substr(row.sentPath.rfind('/') + 1));
   std::string line =
       "{\"row\":" + std::to_string(index) + ",\"name\":" + name + ",\"path\":" + path +
-      metaJson(row.meta) +
-      ",\"newName\":" + (newName ? jsonText(*newName) : "null") + ",\"check\":\"" +
-      std::string(wordOf(facts.check)) + "\",\"status\":\"" + std::string(wordOf(outcome.status)) +
+      metaJson(row.meta) + ",\"newName\":" + (newName ? jsonText(*newName) : "null") +
+      ",\"check\":\"" + std::string(wordOf(facts.check)) + "\",\"status\":\"" +
+      std::string(wordOf(outcome.status)) +
       "\",\"errno\":" + (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : "null") +
       ",\"reason\":" + (reason.empty() ? "null" : jsonText(reason));
   if (after) line += ",\"after\":" + (*after ? jsonText(**after) : std::string("null"));

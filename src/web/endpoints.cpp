@@ -71,7 +71,7 @@ std::string listUrl(const ServiceHosts& hosts, std::string_view folder, int page
       .append("&num=")
       .append(std::to_string(kListPageSize))
       .append("&dir=")
-      .append(folder.empty()  ? encodeValue("/")
+      .append(folder.empty() ? encodeValue("/")
               : folderInUtf8 ? percentEncode(folder, /*keepSafe=*/true)
                              : encodeValue(folder))
       .append("&channel=chunlei&app_id=");

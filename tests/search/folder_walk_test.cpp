@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_app.h"
@@ -53,8 +55,8 @@ std::set<std::string> under(const SimProcess& sim, const std::string& folder, in
 
 TEST(FolderWalkTest, ListsTheWholeTreeOrSomeLevelsAsTheAccountHoldsIt) {
   // Names GBK cannot hold, a folder's among them: walked by the path the service sent.
-  std::vector<std::string> files = {"/t/a/empty/",     "/t/a/b/c/deep.txt", "/t/旅 行/照片.jpg",
-                                    "/t/top.txt",      "/other/outside.txt", "/t/表情😀/里面.txt",
+  std::vector<std::string> files = {"/t/a/empty/", "/t/a/b/c/deep.txt",  "/t/旅 行/照片.jpg",
+                                    "/t/top.txt",  "/other/outside.txt", "/t/表情😀/里面.txt",
                                     "/t/笑😀.txt"};
   // A folder of 2 500 entries: three pages of the listing.
   for (int i = 0; i < 2500; ++i) files.push_back("/t/big/f" + std::to_string(i) + ".txt");
@@ -90,6 +92,40 @@ TEST(FolderWalkTest, PagesThatFailAreAskedAgain) {
     }
   EXPECT_EQ(pages.size(), 5u);  // /t, /t/a (two pages), /t/a/b, /t/e
   EXPECT_GT(asked, pages.size());
+}
+
+// A folder deleted after its parent was listed is gone when its turn comes: the walk goes on,
+// and says how many folders it could not list.
+TEST(FolderWalkTest, AFolderDeletedMidWalkIsCountedNotSkippedSilently) {
+  std::vector<std::string> files = {"/t/z/deep/x.txt", "/t/z/y.txt"};
+  for (int i = 0; i < 10; ++i) files.push_back("/t/a" + std::to_string(i) + "/f.txt");
+  const SimProcess sim =
+      SimProcess::withFiles(files, {"--quiet", "--task-steps", "0", "--latency-ms", "40"});
+  const std::string cookies = cookieFileFor(sim);
+  Listed listed;
+  std::thread walk([&] { listed = listOf(sim, cookies, {"/t"}); });
+  // Once /t is listed (its folders queued, /t/z last), /t/z goes.
+  const auto listedRoot = [&] {
+    const nlohmann::json requests = sim.requests();
+    for (const auto& request : requests)
+      if (request["path"] == "/api/list" &&
+          request["query"].get<std::string>().find("dir=%2Ft&") != std::string::npos)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !listedRoot(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const SimSession session = sim.login();
+  sim.post("/api/filemanager?opera=delete&async=2" + session.apiQuery(),
+           "filelist=%5B%22%2Ft%2Fz%22%5D", session.cookie);
+  sim.post("/share/taskquery?taskid=300000000000001" + session.apiQuery(), "", session.cookie);
+  walk.join();
+
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  std::set<std::string> expected = under(sim, "/t", 0);
+  expected.insert("/t/z");  // listed with /t, before it went
+  EXPECT_EQ(listed.paths, expected);
+  EXPECT_NE(listed.err.find("1 个文件夹在列出时已不存在"), std::string::npos) << listed.err;
 }
 
 TEST(FolderWalkTest, AFolderThatDoesNotExistIsAnErrorNamingIt) {
