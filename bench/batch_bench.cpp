@@ -1,7 +1,8 @@
 // The batch runs' client cost against netdisk-sim over loopback: 2 000 files unpaced (CPU and
 // requests per file, peak memory); queries per file for a task that takes 2 s; search and
 // replace of 2 000 files at a tenth of the service's pace and of the careful pace; and what
-// settling 2 000 rows whose answers were lost costs in lookups.
+// settling 2 000 rows whose answers were lost costs in lookups; a walk of 100 000 files in 2 000
+// folders at a tenth of the service's pace, against its floor.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -169,6 +170,56 @@ BENCHMARK(BM_ReplaceOfTwoThousandAtATenthOfThePace)
     ->ArgName("careful")
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// A folder's tree walked at a tenth of the service's pace: 100 000 files in 2 000 folders (40
+// groups of 50, 50 files each), the simulator allowing 60 requests at once then 10 a second.
+// The floor is the pages the walk must ask for at that rate (the first 60 at once); the
+// refusals the simulator gave are read from /__state.
+void BM_WalkOfAHundredThousandInTwoThousandFolders(benchmark::State& state) {
+  std::vector<std::string> paths;
+  paths.reserve(100000);
+  for (int i = 0; i < 100000; ++i) {
+    char path[64];
+    const int folder = i / 50;
+    std::snprintf(path, sizeof path, "/树/g_%02d/d_%04d/f_%06d.txt", folder / 50, folder, i);
+    paths.emplace_back(path);
+  }
+  SimClient client(paths, {"--quiet", "--rate-limit", "60:10"});
+  RealPacer pacer(0.1);
+  CommandContext ctx{client.state,    pacer,       client.prompts, client.login,
+                     client.progress, client.http, client.hosts};
+  double wall = 0;
+  std::size_t rows = 0;
+  int pages = 0;
+  nlohmann::json refusals;
+  for (auto _ : state) {
+    client.state.pace = RequestPace();
+    const auto start = std::chrono::steady_clock::now();
+    SearchRequest request;
+    request.folder = codepage::utf8ToGbk("/树");
+    const SearchResult result = searchCommand(ctx, request);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    rows = client.state.listing.size();
+    pages = result.pagesFetched;
+    refusals = client.sim.state()["refusals"];
+    client.sim.reset(/*keepSessions=*/true);
+    state.ResumeTiming();
+  }
+  const double perRun = wall / static_cast<double>(state.iterations());
+  const double floor = std::max(0, pages - 60) / 10.0;
+  state.counters["wall_s"] = perRun;
+  state.counters["floor_s"] = floor;
+  state.counters["times_floor"] = perRun / floor;
+  state.counters["pages"] = pages;
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["refused_31034"] = refusals.value("31034", -1);
+  state.counters["peak_rss_mb"] = peakRssKb() / 1024;
+}
+BENCHMARK(BM_WalkOfAHundredThousandInTwoThousandFolders)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
