@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "support/sim_process.h"
 
@@ -98,6 +100,41 @@ TEST(SimList, AFolderListsInTheOrderAsked) {
     std::reverse(down.begin(), down.end());
     EXPECT_EQ(down, up);
   }
+}
+
+}  // namespace
+}  // namespace netdisk::testing
+
+namespace netdisk::testing {
+namespace {
+
+// Files given one content key hold the same: equal md5 and size, whatever their names; a file
+// without a key holds its own.
+TEST(SimList, EqualContentsGiveEqualMd5) {
+  SimProcess sim = SimProcess::withFiles({"/a/1.jpg\x1f"
+                                          "photo",
+                                          "/b/copy of 1.jpg\x1f"
+                                          "photo",
+                                          "/a/2.jpg\x1f"
+                                          "other",
+                                          "/a/3.jpg", "/a/4.jpg"},
+                                         {"--quiet"});
+  std::map<std::string, nlohmann::json> files;
+  const nlohmann::json state = sim.state();
+  for (const auto& file : state["files"]) files[file["path"]] = file;
+  ASSERT_EQ(files.size(), 5u);
+  EXPECT_EQ(files["/a/1.jpg"]["md5"], files["/b/copy of 1.jpg"]["md5"]);
+  EXPECT_EQ(files["/a/1.jpg"]["size"], files["/b/copy of 1.jpg"]["size"]);
+  std::set<std::string> md5s;
+  for (const char* path : {"/a/1.jpg", "/a/2.jpg", "/a/3.jpg", "/a/4.jpg"})
+    md5s.insert(files[path]["md5"].get<std::string>());
+  EXPECT_EQ(md5s.size(), 4u);
+  // The same keys give the same md5 in another run.
+  SimProcess again = SimProcess::withFiles({"/x.jpg\x1f"
+                                            "photo"},
+                                           {"--quiet"});
+  const nlohmann::json other = again.state();
+  EXPECT_EQ(other["files"][0]["md5"], files["/a/1.jpg"]["md5"]);
 }
 
 }  // namespace

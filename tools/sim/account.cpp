@@ -37,7 +37,8 @@ std::string md5Of(std::uint64_t fsId) {
 
 }  // namespace
 
-void Account::addEntry(const std::string& path, bool isDir, std::int64_t mtime) {
+void Account::addEntry(const std::string& path, bool isDir, std::int64_t mtime,
+                       const std::string& content) {
   if (path == "/" || entries_.count(path) != 0) return;
   const std::string parent = parentPath(path);
   // A folder made for its content is older than anything listed, so searches list it last.
@@ -50,8 +51,14 @@ void Account::addEntry(const std::string& path, bool isDir, std::int64_t mtime) 
   e.ctime = mtime - 3600;
   const std::string name = baseName(path);
   e.category = isDir ? 6 : categoryOf(name);
-  e.size = isDir ? 0 : static_cast<std::int64_t>(1024 + (e.fsId * 7919) % 50000000);
-  if (!isDir) e.md5 = md5Of(e.fsId);
+  // Size and md5 follow the content: a file's own unless the data names one it shares.
+  std::uint64_t held = e.fsId;
+  if (!content.empty()) {
+    held = 14695981039346656037ull;  // FNV-1a of the key: the same on every run
+    for (const unsigned char c : content) held = (held ^ c) * 1099511628211ull;
+  }
+  e.size = isDir ? 0 : static_cast<std::int64_t>(1024 + (held * 7919) % 50000000);
+  if (!isDir) e.md5 = md5Of(held);
   e.foldedName = foldCase(name);
   entries_.emplace(path, std::move(e));
 }
@@ -60,9 +67,14 @@ void Account::load(const std::vector<std::string>& paths, std::uint64_t firstFsI
   entries_.clear();
   nextFsId_ = firstFsId;
   std::int64_t time = kNewestTime;
-  for (const std::string& raw : paths) {
+  for (const std::string& given : paths) {
+    // "PATH\x1fCONTENT" (the unit separator, never in a name): a file that holds what every
+    // other file of that CONTENT holds.
+    const std::size_t mark = given.find('\x1f');
+    const std::string raw = given.substr(0, mark);
+    const std::string content = mark == std::string::npos ? std::string() : given.substr(mark + 1);
     const bool isDir = !raw.empty() && raw.back() == '/';
-    addEntry(normalizePath(raw), isDir, time);
+    addEntry(normalizePath(raw), isDir, time, content);
     time -= 60;
   }
   start_ = entries_;

@@ -81,7 +81,10 @@ class Account {
   size_t fileCount() const;
 
  private:
-  void addEntry(const std::string& path, bool isDir, std::int64_t mtime);
+  /// `content`: what the file holds, as a key (empty: its own); equal keys give equal md5 and
+  /// size.
+  void addEntry(const std::string& path, bool isDir, std::int64_t mtime,
+                const std::string& content = {});
 
   std::map<std::string, FileEntry> entries_;
   std::map<std::string, FileEntry> start_;

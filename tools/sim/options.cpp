@@ -30,7 +30,8 @@ A local simulator of the netdisk web service: login pages, search, file manager,
 
 Data (combinable; none given = an empty account):
   --demo                  built-in account of a few hundred files in nested folders
-  --data FILE             JSON list of UTF-8 paths; the first is the newest; "x/" is a folder
+  --data FILE             JSON list of UTF-8 paths; the first is the newest; "x/" is a folder;
+                          "PATH\u001fKEY": files of one KEY hold the same (equal md5, size)
   --files N               N generated files "file_000001 文档.txt", 1000 per folder
   --tree FILES:FOLDERS    a generated tree under /树: FOLDERS folders four wide
                           (d_00000/d_00001/...), FILES files "f_000001.txt" dealt round them
