@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "listing/meta_texts.h"
+#include "plan/requests.h"
 #include "support/cookie_file.h"
 
 namespace netdisk::testing {
@@ -225,6 +227,74 @@ TEST(FolderWalkTest, ABatchInAFolderActsOnItsTreeWithinTheBounds) {
                   none, why),
       2);
   EXPECT_NE(why.str().find("--newer: 'last week' is not a date"), std::string::npos) << why.str();
+}
+
+// A delete and a rename on a folder's tree, each within date and size bounds, as the account
+// then holds it: only the tree's rows within the bounds are sent.
+TEST(FolderWalkTest, ADeleteAndARenameInAFolderWithDatesAndSizes) {
+  std::vector<std::string> files = {"/u/d9.txt", "/t/sub/d8.txt"};
+  for (int i = 1; i <= 7; ++i) files.push_back("/t/d" + std::to_string(i) + ".txt");
+  const SimProcess sim = SimProcess::withFiles(files, {"--quiet", "--task-steps", "0"});
+  const std::string cookies = cookieFileFor(sim);
+  const auto run = [&](std::vector<std::string> args) {
+    std::vector<std::string> argv = {
+        "netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies,
+        "--pace-scale",      "0"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::ostringstream out, err;
+    const int code = cli::runCli(argv, out, err);
+    EXPECT_EQ(code, 0) << err.str();
+    return out.str();
+  };
+  // The tree's files as the service holds them, and a minute's bound (local time) at a file.
+  const nlohmann::json start = sim.state();
+  std::map<std::string, nlohmann::json> tree;
+  for (const auto& file : start["files"])
+    if (file["path"].get<std::string>().rfind("/t/", 0) == 0) tree[file["path"]] = file;
+  ASSERT_EQ(tree.size(), 8u);
+  std::vector<std::int64_t> times, sizes;
+  for (const auto& [path, file] : tree) {
+    times.push_back(file["mtime"]);
+    sizes.push_back(file["size"]);
+  }
+  std::sort(times.begin(), times.end());
+  std::sort(sizes.begin(), sizes.end());
+  const auto minuteOf = [](std::int64_t seconds) {
+    std::string text = timeText(seconds);
+    text[10] = 'T';
+    return text;
+  };
+  const std::string older = minuteOf(times[4]), newer = minuteOf(times[2]);
+  const std::int64_t olderBound = *readLocalDate(older), newerBound = *readLocalDate(newer);
+  const std::int64_t biggest = sizes[5];
+
+  run({"delete", "", "--yes", "--in", "/t", "--older", older, "--max-size",
+       std::to_string(biggest)});
+  std::set<std::string> gone, kept;
+  for (const auto& [path, file] : tree)
+    (file["mtime"] < olderBound && file["size"] <= biggest ? gone : kept).insert(path);
+  ASSERT_FALSE(gone.empty());
+  ASSERT_FALSE(kept.empty());
+  std::set<std::string> left;
+  for (const std::string& path : sim.filePaths()) left.insert(path);
+  for (const std::string& path : gone) EXPECT_EQ(left.count(path), 0u) << path;
+  for (const std::string& path : kept) EXPECT_EQ(left.count(path), 1u) << path;
+  EXPECT_EQ(left.count("/u/d9.txt"), 1u);  // outside the tree
+
+  run({"replace", "d", "--with", "e", "--in", "/t", "--newer", newer});
+  left.clear();
+  for (const std::string& path : sim.filePaths()) left.insert(path);
+  std::size_t renamedRows = 0;
+  for (const std::string& path : kept) {
+    const bool renamed = tree[path]["mtime"] >= newerBound;
+    renamedRows += renamed ? 1 : 0;
+    std::string now = path;
+    now[now.rfind('d')] = 'e';
+    EXPECT_EQ(left.count(renamed ? now : path), 1u) << path;
+  }
+  EXPECT_GT(renamedRows, 0u);  // the bound renames some of the rows left, not all
+  EXPECT_LT(renamedRows, kept.size());
+  EXPECT_EQ(left.count("/u/d9.txt"), 1u);
 }
 
 }  // namespace
