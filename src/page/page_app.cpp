@@ -205,10 +205,14 @@ Reply PageApp::login(const nlohmann::json& body) {
   m_remember = keep;
   m_offerResume = false;
   m_login.give(std::move(read.cookies));
-  start("login", [this] {
-    if (!loginCommand(m_context) && m_state.session != Session::Active)
-      setStatus("登录无效或已过期：网盘没有接受这个 Cookie，请重新登录网盘后再复制");
-  });
+  if (!start("login", [this] {
+        // The status says how it ended ("正在登录……" never stays).
+        if (loginCommand(m_context) || m_state.session == Session::Active)
+          setStatus("已登录");
+        else
+          setStatus("登录无效或已过期：网盘没有接受这个 Cookie，请重新登录网盘后再复制");
+      }))
+    return busyReply();
   return {};
 }
 

@@ -1,5 +1,6 @@
 // Measures the desktop program: time to the main window, memory before and after the login
-// window, and the longest event-loop stall while a request waits on a slow simulator.
+// window, and the longest event-loop stall while a request waits on a slow simulator, while a
+// search lists 20 000 rows and while a folder walk lists 100 000.
 // Not a test: run it by hand (QT_QPA_PLATFORM=offscreen) and read the numbers it prints.
 #include <unistd.h>
 #include <QElapsedTimer>
@@ -143,6 +144,33 @@ int main(int argc, char** argv) {
   listingTicker.stop();
   std::printf("search listing %zu rows in %lld ms: longest event-loop stall %lld ms\n",
               listed.state.listing.size(), listing.elapsed(), longestListing);
+
+  // A folder's tree of 100 000 files in 2 000 folders walked into the same window (2 000
+  // pages of the folder listing, pacing scaled to nothing).
+  {
+    testing::SimProcess tree({"--tree", "100000:2000", "--quiet"});
+    ServiceHosts treeHosts;
+    treeHosts.web = treeHosts.staticContent = tree.baseUrl();
+    DesktopApp walked(treeHosts, dataHome.path().toStdString() + "/runs");
+    walked.pacer.setPaceScale(0);
+    testing::logInDirectly(walked, tree);
+    walked.window.show();
+    walked.window.findChild<QLineEdit*>(QStringLiteral("文件夹编辑框"))
+        ->setText(QStringLiteral("/树"));
+    qint64 longestWalk = 0;
+    QElapsedTimer walkGap, walk;
+    QTimer walkTicker;
+    walkTicker.setInterval(1);
+    QObject::connect(&walkTicker, &QTimer::timeout,
+                     [&] { longestWalk = std::max(longestWalk, walkGap.restart()); });
+    walk.start();
+    walkGap.start();
+    walkTicker.start();
+    walked.window.runCommand(Command::Search);
+    walkTicker.stop();
+    std::printf("folder walk listing %zu rows in %lld ms: longest event-loop stall %lld ms\n",
+                walked.state.listing.size(), walk.elapsed(), longestWalk);
+  }
 
   auto* replacement = listed.window.findChild<QLineEdit*>(QStringLiteral("替换编辑框"));
   qint64 longestKey = 0;

@@ -92,6 +92,8 @@ async function main() {
     await page.click(id('登录按钮1'));
     await waitUntil(page, () => document.getElementById('标签提示').textContent.includes('Cookie 格式不对'));
     await logIn(page, sim);
+    // The status says the login has ended, however quickly it ended.
+    await waitUntil(page, () => document.getElementById('标签提示').textContent === '已登录');
   });
 
   await step('search lists every file, page by page', async () => {

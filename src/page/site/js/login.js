@@ -30,10 +30,11 @@ export function askLogin(why) {
 
 async function logIn() {
   if (!text.value.trim()) { say('请粘贴 Cookie 文件的内容或 Cookie 请求头'); return; }
+  // Said before the request: the login may end (and say so) before its answer comes back.
+  say('正在登录……');
   try {
     await post('/api/login', { cookies: text.value, remember: $('记住登录复选框').checked });
     text.value = '';
-    say('正在登录……');
   } catch (error) {
     say(error.message);
   }
