@@ -36,13 +36,15 @@ std::string tabField(const Text& gbk) {
 
 std::string jsonText(const Text& gbk) { return jsonString(codepage::gbkToUtf8(gbk)); }
 
-// What the service told of the row: its size, its time (seconds since the epoch) and md5, null
-// where it told nothing.
+// What the service told of the row: its size, its four times (seconds since the epoch) and md5,
+// null where it told nothing.
 std::string metaJson(const FileMeta& meta) {
   const auto number = [](std::int64_t value) {
     return value == FileMeta::kUnknown ? std::string("null") : std::to_string(value);
   };
   return ",\"size\":" + number(meta.size) + ",\"mtime\":" + number(meta.mtime) +
+         ",\"ctime\":" + number(meta.ctime) + ",\"localMtime\":" + number(meta.localMtime) +
+         ",\"localCtime\":" + number(meta.localCtime) +
          ",\"md5\":" + (meta.md5.empty() ? std::string("null") : jsonString(meta.md5));
 }
 

@@ -96,9 +96,10 @@ TEST(SearchCliTest, JsonRowsCarryEveryFieldEscaped) {
     EXPECT_EQ(row["status"], "waiting");
     EXPECT_TRUE(row["errno"].is_null());
     EXPECT_TRUE(row["reason"].is_null());
-    // What the service tells of each file: its size, its time and its md5.
+    // What the service tells of each file: its size, its four times and its md5.
     EXPECT_GE(row["size"].get<long long>(), 0);
-    EXPECT_GT(row["mtime"].get<long long>(), 1000000000);
+    for (const char* time : {"mtime", "ctime", "localMtime", "localCtime"})
+      EXPECT_GT(row[time].get<long long>(), 1000000000) << time;
     EXPECT_EQ(row["md5"].get<std::string>().size(), 32u);
     names.insert(row["name"].get<std::string>());
   }
