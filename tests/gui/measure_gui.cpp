@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWebEngineView>
 #include <cstdio>
+#include <functional>
 
 #include "app/login_window.h"
 #include "gui_test_support.h"
@@ -45,6 +46,29 @@ long childrenRssKb() {
 }
 
 // Milliseconds since this process started (from /proc, 10 ms resolution).
+// Runs `work` on the UI thread; gives how long it took and the longest gap between ticks of a
+// 1 ms timer meanwhile (the longest the event loop stalled).
+struct Stall {
+  qint64 elapsed = 0;
+  qint64 longest = 0;
+};
+Stall measureStall(const std::function<void()>& work) {
+  Stall stall;
+  QElapsedTimer gap, clock;
+  QTimer ticker;
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { stall.longest = std::max(stall.longest, gap.restart()); });
+  clock.start();
+  gap.start();
+  ticker.start();
+  work();
+  ticker.stop();
+  stall.longest = std::max(stall.longest, gap.elapsed());
+  stall.elapsed = clock.elapsed();
+  return stall;
+}
+
 double msSinceProcessStart() {
   QFile uptime(QStringLiteral("/proc/uptime"));
   QFile stat(QStringLiteral("/proc/self/stat"));
@@ -104,21 +128,11 @@ int main(int argc, char** argv) {
       "(+%ld KiB in the browser's helper processes), %ld KiB after it closed\n",
       before, whileOpen, helpersWhileOpen, rssKb(self));
 
-  // The longest gap between ticks of a 1 ms timer while a 2 s request waits.
-  QElapsedTimer gap;
-  qint64 longest = 0;
-  QTimer ticker;
-  ticker.setInterval(1);
-  QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
-  QElapsedTimer request;
-  request.start();
-  gap.start();
-  ticker.start();
-  const std::string answer = program.http.get(sim.baseUrl() + "/").body;
-  ticker.stop();
-  longest = std::max(longest, gap.elapsed());
-  std::printf("request of %lld ms (%zu bytes): longest event-loop stall %lld ms\n",
-              request.elapsed(), answer.size(), longest);
+  // The event loop while a 2 s request waits.
+  std::string answer;
+  const Stall waiting = measureStall([&] { answer = program.http.get(sim.baseUrl() + "/").body; });
+  std::printf("request of %lld ms (%zu bytes): longest event-loop stall %lld ms\n", waiting.elapsed,
+              answer.size(), waiting.longest);
 
   // A search that lists 20 000 files (200 pages, pacing scaled to nothing), then typing into
   // 替换为 with all of them listed: the preview follows every keystroke.
@@ -131,19 +145,9 @@ int main(int argc, char** argv) {
   listed.window.show();
   listed.window.findChild<QLineEdit*>(QStringLiteral("查找编辑框"))
       ->setText(QStringLiteral("文档"));
-  qint64 longestListing = 0;
-  QElapsedTimer listingGap, listing;
-  QTimer listingTicker;
-  listingTicker.setInterval(1);
-  QObject::connect(&listingTicker, &QTimer::timeout,
-                   [&] { longestListing = std::max(longestListing, listingGap.restart()); });
-  listing.start();
-  listingGap.start();
-  listingTicker.start();
-  listed.window.runCommand(Command::Search);
-  listingTicker.stop();
+  const Stall listing = measureStall([&] { listed.window.runCommand(Command::Search); });
   std::printf("search listing %zu rows in %lld ms: longest event-loop stall %lld ms\n",
-              listed.state.listing.size(), listing.elapsed(), longestListing);
+              listed.state.listing.size(), listing.elapsed, listing.longest);
 
   // A folder's tree of 100 000 files in 2 000 folders walked into the same window (2 000
   // pages of the folder listing, pacing scaled to nothing).
@@ -157,19 +161,9 @@ int main(int argc, char** argv) {
     walked.window.show();
     walked.window.findChild<QLineEdit*>(QStringLiteral("文件夹编辑框"))
         ->setText(QStringLiteral("/树"));
-    qint64 longestWalk = 0;
-    QElapsedTimer walkGap, walk;
-    QTimer walkTicker;
-    walkTicker.setInterval(1);
-    QObject::connect(&walkTicker, &QTimer::timeout,
-                     [&] { longestWalk = std::max(longestWalk, walkGap.restart()); });
-    walk.start();
-    walkGap.start();
-    walkTicker.start();
-    walked.window.runCommand(Command::Search);
-    walkTicker.stop();
+    const Stall walk = measureStall([&] { walked.window.runCommand(Command::Search); });
     std::printf("folder walk listing %zu rows in %lld ms: longest event-loop stall %lld ms\n",
-                walked.state.listing.size(), walk.elapsed(), longestWalk);
+                walked.state.listing.size(), walk.elapsed, walk.longest);
   }
 
   auto* replacement = listed.window.findChild<QLineEdit*>(QStringLiteral("替换编辑框"));
@@ -193,5 +187,5 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   std::printf("of which the plan %lld ms, the list's update %lld ms\n", planMs,
               modelOnly.elapsed());
-  return longest < 50 ? 0 : 2;
+  return waiting.longest < 50 ? 0 : 2;
 }
