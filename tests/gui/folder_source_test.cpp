@@ -21,9 +21,18 @@ using netdisk::testing::SimProcess;
 
 namespace {
 
+// Contents chosen so that the sizes' texts sort otherwise than the sizes: 1.15 KB, 39.7 KB,
+// 10.8 MB.
 const std::vector<std::string> kAccount = {
-    "/照片/2024/春游/a.jpg", "/照片/2024/b.jpg", "/照片/2024/c 报告.txt", "/照片/2023/d.jpg",
-    "/照片/说明.txt",        "/文档/e.txt",      "/文档/旧/f.txt"};
+    "/照片/2024/春游/a.jpg\x1f"
+    "small243",
+    "/照片/2024/b.jpg",
+    "/照片/2024/c 报告.txt\x1f"
+    "big0",
+    "/照片/2023/d.jpg",
+    "/照片/说明.txt",
+    "/文档/e.txt",
+    "/文档/旧/f.txt"};
 
 QTreeWidgetItem* childNamed(QTreeWidgetItem* item, const QString& name) {
   for (int i = 0; i < item->childCount(); ++i)
@@ -164,6 +173,12 @@ class FolderSourceTest : public QObject {
     for (int shown = 1; shown <= 3; ++shown)
       QCOMPARE(list->model()->index(shown, ResultModel::PathColumn).data().toString().toStdString(),
                bySize[shown - 1].second);
+    // (By their texts the order would differ: 1.15 KB, 10.8 MB, 39.7 KB.)
+    QStringList sizesShown;
+    for (int shown = 1; shown <= 3; ++shown)
+      sizesShown << list->model()->index(shown, ResultModel::SizeColumn).data().toString();
+    QCOMPARE(sizesShown, QStringList({QStringLiteral("1.15 KB"), QStringLiteral("39.7 KB"),
+                                      QStringLiteral("10.8 MB")}));
 
     // A size that reads as none: said at once, and a batch sends nothing.
     window().findChild<QTabWidget*>(QStringLiteral("功能页"))->setCurrentIndex(1);
