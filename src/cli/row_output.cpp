@@ -48,12 +48,19 @@ std::string metaJson(const FileMeta& meta) {
          ",\"md5\":" + (meta.md5.empty() ? std::string("null") : jsonString(meta.md5));
 }
 
-// A listed row as a CSV line: path, name, isdir, size, mtime (local time), md5; a name GBK
-// cannot hold as the service sent it.
+// A row's path and name (UTF-8) as the lists show them: a name GBK cannot hold as the service
+// sent it, never with stand-ins.
+struct ShownName {
+  std::string path, name;
+};
+ShownName shownName(const ListedFile& row) {
+  if (row.sentPath.empty()) return {codepage::gbkToUtf8(row.path), codepage::gbkToUtf8(row.name)};
+  return {row.sentPath, row.sentPath.substr(row.sentPath.rfind('/') + 1)};
+}
+
+// A listed row as a CSV line: path, name, isdir, size, mtime (local time), md5.
 std::string csvLine(const ListedFile& row) {
-  const std::string path = row.sentPath.empty() ? codepage::gbkToUtf8(row.path) : row.sentPath;
-  const std::string name =
-      row.sentPath.empty() ? codepage::gbkToUtf8(row.name) : path.substr(path.rfind('/') + 1);
+  const auto [path, name] = shownName(row);
   const std::string mtime = timeText(row.meta.mtime, /*withSeconds=*/true);
   return csvField(path) + ',' + csvField(name) + ',' + (row.isDir ? "1" : "0") + ',' +
          (row.meta.size == FileMeta::kUnknown ? "" : std::to_string(row.meta.size)) + ',' + mtime +
@@ -66,16 +73,12 @@ std::string jsonLine(std::size_t index, const ListedFile& row, const Text* newNa
                      const RowFacts& facts, const std::optional<std::optional<Text>>& after) {
   const Text reason = reasonOf(facts);
   const RowOutcome& outcome = facts.outcome;
-  // A name GBK cannot hold as the service sent it (as the lists show it), never with stand-ins.
-  const std::string path = row.sentPath.empty() ? jsonText(row.path) : jsonString(row.sentPath);
-  const std::string name = row.sentPath.empty()
-                               ? jsonText(row.name)
-                               : jsonString(row.sentPath.substr(row.sentPath.rfind('/') + 1));
+  const auto [path, name] = shownName(row);
   std::string line =
-      "{\"row\":" + std::to_string(index) + ",\"name\":" + name + ",\"path\":" + path +
-      metaJson(row.meta) + ",\"newName\":" + (newName ? jsonText(*newName) : "null") +
-      ",\"check\":\"" + std::string(wordOf(facts.check)) + "\",\"status\":\"" +
-      std::string(wordOf(outcome.status)) +
+      "{\"row\":" + std::to_string(index) + ",\"name\":" + jsonString(name) +
+      ",\"path\":" + jsonString(path) + metaJson(row.meta) +
+      ",\"newName\":" + (newName ? jsonText(*newName) : "null") + ",\"check\":\"" +
+      std::string(wordOf(facts.check)) + "\",\"status\":\"" + std::string(wordOf(outcome.status)) +
       "\",\"errno\":" + (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : "null") +
       ",\"reason\":" + (reason.empty() ? "null" : jsonText(reason));
   if (after) line += ",\"after\":" + (*after ? jsonText(**after) : std::string("null"));
