@@ -62,7 +62,7 @@ PageApp::PageApp(PageOptions options)
     m_cookies.clear();
     for (const SetCookieExport& cookie : cookies) m_cookies.addSetCookie(cookie.url, cookie.value);
   });
-  m_session = sessionJson(m_state);
+  m_events.post("session", sessionJson(m_state));
   m_planner = std::thread([this] { planPreviews(); });
   // A login the user asked to remember is used at once.
   if (m_options.loginFile.empty()) return;
@@ -127,10 +127,6 @@ void PageApp::afterCommand() {
   const bool offer = m_state.session == Session::Active && !m_pacer.stopRequested() &&
                      !std::exchange(m_offerResume, true);
   if (offer) offerResume();
-  {
-    std::lock_guard lock(m_mutex);
-    m_session = sessionJson(m_state);
-  }
   m_events.post("session", sessionJson(m_state));
   std::lock_guard lock(m_mutex);
   m_busy = false;
@@ -174,17 +170,21 @@ void PageApp::saveLogin() {
 }
 
 nlohmann::json PageApp::state() const {
+  // Busy and its event change together under m_mutex; the session and the status are read with
+  // the event number itself; the question is read after it (it is set before its event).
   std::lock_guard lock(m_mutex);
-  const auto parsed = [](const std::string& text) {
+  const PageEventsAt at = m_events.now();
+  const auto parsed = [&](const std::string& text) {
     return text.empty() ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
   };
-  return {{"session", parsed(m_session)},
-          {"busy", m_busy.load()},
-          {"question", parsed(m_prompts.waiting())},
-          {"command", m_command},
-          {"waitingLogin", m_login.waiting()},
-          {"status", parsed(m_events.latest("status"))},
-          {"careful", m_state.paceMode == PaceMode::Careful}};
+  const auto latest = [&](const char* type) {
+    const auto found = at.latest.find(type);
+    return parsed(found == at.latest.end() ? std::string() : found->second);
+  };
+  return {{"event", at.last},           {"session", latest("session")},
+          {"busy", m_busy.load()},      {"question", parsed(m_prompts.waiting())},
+          {"command", m_command},       {"waitingLogin", m_login.waiting()},
+          {"status", latest("status")}, {"careful", m_state.paceMode == PaceMode::Careful}};
 }
 
 Reply PageApp::login(const nlohmann::json& body) {
@@ -222,10 +222,6 @@ Reply PageApp::logout() {
   m_cookies.clear();
   if (!m_options.loginFile.empty()) platform::removeFile(m_options.loginFile);
   m_view.clearSearch();
-  {
-    std::lock_guard lock(m_mutex);
-    m_session = sessionJson(m_state);
-  }
   m_events.post("rows", nlohmann::json{{"reset", true}}.dump());
   m_events.post("session", sessionJson(m_state));
   setStatus("已退出登录");

@@ -55,7 +55,8 @@ class PageApp {
   PageEvents& events() { return m_events; }
   PageView& view() { return m_view; }
 
-  /// {"session","busy","command","waitingLogin","careful", ...}
+  /// {"event","session","busy","command","waitingLogin","careful", ...}: what the page shows,
+  /// as of the event numbered "event" (the events after it bring the page up to date).
   nlohmann::json state() const;
   Reply login(const nlohmann::json& body);
   Reply logout();
@@ -116,8 +117,6 @@ class PageApp {
   std::thread m_worker;
   std::atomic<bool> m_busy{false};
   std::string m_command;  // the running command's name
-  std::string m_session;  // the session as JSON, as the worker last saw it
-  std::string m_status;   // the last status text
   bool m_remember = false;
   bool m_offerResume = false;
 

@@ -31,6 +31,16 @@ std::string PageEvents::latest(const std::string& type) const {
   return found == m_latest.end() ? std::string() : found->second;
 }
 
+PageEventsAt PageEvents::now() const {
+  std::lock_guard lock(m_mutex);
+  return {m_last, m_latest};
+}
+
+bool PageEvents::keptAfter(std::uint64_t after) const {
+  std::lock_guard lock(m_mutex);
+  return after <= m_last && (m_events.empty() || m_events.front().id <= after + 1);
+}
+
 void PageEvents::close() {
   {
     std::lock_guard lock(m_mutex);

@@ -19,6 +19,13 @@ struct PageEvent {
   std::string data;  // one line of JSON
 };
 
+/// The number of the last event and the last data of each type, taken at one moment: a page that
+/// starts from it and then applies the events after `last` ends where the server is.
+struct PageEventsAt {
+  std::uint64_t last = 0;
+  std::map<std::string, std::string> latest;
+};
+
 class PageEvents {
  public:
   /// Adds an event for every listener.
@@ -28,6 +35,9 @@ class PageEvents {
   std::vector<PageEvent> after(std::uint64_t after, std::chrono::milliseconds wait);
   /// The data of the last event of `type` (for a page that loads); empty when none came.
   std::string latest(const std::string& type) const;
+  PageEventsAt now() const;
+  /// Whether the events after `after` are all still kept (a page that reconnects can catch up).
+  bool keptAfter(std::uint64_t after) const;
   /// Ends every wait: the server is closing.
   void close();
   bool closed() const;

@@ -3,7 +3,9 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "page/page_assets.h"
 #include "page/page_guard.h"
@@ -145,15 +147,27 @@ void PageServer::Impl::route() {
     res.set_header("Content-Disposition", "attachment; filename=\"netdisk-batch.csv\"");
     res.set_content(csv, "text/csv; charset=utf-8");
   });
+  // A page that connects first gets the state (as of an event) and then the events after it, on
+  // one stream, so that nothing it shows is older than what it showed before; one that reconnects
+  // gets what it missed, or the state again when that is no longer kept.
   server.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
-    std::uint64_t last = 0;
+    std::optional<std::uint64_t> since;
     try {
       if (req.has_header("Last-Event-ID"))
-        last = std::stoull(req.get_header_value("Last-Event-ID"));
+        since = std::stoull(req.get_header_value("Last-Event-ID"));
     } catch (...) {
     }
+    const bool stateFirst = !since || !app.events().keptAfter(*since);
     res.set_chunked_content_provider(
-        "text/event-stream", [this, last](std::size_t, httplib::DataSink& sink) mutable {
+        "text/event-stream", [this, last = since.value_or(0), first = stateFirst](
+                                 std::size_t, httplib::DataSink& sink) mutable {
+          if (std::exchange(first, false)) {
+            nlohmann::json state = app.state();
+            state["csrf"] = guard->csrfToken();
+            last = state["event"].get<std::uint64_t>();
+            const std::string text = PageEvents::streamText({{last, "state", state.dump()}});
+            return sink.write(text.data(), text.size());
+          }
           const std::vector<PageEvent> events = app.events().after(last, 15s);
           if (app.events().closed()) {
             sink.done();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "page_process.h"
 #include "support/sim_process.h"
@@ -75,6 +78,85 @@ TEST(PageLoginTest, ARememberedLoginIsKeptForItsOwnerOnlyAndForgottenOnLogout) {
   EXPECT_EQ(settledSession(page, session), "none");
   EXPECT_NE(stateOf(page, session)["status"]["text"].get<std::string>().find("登录无效或已过期"),
             std::string::npos);
+}
+
+struct StreamEvent {
+  std::uint64_t id = 0;
+  std::string type;
+  nlohmann::json data;
+};
+
+// The events the page's stream sends (after `lastId`, as a reconnecting browser asks), until one
+// of type `until` has come or a few seconds passed.
+std::vector<StreamEvent> streamEvents(PageProcess& page, const std::string& session,
+                                      const std::string& until, const std::string& lastId = "") {
+  httplib::Headers headers{{"Cookie", session}};
+  if (!lastId.empty()) headers.emplace("Last-Event-ID", lastId);
+  std::vector<StreamEvent> events;
+  std::string text;
+  httplib::Client client = page.client();
+  client.set_read_timeout(5);
+  client.Get("/api/events", headers, [&](const char* data, std::size_t size) {
+    text.append(data, size);
+    for (std::size_t end; (end = text.find("\n\n")) != std::string::npos; text.erase(0, end + 2)) {
+      StreamEvent event;
+      std::istringstream lines(text.substr(0, end));
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("id: ", 0) == 0) event.id = std::stoull(line.substr(4));
+        if (line.rfind("event: ", 0) == 0) event.type = line.substr(7);
+        if (line.rfind("data: ", 0) == 0) event.data = nlohmann::json::parse(line.substr(6));
+      }
+      if (!event.type.empty()) events.push_back(event);
+      if (event.type == until) return false;
+    }
+    return true;
+  });
+  return events;
+}
+
+std::vector<std::string> typesOf(const std::vector<StreamEvent>& events) {
+  std::vector<std::string> types;
+  for (const StreamEvent& event : events) types.push_back(event.type);
+  return types;
+}
+
+// A page starts from the state as of one event and applies the events after it, on one stream:
+// an answer that comes late can never take the page back to an older state.
+TEST(PageLoginTest, TheEventStreamBeginsWithTheStateAndAReconnectGetsWhatItMissed) {
+  testing::SimProcess sim;
+  const std::string dir = std::string(::testing::TempDir()) + "/page_stream";
+  std::filesystem::remove_all(dir);
+  PageProcess page(sim.baseUrl(), dir);
+  const std::string session = page.session();
+  const std::vector<StreamEvent> first = streamEvents(page, session, "state");
+  ASSERT_EQ(typesOf(first), std::vector<std::string>{"state"});
+  EXPECT_EQ(first[0].data["session"]["state"], "none");
+  EXPECT_EQ(first[0].data["event"].get<std::uint64_t>(), first[0].id);
+  const std::string csrf = first[0].data["csrf"];
+  EXPECT_EQ(csrf, page.csrf(session));
+
+  ASSERT_EQ(page.post("/api/login", session, csrf,
+                      nlohmann::json{{"cookies", "Cookie: " + sim.loginCookie()}}.dump())
+                ->status,
+            200);
+  ASSERT_EQ(settledSession(page, session), "active");
+  // Reconnecting after the first state: the login's events, in order, and no state.
+  const std::vector<StreamEvent> missed =
+      streamEvents(page, session, "idle", std::to_string(first[0].id));
+  const std::vector<std::string> types = typesOf(missed);
+  ASSERT_FALSE(types.empty());
+  EXPECT_EQ(types.front(), "busy");
+  EXPECT_EQ(types.back(), "idle");
+  const auto sessionEvent = std::find(types.begin(), types.end(), "session");
+  ASSERT_NE(sessionEvent, types.end());
+  EXPECT_EQ(missed[sessionEvent - types.begin()].data["state"], "active");
+  // A number the program never gave (another run of it): the state again, as it is now.
+  for (const std::string& lastId : {std::string(), std::string("999999")}) {
+    const std::vector<StreamEvent> again = streamEvents(page, session, "state", lastId);
+    ASSERT_EQ(typesOf(again), std::vector<std::string>{"state"}) << lastId;
+    EXPECT_EQ(again[0].data["session"]["state"], "active");
+    EXPECT_EQ(again[0].id, missed.back().id);
+  }
 }
 
 }  // namespace

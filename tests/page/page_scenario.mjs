@@ -292,8 +292,17 @@ async function main() {
     const page3 = await (await browser.newContext({ viewport: { width: 1366, height: 768 } })).newPage();
     current = page3;
     page3.on('pageerror', (error) => { failed = true; console.log(`FAIL page error: ${error}`); });
+    // The state's answers come late (as on a busy machine): a login shown stays shown.
+    await page3.route('**/api/state', async (route) => {
+      const response = await route.fetch();
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await route.fulfill({ response });
+    });
     await page3.goto(third.address);
     await logIn(page3, treeSim);
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    assert.match(await page3.textContent(id('标签_欢迎')), /demo/);
+    await page3.unrouteAll();
     const listedFolders = async () => (await (await fetch(`${treeSim}/__requests`)).json())
       .filter((request) => request.path === '/api/list')
       .map((request) => decodeURIComponent(new URLSearchParams(request.query).get('dir')));

@@ -9,7 +9,10 @@ const text = $('登录Cookie框');
 const welcome = $('标签_欢迎');
 const logout = $('退出登录按钮');
 
+let lastSession = null;
+
 export function showSession(session) {
+  lastSession = session;
   const active = session && session.state === 'active';
   area.hidden = active;
   logout.hidden = !active;
@@ -17,6 +20,9 @@ export function showSession(session) {
     : session && session.state === 'expired' ? '登录已过期，请重新粘贴 Cookie 后登录'
       : '粘贴登录的 Cookie 后登录';
 }
+
+// A login asked for has ended: the page shows the session it knows.
+export function showLastSession() { showSession(lastSession); }
 
 // A command needs a new login (the old one expired): the form shows, and the command goes on
 // once it is given.

@@ -7,7 +7,7 @@ import * as history from './history.js';
 import * as list from './list.js';
 import * as login from './login.js';
 import * as rules from './rules.js';
-import { commandEnded, say, sayCountdown, setFound, showCounts } from './status.js';
+import { commandEnded, say, sayAgain, sayCountdown, sayForNow, setFound, showCounts } from './status.js';
 
 const $ = (id) => document.getElementById(id);
 let busy = false;
@@ -74,10 +74,13 @@ function listen() {
   on('answered', (data) => answered(data.id));
   on('note', tell);
   on('login', (data) => login.askLogin(data.why));
-  on('loginEnded', () => get('/api/state').then((state) => login.showSession(state.session)));
+  on('state', applyState);
+  on('loginEnded', login.showLastSession);
   on('verification', () => say('网盘要求安全验证：请在浏览器中打开网盘首页完成验证后再试'));
-  events.onerror = () => say('与程序的连接中断，正在重新连接……');
-  events.onopen = () => get('/api/state').then(applyState).catch(() => {});
+  events.onerror = () => {
+    if (!document.body.classList.contains('ended')) sayForNow('与程序的连接中断，正在重新连接……');
+  };
+  events.onopen = sayAgain;
 }
 
 function applyState(state) {

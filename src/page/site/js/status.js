@@ -5,12 +5,25 @@ const barText = document.getElementById('进度文字');
 const found = document.getElementById('数量编辑框3');
 const succeeded = document.getElementById('编辑框成功数量');
 let countdown = null;
+let said = '';
 
 export function say(text) {
   if (countdown) clearInterval(countdown);
   countdown = null;
+  said = text;
   label.textContent = text;
   label.title = text;
+}
+
+// Said while the connection is down; what was said before comes back when it is up again.
+export function sayForNow(text) {
+  label.textContent = text;
+  label.title = text;
+}
+
+export function sayAgain() {
+  if (!countdown) label.textContent = said;
+  label.title = said;
 }
 
 // "before N after", N counted down each second while nothing else is said.
