@@ -273,6 +273,7 @@ RenameRequest MainWindow::renameRequest(Function function) const {
   }
   request.filter = filter();
   request.counterOrder = m_results->shownOrder();
+  request.order = NameOrder::Shown;
   request.perTask = m_perTask->value();
   return request;
 }

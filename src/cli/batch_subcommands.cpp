@@ -9,6 +9,9 @@
 #include "cli/rule_options.h"
 #include "cli/search_subcommand.h"
 #include "journal/run_journal.h"
+#include "plan/name_order.h"
+#include "plan/rule_chain.h"
+#include "plan/rule_words.h"
 #include "text/codepage.h"
 
 namespace netdisk::cli {
@@ -20,6 +23,14 @@ ArgsShape batchShape(std::set<std::string> values, std::set<std::string> flags) 
                  "--older", "--min-size", "--max-size"});
   flags.insert({"--json", "--dry-run"});
   return {std::move(values), std::move(flags)};
+}
+
+// The options of the commands that give names: those of every batch and the order the counter
+// numbers the rows in.
+ArgsShape namingShape(std::set<std::string> values, std::set<std::string> flags) {
+  values.insert("--sort");
+  flags.insert("--desc");
+  return batchShape(std::move(values), std::move(flags));
 }
 
 // A --paths-from file is read whole: at most this many bytes.
@@ -112,7 +123,24 @@ int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
   const std::optional<Filter> filter = filterOption(cli, command, args);
   if (!filter) return kExitUsage;
   request.filter = *filter;
+  if (args.values.count("--sort")) {
+    const std::optional<NameOrder> order = fromWord<NameOrder>(args.value("--sort"));
+    if (!order || *order == NameOrder::List || *order == NameOrder::Shown)
+      return usageError(cli, command,
+                        "--sort: '" + CliContext::terminal(args.value("--sort")) +
+                            "' is not one of " + wordList<NameOrder>());
+    request.order = *order;
+  } else if (args.has("--desc")) {
+    return usageError(cli, command, "--desc goes with --sort");
+  }
+  request.descending = args.has("--desc");
+  // Every rule must be usable before anything is listed or sent.
+  RuleError error;
+  if (!RuleChain::make(request.rules, error)) return usageError(cli, command, ruleErrorText(error));
   if (const int code = prepare(cli, command, args); code != kExitOk) return code;
+  if (request.order != NameOrder::List)
+    request.counterOrder =
+        rowsInOrder(cli.command.state.listing, request.order, request.descending);
   reportUnlistedMappings(cli, request.rules);
   if (args.has("--dry-run")) return printPlan(cli, planRename(cli.command.state.listing, request));
   return batchExitCode(cli, renameCommand(cli.command, request, cli.journalFolder));
@@ -154,14 +182,14 @@ int batchExitCode(CliContext& cli, const RunResult& result) {
 }
 
 int runReplace(CliContext& cli) {
-  const auto args = parseCommandArgs(cli, "replace", batchShape({"--with"}, {}));
+  const auto args = parseCommandArgs(cli, "replace", namingShape({"--with"}, {}));
   if (!args) return kExitUsage;
   if (!args->values.count("--with")) return usageError(cli, "replace", "--with is required");
   return rename(cli, "replace", *args, replaceRequest(*args->word, args->value("--with")));
 }
 
 int runAffix(CliContext& cli) {
-  const auto args = parseCommandArgs(cli, "affix", batchShape({"--prefix", "--suffix"}, {}));
+  const auto args = parseCommandArgs(cli, "affix", namingShape({"--prefix", "--suffix"}, {}));
   if (!args) return kExitUsage;
   if (!args->values.count("--prefix") && !args->values.count("--suffix"))
     return usageError(cli, "affix", "give --prefix, --suffix or both");
@@ -170,8 +198,8 @@ int runAffix(CliContext& cli) {
 }
 
 int runInsert(CliContext& cli) {
-  const auto args =
-      parseCommandArgs(cli, "insert", batchShape({"--text", "--exclude"}, {"--before", "--after"}));
+  const auto args = parseCommandArgs(cli, "insert",
+                                     namingShape({"--text", "--exclude"}, {"--before", "--after"}));
   if (!args) return kExitUsage;
   if (!args->values.count("--text")) return usageError(cli, "insert", "--text is required");
   if (args->has("--before") == args->has("--after"))
@@ -183,10 +211,10 @@ int runInsert(CliContext& cli) {
 }
 
 int runRename(CliContext& cli) {
-  const auto args =
-      parseCommandArgs(cli, "rename",
-                       batchShape({"--regex", "--to", "--scope", "--case", "--rules", "--mapping"},
-                                  {"--ignore-case"}));
+  const auto args = parseCommandArgs(
+      cli, "rename",
+      namingShape({"--regex", "--to", "--scope", "--case", "--rules", "--mapping", "--preset"},
+                  {"--ignore-case"}));
   if (!args) return kExitUsage;
   std::optional<std::vector<Rule>> rules = renameRules(cli, *args);
   if (!rules) return kExitUsage;

@@ -57,7 +57,9 @@ std::string headerLine(const RunHeader& h, std::size_t rows) {
          ",\"host\":" + jsonString(h.host) + ",\"operation\":" + word(wordOf(h.operation)) +
          ",\"kind\":" + word(wordOf(h.kind)) + ",\"keyword\":" + text(h.keyword) +
          ",\"source\":" + jsonString(h.source) + ",\"rules\":" + rulesJson(h.rename.rules) +
-         ",\"filter\":" + filterJson(filter) + ",\"perTask\":" + std::to_string(h.rename.perTask) +
+         ",\"filter\":" + filterJson(filter) + ",\"sort\":" + word(wordOf(h.rename.order)) +
+         ",\"desc\":" + (h.rename.descending ? "true" : "false") +
+         ",\"perTask\":" + std::to_string(h.rename.perTask) +
          ",\"includeFolders\":" + (h.remove.includeFolders ? "true" : "false") +
          ",\"rows\":" + std::to_string(rows) + "}";
 }

@@ -104,6 +104,8 @@ void readHeader(dom::object line, RunHeader& h) {
   }
   h.rename.filter = h.remove.filter = readFilter(line);
   h.rename.perTask = static_cast<int>(number(line, "perTask").value_or(100));
+  h.rename.order = enumOf<NameOrder>(line, "sort").value_or(NameOrder::List);
+  h.rename.descending = flag(line, "desc");
   h.remove.includeFolders = flag(line, "includeFolders");
 }
 

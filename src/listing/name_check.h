@@ -13,6 +13,11 @@ enum class NameProblem {
   OuterSpace,    // white space at its start or end (as the service counts it, U+3000 too)
   OuterDot,      // a dot at its start or end
   PatternLimit,  // a regular expression hit the engine's limits on the name: no new name
+  // A date token names a time the service did not give for the row: no new name.
+  NoMtime,
+  NoCtime,
+  NoLocalMtime,
+  NoLocalCtime,
 };
 
 /// Checks a new name (GBK).

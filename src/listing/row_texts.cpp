@@ -115,6 +115,14 @@ Text nameProblemReason(NameProblem problem) {
       return gbk("新文件名以“.”开头或结尾");
     case NameProblem::PatternLimit:
       return gbk("正则表达式在此名称上超出匹配限制，未改名");
+    case NameProblem::NoMtime:
+      return gbk("网盘没有给出这个文件的修改时间（mtime），日期无法写入新文件名");
+    case NameProblem::NoCtime:
+      return gbk("网盘没有给出这个文件的创建时间（ctime），日期无法写入新文件名");
+    case NameProblem::NoLocalMtime:
+      return gbk("网盘没有给出这个文件的本地修改时间（localMtime），日期无法写入新文件名");
+    case NameProblem::NoLocalCtime:
+      return gbk("网盘没有给出这个文件的本地创建时间（localCtime），日期无法写入新文件名");
     case NameProblem::None:
       break;
   }

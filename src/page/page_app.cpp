@@ -326,6 +326,7 @@ Reply PageApp::run(const nlohmann::json& body) {
     return refused(400, error->code, error->message);
   BatchAsked asked = std::get<BatchAsked>(std::move(read));
   if (!m_view.showingBatch()) asked.rename.counterOrder = m_view.shownOrder();
+  asked.rename.order = NameOrder::Shown;
   if (!start("run", [this, asked] {
         m_state.paceMode = asked.careful ? PaceMode::Careful : m_options.pace;
         m_view.copySelectionTo(m_state.listing);

@@ -1,14 +1,19 @@
 #include "plan/counter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <ctime>
 #include <limits>
 
+#include "platform/platform.h"
 #include "text/codepage.h"
 
 namespace netdisk {
 namespace {
 
-// Reads "start=S,increment=I,padding=P" (each part optional, any order); false with `error`.
+// Reads "start=S,increment=I,padding=P,reset=folder" (each part optional, any order); false
+// with `error`.
 bool readCounter(std::string_view inside, Counter& counter, RuleError& error) {
   while (!inside.empty()) {
     const std::size_t comma = inside.find(',');
@@ -18,6 +23,15 @@ bool readCounter(std::string_view inside, Counter& counter, RuleError& error) {
     const std::string_view key = part.substr(0, equals);
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : part.substr(equals + 1);
+    if (key == "reset") {
+      if (value != "folder") {
+        error.fault = RuleFault::CounterReset;
+        error.detail = codepage::gbkToUtf8(value);
+        return false;
+      }
+      counter.perFolder = true;
+      continue;
+    }
     long long number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
@@ -44,7 +58,127 @@ bool readCounter(std::string_view inside, Counter& counter, RuleError& error) {
   return true;
 }
 
+// Reads "date[:FIELD[:FORMAT]]" (after "date"); false with `error`.
+bool readDate(std::string_view rest, NameToken& token, RuleError& error) {
+  token.kind = NameToken::Kind::Date;
+  token.format = "%Y-%m-%d";
+  if (rest.empty()) return true;
+  rest.remove_prefix(1);  // the colon
+  const std::size_t colon = rest.find(':');
+  const std::string_view field = rest.substr(0, colon);
+  static constexpr std::pair<std::string_view, DateField> kFields[] = {
+      {"mtime", DateField::Mtime},
+      {"ctime", DateField::Ctime},
+      {"localMtime", DateField::LocalMtime},
+      {"localCtime", DateField::LocalCtime}};
+  const auto known = std::find_if(std::begin(kFields), std::end(kFields),
+                                  [&](const auto& pair) { return pair.first == field; });
+  if (known == std::end(kFields)) {
+    error.fault = RuleFault::DateField;
+    error.detail = codepage::gbkToUtf8(field);
+    return false;
+  }
+  token.field = known->second;
+  if (colon == std::string_view::npos) return true;
+  const std::string_view format = rest.substr(colon + 1);
+  for (std::size_t i = 0; i < format.size(); i += codepage::characterSize(format, i)) {
+    if (format[i] != '%') continue;
+    const char what = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (std::string_view("YmdHMS%").find(what) == std::string_view::npos || what == '\0') {
+      error.fault = RuleFault::DateFormat;
+      error.detail = codepage::gbkToUtf8(format.substr(i, what == '\0' ? 1 : 2));
+      return false;
+    }
+    ++i;
+  }
+  token.format = std::string(format);
+  return true;
+}
+
+// The extension of a name: the text after its last dot, when that dot is neither first nor
+// last (a GBK trail byte is never 0x2E); npos when it has none.
+std::size_t extensionDot(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() ? dot
+                                                                           : std::string_view::npos;
+}
+
+void appendNumber(Text& out, int value, int digits) {
+  char text[16];
+  const int written = std::snprintf(text, sizeof text, "%0*d", digits, value);
+  out.append(text, static_cast<std::size_t>(written));
+}
+
+std::optional<Text> dateText(const NameToken& token, const FileMeta* meta) {
+  if (!meta) return std::nullopt;
+  const std::int64_t seconds = token.field == DateField::Mtime        ? meta->mtime
+                               : token.field == DateField::Ctime      ? meta->ctime
+                               : token.field == DateField::LocalMtime ? meta->localMtime
+                                                                      : meta->localCtime;
+  if (seconds == FileMeta::kUnknown || seconds < 0) return std::nullopt;
+  const std::tm local = platform::localTime(static_cast<std::time_t>(seconds));
+  Text out;
+  const std::string_view format = token.format;
+  for (std::size_t i = 0; i < format.size();) {
+    const std::size_t size = codepage::characterSize(format, i);
+    if (format[i] != '%' || size != 1 || i + 1 >= format.size()) {
+      out.append(format.substr(i, size));
+      i += size;
+      continue;
+    }
+    switch (format[i + 1]) {
+      case 'Y':
+        appendNumber(out, local.tm_year + 1900, 4);
+        break;
+      case 'm':
+        appendNumber(out, local.tm_mon + 1, 2);
+        break;
+      case 'd':
+        appendNumber(out, local.tm_mday, 2);
+        break;
+      case 'H':
+        appendNumber(out, local.tm_hour, 2);
+        break;
+      case 'M':
+        appendNumber(out, local.tm_min, 2);
+        break;
+      case 'S':
+        appendNumber(out, local.tm_sec, 2);
+        break;
+      default:
+        out += format[i + 1];
+        break;  // "%%"
+    }
+    i += 2;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<Text> tokenText(const NameToken& token, const TokenRow& row) {
+  switch (token.kind) {
+    case NameToken::Kind::Counter:
+      return token.counter.at(token.counter.perFolder ? row.countedInFolder : row.counted);
+    case NameToken::Kind::Date:
+      return dateText(token, row.meta);
+    case NameToken::Kind::Parent: {
+      const std::size_t slash = row.path.rfind('/');
+      if (slash == std::string_view::npos || slash == 0) return Text();
+      const std::size_t before = row.path.rfind('/', slash - 1);
+      return Text(row.path.substr(before + 1, slash - before - 1));
+    }
+    case NameToken::Kind::Ext: {
+      const std::size_t dot = extensionDot(row.name);
+      if (dot == std::string_view::npos) return codepage::utf8ToGbk("无扩展名");
+      Text ext(row.name.substr(dot + 1));
+      for (std::size_t i = 0; i < ext.size(); i += codepage::characterSize(ext, i))
+        if (ext[i] >= 'A' && ext[i] <= 'Z') ext[i] = static_cast<char>(ext[i] + 0x20);
+      return ext;
+    }
+  }
+  return Text();
+}
 
 bool Counter::fits(std::size_t rows) const {
   if (rows == 0) return true;
@@ -66,17 +200,38 @@ Text Counter::at(std::size_t index) const {
   return value < 0 ? "-" + digits : digits;
 }
 
-void CountedText::expand(std::size_t index, Text& out) const {
-  out += literals[0];
-  for (std::size_t i = 0; i < counters.size(); ++i) {
-    out += counters[i].at(index);
-    out += literals[i + 1];
-  }
+bool CountedText::counts() const {
+  return std::any_of(tokens.begin(), tokens.end(),
+                     [](const NameToken& token) { return token.kind == NameToken::Kind::Counter; });
 }
 
-std::optional<CountedText> parseCounters(std::string_view text, bool keepDollars,
-                                         RuleError& error) {
+bool CountedText::countsPerFolder() const {
+  return std::any_of(tokens.begin(), tokens.end(), [](const NameToken& token) {
+    return token.kind == NameToken::Kind::Counter && token.counter.perFolder;
+  });
+}
+
+bool CountedText::expand(const TokenRow& row, Text& out, DateField& missing) const {
+  out += literals[0];
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    std::optional<Text> text = tokenText(tokens[i], row);
+    if (!text) {
+      missing = tokens[i].field;
+      return false;
+    }
+    out += *text;
+    out += literals[i + 1];
+  }
+  return true;
+}
+
+std::optional<CountedText> parseCounters(std::string_view text, bool keepDollars, RuleError& error,
+                                         const std::function<bool(std::string_view)>& isGroup) {
   CountedText counted;
+  const auto hole = [&](NameToken token) {
+    counted.tokens.push_back(std::move(token));
+    counted.literals.emplace_back();
+  };
   for (std::size_t i = 0; i < text.size();) {
     // Two-byte characters are taken whole: a GBK trail byte may be "{" or "}".
     if (codepage::characterSize(text, i) == 2) {
@@ -93,17 +248,24 @@ std::optional<CountedText> parseCounters(std::string_view text, bool keepDollars
       std::size_t close = i + 2;
       while (close < text.size() && text[close] != '}')
         close += codepage::characterSize(text, close);
-      if (close >= text.size()) close = std::string_view::npos;
-      const std::string_view inside =
-          close == std::string_view::npos ? std::string_view() : text.substr(i + 2, close - i - 2);
-      // A counter is empty or holds "="; anything else is a group name, handed on.
-      if (close != std::string_view::npos && (inside.empty() || inside.find('=') != inside.npos)) {
-        Counter counter;
-        if (!readCounter(inside, counter, error)) return std::nullopt;
-        counted.counters.push_back(counter);
-        counted.literals.emplace_back();
-        i = close + 1;
-        continue;
+      if (close < text.size()) {
+        const std::string_view inside = text.substr(i + 2, close - i - 2);
+        NameToken token;
+        bool taken = true;
+        if (inside == "date" || inside.rfind("date:", 0) == 0) {
+          if (!readDate(inside.substr(4), token, error)) return std::nullopt;
+        } else if ((inside == "parent" || inside == "ext") && !(isGroup && isGroup(inside))) {
+          token.kind = inside == "ext" ? NameToken::Kind::Ext : NameToken::Kind::Parent;
+        } else if (inside.empty() || inside.find('=') != std::string_view::npos) {
+          if (!readCounter(inside, token.counter, error)) return std::nullopt;
+        } else {
+          taken = false;  // a group name, handed on
+        }
+        if (taken) {
+          hole(std::move(token));
+          i = close + 1;
+          continue;
+        }
       }
     }
     counted.literals.back() += text[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,15 +9,18 @@
 
 #include "plan/rule_error.h"
 #include "text/text.h"
+#include "web/file_meta.h"
 
-// The counter that may stand in any text a rule puts into a name: ${start=S,increment=I,
-// padding=P}, each part optional (${} counts 1, 2, 3, ...).
+// The tokens that may stand in any text a rule puts into a name: the counter ${start=S,
+// increment=I,padding=P,reset=folder} (each part optional: ${} counts 1, 2, 3, ...), a date
+// ${date:FIELD:FORMAT}, the row's folder ${parent} and its extension ${ext}.
 namespace netdisk {
 
 struct Counter {
   long long start = 1;
   long long increment = 1;
-  int padding = 0;  // at least this many digits, zeros in front
+  int padding = 0;         // at least this many digits, zeros in front
+  bool perFolder = false;  // reset=folder: it starts again in each folder
 
   /// The number of the row counted `index`-th (from 0), as text (the counter fits that far).
   Text at(std::size_t index) const;
@@ -24,21 +28,54 @@ struct Counter {
   bool fits(std::size_t rows) const;
 };
 
-/// A rule's text cut at its counters: literals[0], counters[0], literals[1], ...
+/// Which of the service's times a date token shows.
+enum class DateField { Mtime, Ctime, LocalMtime, LocalCtime };
+
+/// What a hole in a rule's text stands for.
+struct NameToken {
+  enum class Kind { Counter, Date, Parent, Ext };
+  Kind kind = Kind::Counter;
+  Counter counter;
+  DateField field = DateField::Mtime;
+  std::string format;  // the date's format: %Y %m %d %H %M %S, %% for a "%" (ASCII)
+};
+
+/// What the tokens need of a row.
+struct TokenRow {
+  std::string_view name;  // GBK
+  std::string_view path;  // GBK
+  const FileMeta* meta = nullptr;
+  std::size_t counted = 0;          // its place among the rows counted
+  std::size_t countedInFolder = 0;  // its place among the rows counted in its folder
+};
+
+/// The text a token gives a row (GBK); none when it is a date the service did not give.
+std::optional<Text> tokenText(const NameToken& token, const TokenRow& row);
+
+/// A rule's text cut at its tokens: literals[0], tokens[0], literals[1], ...
 struct CountedText {
   std::vector<Text> literals{Text()};
-  std::vector<Counter> counters;
+  std::vector<NameToken> tokens;
 
-  bool counts() const { return !counters.empty(); }
-  /// The text for the row counted `index`-th, appended to `out`.
-  void expand(std::size_t index, Text& out) const;
-  /// The text when it holds no counter.
+  /// Whether it holds a counter.
+  bool counts() const;
+  /// Whether it holds a counter that starts again in each folder.
+  bool countsPerFolder() const;
+  bool hasTokens() const { return !tokens.empty(); }
+  /// The text for `row`, appended to `out`; false with `missing` when a date token's time was
+  /// not given for the row.
+  bool expand(const TokenRow& row, Text& out, DateField& missing) const;
+  /// The text when it holds no token.
   const Text& plain() const { return literals.front(); }
 };
 
-/// Cuts a GBK text at its counters. "$$" is a "$"; a "${...}" that is no counter (a group name
-/// of a regex template) stays as written, and with `keepDollars` so does "$$" (a regex template
-/// reads them). None and `error` (its fault and detail) when a counter is written wrong.
-std::optional<CountedText> parseCounters(std::string_view text, bool keepDollars, RuleError& error);
+/// Cuts a GBK text at its tokens. "$$" is a "$"; a "${...}" that is no token stays as written
+/// (a group name of a regex template), and with `keepDollars` so does "$$" (a regex template
+/// reads them). `isGroup` (when given) names the pattern's groups: ${parent} and ${ext} are the
+/// group's when the pattern has one of that name. None and `error` (its fault and detail) when a
+/// token is written wrong.
+std::optional<CountedText> parseCounters(
+    std::string_view text, bool keepDollars, RuleError& error,
+    const std::function<bool(std::string_view)>& isGroup = nullptr);
 
 }  // namespace netdisk

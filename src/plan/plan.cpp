@@ -291,6 +291,20 @@ bool passesFilter(const ListedFile& row, const Filter& filter) {
 
 namespace {
 
+NameProblem missingDateProblem(DateField field) {
+  switch (field) {
+    case DateField::Mtime:
+      return NameProblem::NoMtime;
+    case DateField::Ctime:
+      return NameProblem::NoCtime;
+    case DateField::LocalMtime:
+      return NameProblem::NoLocalMtime;
+    case DateField::LocalCtime:
+      return NameProblem::NoLocalCtime;
+  }
+  return NameProblem::NoMtime;
+}
+
 // The part of a rename's plan that looks at one row at a time: the common checks, the counter's
 // places, and the names the rules give the rows of `only` (every row when null). False when the
 // rules cannot be used (`plan` then renames nothing and is whole).
@@ -312,12 +326,23 @@ bool nameRows(const Listing& listing, const RenameRequest& request, Plan& plan,
   // The counter counts the rows the common checks let through, in the counter's order; a row
   // left out shows the number the next one gets.
   std::vector<size_t> countedAt(listing.size(), 0);
+  std::vector<size_t> countedInFolder;
   if (chain && chain->counts()) {
     size_t counted = 0;
+    // A counter that starts again in each folder counts the rows of each folder apart.
+    const bool perFolder = chain->countsPerFolder();
+    if (perFolder) countedInFolder.assign(listing.size(), 0);
+    std::unordered_map<std::string_view, size_t> inFolder;
     const auto visit = [&](size_t i) {
       if (i >= listing.size()) return;
       countedAt[i] = counted;
-      if (plan.rows[i].check == Check::Ok) ++counted;
+      const bool ok = plan.rows[i].check == Check::Ok;
+      if (ok) ++counted;
+      if (!perFolder) return;
+      const std::string_view path = listing.row(i).path;
+      size_t& folder = inFolder[path.substr(0, path.rfind('/') + 1)];
+      countedInFolder[i] = folder;
+      if (ok) ++folder;
     };
     if (request.counterOrder.size() == listing.size()) {
       for (const size_t i : request.counterOrder) visit(i);
@@ -347,12 +372,16 @@ bool nameRows(const Listing& listing, const RenameRequest& request, Plan& plan,
   const auto name = [&](size_t i) {
     const Check check = plan.rows[i].check;
     if (check == Check::NotMatching || check == Check::Filtered) return;
-    ChainResult next = chain->apply(listing.row(i).name, listing.row(i).path, countedAt[i]);
+    const ListedFile& file = listing.row(i);
+    TokenRow row{file.name, file.path, &file.meta, countedAt[i],
+                 countedInFolder.empty() ? 0 : countedInFolder[i]};
+    ChainResult next = chain->apply(row);
     plan.rows[i].newName = std::move(next.name);
     excluded[i] = next.excluded;
-    if (next.patternLimit && check == Check::Ok) {
+    if ((next.patternLimit || next.missingDate) && check == Check::Ok) {
       plan.rows[i].check = Check::InvalidName;
-      plan.rows[i].problem = NameProblem::PatternLimit;
+      plan.rows[i].problem =
+          next.patternLimit ? NameProblem::PatternLimit : missingDateProblem(*next.missingDate);
     }
   };
   if (only) {

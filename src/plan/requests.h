@@ -91,12 +91,19 @@ bool readFilterBounds(const FilterBoundTexts& texts, Filter& filter, std::string
 /// space, each without its leading dots; empty entries dropped. Every front end reads them so.
 std::vector<Text> readExtensions(std::string_view list);
 
+/// The order in which a counter numbers the rows: the listing's, by a key (natural: runs of
+/// digits compare as numbers), or as a front end shows them.
+enum class NameOrder { List, Name, Natural, Mtime, Size, Path, Shown };
+
 struct RenameRequest {
   std::vector<Rule> rules;  // applied in order, each to what the one before made
   Filter filter;
   /// The listing's rows in the order the counter counts them (the order the window shows);
   /// empty: list order.
   std::vector<std::size_t> counterOrder;
+  /// What `counterOrder` follows, as recorded.
+  NameOrder order = NameOrder::List;
+  bool descending = false;
   int perTask = 100;  // files per file-manager task, 1 to 100
 };
 

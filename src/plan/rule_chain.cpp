@@ -1,5 +1,7 @@
 #include "plan/rule_chain.h"
 
+#include <algorithm>
+
 #include "plan/counter.h"
 #include "plan/rename_rules.h"
 #include "text/codepage.h"
@@ -61,14 +63,23 @@ struct RuleChain::Step {
   CountedText with, prefix, suffix, text;
   std::shared_ptr<const CompiledPattern> pattern;
   ReplacementTemplate replacement;
-  std::vector<Counter> counters;
+  std::vector<NameToken> holes;  // a regex template's tokens
 
   bool counts() const {
     return with.counts() || prefix.counts() || suffix.counts() || text.counts() ||
-           !counters.empty();
+           std::any_of(holes.begin(), holes.end(), [](const NameToken& token) {
+             return token.kind == NameToken::Kind::Counter;
+           });
+  }
+  bool countsPerFolder() const {
+    return with.countsPerFolder() || prefix.countsPerFolder() || suffix.countsPerFolder() ||
+           text.countsPerFolder() ||
+           std::any_of(holes.begin(), holes.end(), [](const NameToken& token) {
+             return token.kind == NameToken::Kind::Counter && token.counter.perFolder;
+           });
   }
 
-  // The template of a regex rule, its counters as holes; false with `error` when it names a
+  // The template of a regex rule, its tokens as holes; false with `error` when it names a
   // group the pattern lacks.
   bool readTemplate(const CountedText& counted, RuleError& error) {
     for (std::size_t part = 0; part < counted.literals.size(); ++part) {
@@ -85,15 +96,16 @@ struct RuleChain::Step {
         }
         return false;
       }
-      if (part < counted.counters.size()) {
-        counters.push_back(counted.counters[part]);
+      if (part < counted.tokens.size()) {
+        holes.push_back(counted.tokens[part]);
         replacement.appendHole();
       }
     }
     return true;
   }
 
-  Text regex(std::string_view part, std::size_t counted, bool& limitHit) const {
+  Text regex(std::string_view part, const TokenRow& row, bool& limitHit,
+             std::optional<DateField>& missing) const {
     const std::u16string subject = codepage::gbkToUtf16(part);
     std::vector<std::size_t> spans;
     bool hit = false;
@@ -108,7 +120,9 @@ struct RuleChain::Step {
       const std::size_t* span = spans.data() + m * pairs * 2;
       out.append(subject, copied, span[0] - copied);
       replacement.expand(subject, span, out, [&](std::size_t hole) {
-        return codepage::gbkToUtf16(counters[hole].at(counted));
+        std::optional<Text> text = tokenText(holes[hole], row);
+        if (!text) missing = holes[hole].field;
+        return text ? codepage::gbkToUtf16(*text) : std::u16string();
       });
       copied = span[1];
     }
@@ -116,13 +130,24 @@ struct RuleChain::Step {
     return codepage::utf16ToGbk(out);
   }
 
-  ChainResult apply(std::string_view name, std::string_view path, std::size_t counted) const {
-    const auto expanded = [counted](const CountedText& t) {
-      if (!t.counts()) return t.plain();
+  ChainResult apply(std::string_view name, const TokenRow& row) const {
+    std::optional<DateField> missing;
+    const auto expanded = [&](const CountedText& t) {
+      if (!t.hasTokens()) return t.plain();
       Text out;
-      t.expand(counted, out);
+      DateField field{};
+      if (!t.expand(row, out, field)) missing = field;
       return out;
     };
+    ChainResult result = applyRule(name, row, expanded, missing);
+    if (missing) result.missingDate = missing;
+    return result;
+  }
+
+  template <typename Expanded>
+  ChainResult applyRule(std::string_view name, const TokenRow& row, const Expanded& expanded,
+                        std::optional<DateField>& missing) const {
+    const std::string_view path = row.path;
     switch (rule.kind) {
       case RuleKind::Replace: {
         const Text replacement = expanded(with);
@@ -141,7 +166,7 @@ struct RuleChain::Step {
       case RuleKind::Regex: {
         bool limitHit = false;
         Text renamed = inScope(name, rule.scope, [&](std::string_view part) {
-          return regex(part, counted, limitHit);
+          return regex(part, row, limitHit, missing);
         });
         return {std::move(renamed), false, limitHit};
       }
@@ -171,14 +196,6 @@ std::optional<RuleChain> RuleChain::make(const std::vector<Rule>& rules, RuleErr
     step->rule = rules[i];
     error.rule = i;
     const bool regex = rules[i].kind == RuleKind::Regex;
-    const auto read = [&](const Text& text, CountedText& into, bool keepDollars) {
-      std::optional<CountedText> counted = parseCounters(text, keepDollars, error);
-      if (counted) into = std::move(*counted);
-      return counted.has_value();
-    };
-    if (!read(rules[i].with, step->with, regex) || !read(rules[i].prefix, step->prefix, false) ||
-        !read(rules[i].suffix, step->suffix, false) || !read(rules[i].text, step->text, false))
-      return std::nullopt;
     if (regex) {
       PatternError failure;
       PatternOptions options;
@@ -192,19 +209,32 @@ std::optional<RuleChain> RuleChain::make(const std::vector<Rule>& rules, RuleErr
         error.code = failure.code;
         return std::nullopt;
       }
-      if (!step->readTemplate(step->with, error)) return std::nullopt;
     }
+    // In a regex template a named group wins over a token of the same name.
+    const CompiledPattern* pattern = step->pattern.get();
+    const auto isGroup = [pattern](std::string_view name) {
+      return pattern && pattern->groupNumber(codepage::gbkToUtf16(name)) >= 0;
+    };
+    const auto read = [&](const Text& text, CountedText& into, bool keepDollars) {
+      std::optional<CountedText> counted = parseCounters(text, keepDollars, error, isGroup);
+      if (counted) into = std::move(*counted);
+      return counted.has_value();
+    };
+    if (!read(rules[i].with, step->with, regex) || !read(rules[i].prefix, step->prefix, false) ||
+        !read(rules[i].suffix, step->suffix, false) || !read(rules[i].text, step->text, false))
+      return std::nullopt;
+    if (regex && !step->readTemplate(step->with, error)) return std::nullopt;
     chain.m_steps.push_back(std::move(step));
   }
   return chain;
 }
 
-ChainResult RuleChain::apply(std::string_view name, std::string_view path,
-                             std::size_t counted) const {
-  ChainResult result{Text(name), false, false};
+ChainResult RuleChain::apply(const TokenRow& row) const {
+  ChainResult result{Text(row.name), false, false};
   for (const auto& step : m_steps) {
-    ChainResult next = step->apply(result.name, path, counted);
-    if (next.patternLimit) return {Text(name), false, true};
+    ChainResult next = step->apply(result.name, row);
+    if (next.patternLimit) return {Text(row.name), false, true};
+    if (next.missingDate) return {Text(row.name), false, false, next.missingDate};
     result.name = std::move(next.name);
     result.excluded = result.excluded || next.excluded;
   }
@@ -216,8 +246,12 @@ bool RuleChain::countersFit(std::size_t rows, RuleError& error) const {
     const Step& step = *m_steps[i];
     // (A regex rule's counters are those of its template.)
     std::vector<const Counter*> counters;
-    for (const CountedText* text : {&step.with, &step.prefix, &step.suffix, &step.text})
-      for (const Counter& counter : text->counters) counters.push_back(&counter);
+    const auto take = [&](const std::vector<NameToken>& tokens) {
+      for (const NameToken& token : tokens)
+        if (token.kind == NameToken::Kind::Counter) counters.push_back(&token.counter);
+    };
+    for (const CountedText* text : {&step.prefix, &step.suffix, &step.text}) take(text->tokens);
+    take(step.rule.kind == RuleKind::Regex ? step.holes : step.with.tokens);
     for (const Counter* counter : counters) {
       if (counter->fits(rows)) continue;
       error.rule = i;
@@ -234,6 +268,12 @@ bool RuleChain::countersFit(std::size_t rows, RuleError& error) const {
 bool RuleChain::counts() const {
   for (const auto& step : m_steps)
     if (step->counts()) return true;
+  return false;
+}
+
+bool RuleChain::countsPerFolder() const {
+  for (const auto& step : m_steps)
+    if (step->countsPerFolder()) return true;
   return false;
 }
 

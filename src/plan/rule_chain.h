@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "plan/counter.h"
 #include "plan/requests.h"
 #include "plan/rule_error.h"
 #include "text/text.h"
@@ -16,10 +18,19 @@
 namespace netdisk {
 
 struct ChainResult {
+  ChainResult(Text newName = {}, bool wasExcluded = false, bool limitHit = false,
+              std::optional<DateField> noDate = std::nullopt)
+      : name(std::move(newName)),
+        excluded(wasExcluded),
+        patternLimit(limitHit),
+        missingDate(noDate) {}
+
   Text name;
   bool excluded = false;  // an insert rule left the name alone for its exclusion text
   /// A regex rule hit the engine's limits on this name: the name is not the rule's.
   bool patternLimit = false;
+  /// A date token's time the service did not give for this row: the name is not the rule's.
+  std::optional<DateField> missingDate;
 };
 
 class RuleChain {
@@ -33,11 +44,13 @@ class RuleChain {
   /// wrong).
   static std::optional<RuleChain> make(const std::vector<Rule>& rules, RuleError& error);
 
-  /// The name the chain gives a row: its listed name and path, and its place among the rows the
-  /// chain renames (the counter's index).
-  ChainResult apply(std::string_view name, std::string_view path, std::size_t counted) const;
+  /// The name the chain gives a row: its listed name, path and times, and its places among the
+  /// rows the chain renames (the counters' indexes).
+  ChainResult apply(const TokenRow& row) const;
   /// Whether a rule puts a counter into names.
   bool counts() const;
+  /// Whether a rule puts a counter into names that starts again in each folder.
+  bool countsPerFolder() const;
   /// Whether every counter's numbers for `rows` counted rows can be written; false with
   /// `error` (the rule, and the counter) when one cannot.
   bool countersFit(std::size_t rows, RuleError& error) const;

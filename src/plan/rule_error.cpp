@@ -47,7 +47,10 @@ std::string ruleErrorText(const RuleError& error) {
       why = "counter part '" + error.detail + "' is not key=whole number";
       break;
     case RuleFault::CounterKey:
-      why = "counter part '" + error.detail + "' is none of start, increment, padding";
+      why = "counter part '" + error.detail + "' is none of start, increment, padding, reset";
+      break;
+    case RuleFault::CounterReset:
+      why = "counter reset '" + error.detail + "' is not 'folder'";
       break;
     case RuleFault::CounterPadding:
       why = "counter padding must be 0 to 30";
@@ -67,6 +70,12 @@ std::string ruleErrorText(const RuleError& error) {
     case RuleFault::GroupName:
       why = "the template names group ${" + error.detail + "}, the pattern has none";
       break;
+    case RuleFault::DateField:
+      why = "date field '" + error.detail + "' is none of mtime, ctime, localMtime, localCtime";
+      break;
+    case RuleFault::DateFormat:
+      why = "date format '" + error.detail + "' is none of %Y %m %d %H %M %S %%";
+      break;
   }
   return "rule " + std::to_string(error.rule + 1) + ": " + why;
 }
@@ -78,7 +87,10 @@ std::string ruleErrorWords(const RuleError& error) {
       why = "计数器里的“" + error.detail + "”不是“名称=整数”";
       break;
     case RuleFault::CounterKey:
-      why = "计数器只认 start、increment、padding，不认“" + error.detail + "”";
+      why = "计数器只认 start、increment、padding、reset，不认“" + error.detail + "”";
+      break;
+    case RuleFault::CounterReset:
+      why = "计数器的 reset 只能是 folder（每个文件夹重新计数），不能是“" + error.detail + "”";
       break;
     case RuleFault::CounterPadding:
       why = "计数器的位数 padding 只能是 0 到 30";
@@ -97,6 +109,12 @@ std::string ruleErrorWords(const RuleError& error) {
       break;
     case RuleFault::GroupName:
       why = "换成的文字用了组 ${" + error.detail + "}，表达式里没有这个组";
+      break;
+    case RuleFault::DateField:
+      why = "日期只认 mtime、ctime、localMtime、localCtime，不认“" + error.detail + "”";
+      break;
+    case RuleFault::DateFormat:
+      why = "日期格式只认 %Y %m %d %H %M %S 和 %%，不认“" + error.detail + "”";
       break;
   }
   return "第 " + std::to_string(error.rule + 1) + " 条规则：" + why;

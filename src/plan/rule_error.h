@@ -8,12 +8,15 @@ namespace netdisk {
 /// Why a chain of rules cannot be used.
 enum class RuleFault {
   CounterPart,     // a counter's part is not key=whole number (`detail`: the part)
-  CounterKey,      // a counter's key is none of start, increment, padding (`detail`: the key)
+  CounterKey,      // a counter's key is none of start, increment, padding, reset (`detail`)
+  CounterReset,    // a counter's reset is not "folder" (`detail`: what it is)
   CounterPadding,  // a counter's padding is outside 0..30
   CounterRange,    // a counter's numbers for `at` rows do not fit in 64 bits (`detail`: it)
   Pattern,         // a regex does not compile (`at`: character, `detail`: the engine's words)
   GroupNumber,     // a template names group $`at`; the pattern has `groups`
   GroupName,       // a template names group ${`detail`}; the pattern has none of that name
+  DateField,       // a date token names no time the service gives (`detail`: the name)
+  DateFormat,      // a date token's format holds an unknown "%" (`detail`: it)
 };
 
 /// The first rule of a chain that cannot be used, and why. `detail` is UTF-8.

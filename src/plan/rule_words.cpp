@@ -13,12 +13,15 @@ constexpr std::array<std::string_view, 3> kScopes = {"name", "stem", "extension"
 constexpr std::array<std::string_view, 3> kCases = {"lower", "upper", "title"};
 constexpr std::array<std::string_view, 2> kPositions = {"before", "after"};
 constexpr std::array<std::string_view, 3> kKinds = {"all", "files", "folders"};
+constexpr std::array<std::string_view, 7> kOrders = {"list", "name", "natural", "mtime",
+                                                     "size", "path", "shown"};
 
 static_assert(static_cast<std::size_t>(RuleKind::Mapping) + 1 == kRules.size());
 static_assert(static_cast<std::size_t>(Scope::Extension) + 1 == kScopes.size());
 static_assert(static_cast<std::size_t>(LetterCase::Title) + 1 == kCases.size());
 static_assert(static_cast<std::size_t>(InsertPosition::After) + 1 == kPositions.size());
 static_assert(static_cast<std::size_t>(Filter::Kinds::Folders) + 1 == kKinds.size());
+static_assert(static_cast<std::size_t>(NameOrder::Shown) + 1 == kOrders.size());
 
 template <std::size_t N>
 std::string joined(const std::array<std::string_view, N>& table) {
@@ -36,6 +39,7 @@ std::string_view wordOf(InsertPosition value) {
   return kPositions[static_cast<std::size_t>(value)];
 }
 std::string_view wordOf(Filter::Kinds value) { return kKinds[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(NameOrder value) { return kOrders[static_cast<std::size_t>(value)]; }
 
 template <>
 std::optional<RuleKind> fromWord(std::string_view word) {
@@ -57,6 +61,10 @@ template <>
 std::optional<Filter::Kinds> fromWord(std::string_view word) {
   return valueIn<Filter::Kinds>(kKinds, word);
 }
+template <>
+std::optional<NameOrder> fromWord(std::string_view word) {
+  return valueIn<NameOrder>(kOrders, word);
+}
 
 template <>
 std::string wordList<Scope>() {
@@ -69,6 +77,10 @@ std::string wordList<LetterCase>() {
 template <>
 std::string wordList<Filter::Kinds>() {
   return joined(kKinds);
+}
+template <>
+std::string wordList<NameOrder>() {
+  return "name, natural, mtime, size, path";
 }
 
 }  // namespace netdisk

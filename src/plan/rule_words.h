@@ -15,6 +15,7 @@ std::string_view wordOf(Scope value);
 std::string_view wordOf(LetterCase value);
 std::string_view wordOf(InsertPosition value);
 std::string_view wordOf(Filter::Kinds value);
+std::string_view wordOf(NameOrder value);
 
 template <>
 std::optional<RuleKind> fromWord(std::string_view word);
@@ -26,6 +27,8 @@ template <>
 std::optional<InsertPosition> fromWord(std::string_view word);
 template <>
 std::optional<Filter::Kinds> fromWord(std::string_view word);
+template <>
+std::optional<NameOrder> fromWord(std::string_view word);
 
 /// Every word of the enum, in order, for a message: "name, stem, extension".
 template <typename Enum>
@@ -37,5 +40,8 @@ template <>
 std::string wordList<LetterCase>();
 template <>
 std::string wordList<Filter::Kinds>();
+/// The orders a user may ask for (not "list" nor "shown").
+template <>
+std::string wordList<NameOrder>();
 
 }  // namespace netdisk

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
+
+#include "support/time_zone.h"
 
 namespace netdisk {
 namespace {
@@ -31,31 +31,14 @@ TEST(MetaTexts, SizesInThreeDigitsOfTheirUnit) {
   for (const auto& c : cases) EXPECT_EQ(sizeText(c.bytes), c.text) << c.bytes;
 }
 
-// Sets the time zone of this process (null: back to `saved`'s).
-void setZone(const char* zone) {
-#ifdef _WIN32
-  _putenv_s("TZ", zone ? zone : "");
-  _tzset();
-#else
-  if (zone)
-    setenv("TZ", zone, 1);
-  else
-    unsetenv("TZ");
-  tzset();
-#endif
-}
-
 TEST(MetaTexts, TimesInLocalTime) {
   // The zone the test runs in decides the text; UTC+8 as the service's users see it (a POSIX
   // zone text, which Windows reads too).
-  const char* const saved = std::getenv("TZ");
-  const std::string before = saved ? saved : "";
-  setZone("CST-8");
+  const testing::TimeZone zone("CST-8");
   EXPECT_EQ(timeText(1700000000), "2023-11-15 06:13");
   EXPECT_EQ(timeText(1700000000, true), "2023-11-15 06:13:20");
   EXPECT_EQ(timeText(0), "1970-01-01 08:00");
   EXPECT_EQ(timeText(-1), "");
-  setZone(saved ? before.c_str() : nullptr);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ std::string applied(const std::vector<Rule>& rules, const char* name, std::size_
   const std::optional<RuleChain> chain = RuleChain::make(rules, error);
   EXPECT_TRUE(chain) << ruleErrorText(error);
   if (!chain) return {};
-  return codepage::gbkToUtf8(chain->apply(gbk(name), gbk(path), counted).name);
+  const Text gbkName = gbk(name), gbkPath = gbk(path);
+  return codepage::gbkToUtf8(chain->apply(TokenRow{gbkName, gbkPath, nullptr, counted, 0}).name);
 }
 
 TEST(RegexRule, GroupsNamedGroupsAndDollarsInEveryMatch) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "listing/listing.h"
+#include "plan/requests.h"
+
+// The order in which a counter numbers a listing's rows.
+namespace netdisk {
+
+/// Compares two GBK names as people count: runs of digits by their value (so 2 before 10, and
+/// 007 beside 7), the rest by byte with ASCII case ignored (GBK's order: pinyin for the common
+/// characters); names equal so are ordered as written. <0, 0 or >0.
+int naturalCompare(std::string_view a, std::string_view b);
+
+/// The listing's rows in `order` (descending when asked); ties keep path order. List order is
+/// the listing's own (reversed when descending).
+std::vector<std::size_t> rowsInOrder(const Listing& listing, NameOrder order, bool descending);
+
+}  // namespace netdisk
