@@ -6,6 +6,7 @@
 #include "batch/batch_commands.h"
 #include "batch/run_book.h"
 #include "cli/command_args.h"
+#include "cli/preset_subcommands.h"
 #include "cli/rule_options.h"
 #include "cli/search_subcommand.h"
 #include "journal/run_journal.h"
@@ -120,8 +121,11 @@ int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
       wholeNumber(cli, command, "--per-task", args.value("--per-task", "100"), 1, 100);
   if (!perTask) return kExitUsage;
   request.perTask = *perTask;
-  const std::optional<Filter> filter = filterOption(cli, command, args);
+  std::optional<Filter> filter = filterOption(cli, command, args);
   if (!filter) return kExitUsage;
+  // A preset's filter holds where the command line gives none.
+  if (!args.values.count("--only")) filter->only = request.filter.only;
+  if (!args.values.count("--ext")) filter->extensions = request.filter.extensions;
   request.filter = *filter;
   if (args.values.count("--sort")) {
     const std::optional<NameOrder> order = fromWord<NameOrder>(args.value("--sort"));
@@ -216,9 +220,23 @@ int runRename(CliContext& cli) {
       namingShape({"--regex", "--to", "--scope", "--case", "--rules", "--mapping", "--preset"},
                   {"--ignore-case"}));
   if (!args) return kExitUsage;
+  RenameRequest request;
+  if (args->values.count("--preset")) {
+    for (const char* option : {"--regex", "--to", "--case", "--rules", "--mapping"})
+      if (args->values.count(option))
+        return usageError(cli, "rename", std::string("--preset and ") + option + " do not mix");
+    int code = kExitOk;
+    std::optional<Preset> preset =
+        namedPreset(cli, "rename", CliContext::terminal(args->value("--preset")), code);
+    if (!preset) return code;
+    if (preset->rules.empty())
+      return usageError(cli, "rename", "preset '" + preset->name + "' holds no rule");
+    request.rules = std::move(preset->rules);
+    request.filter = preset->filter;
+    return rename(cli, "rename", *args, std::move(request));
+  }
   std::optional<std::vector<Rule>> rules = renameRules(cli, *args);
   if (!rules) return kExitUsage;
-  RenameRequest request;
   request.rules = std::move(*rules);
   return rename(cli, "rename", *args, std::move(request));
 }

@@ -2,6 +2,7 @@
 
 #include "cli/batch_subcommands.h"
 #include "cli/journal_subcommands.h"
+#include "cli/preset_subcommands.h"
 #include "cli/search_subcommand.h"
 #include "cli/ui_subcommand.h"
 #include "cli/whoami.h"
@@ -43,9 +44,9 @@ const std::vector<Subcommand>& subcommandTable() {
        "order: --mapping FILE (a CSV of path, new name; a first line not beginning with / is a "
        "header), --rules FILE (a JSON list of rule objects), --regex PATTERN --to TEMPLATE "
        "(every match; $1..$99, ${name}, $$; --ignore-case; --scope name|stem|extension), "
-       "--case lower|upper|title (the name without its extension). A counter "
-       "${start=S,increment=I,padding=P} (each part optional) may stand in any text a rule puts "
-       "into names; it counts the renamed rows in list order",
+       "--case lower|upper|title (the name without its extension), or --preset NAME (a saved "
+       "chain). Tokens (counters, dates, ${parent}, ${ext}) may stand in any text a rule puts "
+       "into names; counters count the renamed rows in list order or by --sort",
        &runRename},
       {"delete", "KEYWORD --yes [--include-folders] [BATCH OPTIONS]",
        "lists the files of KEYWORD, then deletes them in tasks of at most 100 (refused without "
@@ -83,6 +84,11 @@ const std::vector<Subcommand>& subcommandTable() {
        "browser on it; Ctrl-C or 退出 on the page ends it (a running batch stops after the "
        "current request, recorded)",
        &runUi},
+      {"presets",
+       "list | show NAME | save NAME --rules FILE [--only ...] [--ext ...] | delete NAME",
+       "the saved chains of rules (方案) that the window and the page share: lists them, prints "
+       "one as JSON, saves one (replacing one of that name) or deletes one",
+       &runPresets},
       {"export", "[RUN]",
        "prints the rows of a run as CSV (UTF-8 with a byte order mark; a cell that would begin "
        "with =, +, -, @, a tab or a CR begins with an apostrophe)",

@@ -86,20 +86,20 @@ std::optional<std::vector<Preset>> readPresets(const std::string& file, std::str
   return presets;
 }
 
+std::string presetJson(const Preset& preset) {
+  std::vector<Rule> kept;
+  for (const Rule& rule : preset.rules)
+    if (rule.kind != RuleKind::Mapping) kept.push_back(rule);
+  std::string json = "{\"name\":" + jsonString(preset.name) + ",\"rules\":" + rulesJson(kept) +
+                     ",\"only\":\"" + onlyWord(preset.filter.only) + "\",\"extensions\":[";
+  for (std::size_t e = 0; e < preset.filter.extensions.size(); ++e)
+    json += (e ? "," : "") + jsonString(codepage::gbkToUtf8(preset.filter.extensions[e]));
+  return json + "]}";
+}
+
 std::string presetsJson(const std::vector<Preset>& presets) {
   std::string json = "{\"presets\":[";
-  for (std::size_t i = 0; i < presets.size(); ++i) {
-    const Preset& preset = presets[i];
-    std::vector<Rule> kept;
-    for (const Rule& rule : preset.rules)
-      if (rule.kind != RuleKind::Mapping) kept.push_back(rule);
-    json += (i ? "," : "") + std::string("{\"name\":") + jsonString(preset.name) +
-            ",\"rules\":" + rulesJson(kept) + ",\"only\":\"" + onlyWord(preset.filter.only) +
-            "\",\"extensions\":[";
-    for (std::size_t e = 0; e < preset.filter.extensions.size(); ++e)
-      json += (e ? "," : "") + jsonString(codepage::gbkToUtf8(preset.filter.extensions[e]));
-    json += "]}";
-  }
+  for (std::size_t i = 0; i < presets.size(); ++i) json += (i ? "," : "") + presetJson(presets[i]);
   return json + "]}\n";
 }
 

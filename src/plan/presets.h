@@ -26,5 +26,7 @@ std::optional<std::vector<Preset>> readPresets(const std::string& file, std::str
 bool writePresets(const std::string& file, const std::vector<Preset>& presets, std::string& error);
 /// {"presets":[{"name":…,"rules":[…],"only":"all|files|folders","extensions":[…]}]}
 std::string presetsJson(const std::vector<Preset>& presets);
+/// One preset as the file holds it: {"name":…,"rules":[…],"only":…,"extensions":[…]}.
+std::string presetJson(const Preset& preset);
 
 }  // namespace netdisk

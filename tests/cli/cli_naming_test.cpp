@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -27,6 +28,27 @@ class NamingCli : public ::testing::Test {
   NamingCli() : sim({"--tree", "12:3", "--task-steps", "0", "--quiet"}) {
     cookies = cookieFileFor(sim);
     setenv("XDG_STATE_HOME", (sim.tempDir() + "/state").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (sim.tempDir() + "/config").c_str(), 1);
+  }
+
+  std::string presetsPath() const { return sim.tempDir() + "/config/netdisk-batch/presets.json"; }
+
+  std::string write(const std::string& name, const std::string& text) const {
+    const std::string path = sim.tempDir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  struct Printed {
+    int code;
+    std::string out, err;
+  };
+  Printed print(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"netdisk-batch-cli"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::ostringstream out, err;
+    const int code = cli::runCli(argv, out, err);
+    return {code, out.str(), err.str()};
   }
 
   Ran run(std::vector<std::string> args) {
@@ -96,6 +118,72 @@ TEST_F(NamingCli, ATokenOrOrderWrittenWrongIsAUsageErrorAndNothingIsSent) {
     const Ran ran = run(c.args);
     EXPECT_EQ(ran.code, 2) << c.named;
     EXPECT_NE(ran.err.find(c.named), std::string::npos) << ran.err;
+  }
+  for (const auto& request : sim.requests())
+    EXPECT_EQ(request["path"].get<std::string>().find("filemanager"), std::string::npos);
+}
+
+// A preset saved from the command line is listed, shown and used by a rename (its filter with
+// it), replaced by name and deleted; the file is the one the window and the page read.
+TEST_F(NamingCli, PresetsSavedListedShownUsedAndDeleted) {
+  const std::string rules =
+      write("rules.json", R"([{"rule":"affix","prefix":"${parent}_${start=1,reset=folder}_"}])");
+  Printed saved = print({"presets", "save", "按文件夹编号", "--rules", rules, "--ext", "TXT"});
+  ASSERT_EQ(saved.code, 0) << saved.err;
+  const Printed listed = print({"presets", "list"});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_EQ(listed.out.rfind("按文件夹编号\t", 0), 0u) << listed.out;
+  const Printed shown = print({"presets", "show", "按文件夹编号"});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  const nlohmann::json preset = nlohmann::json::parse(shown.out);
+  EXPECT_EQ(preset["rules"][0]["prefix"], "${parent}_${start=1,reset=folder}_");
+  EXPECT_EQ(preset["extensions"], nlohmann::json::array({"TXT"}));
+  EXPECT_EQ(nlohmann::json::parse(std::ifstream(presetsPath()))["presets"][0], preset);
+
+  const Ran renamed = run({"rename", "", "--in", "/树/d_00000/d_00002", "--preset", "按文件夹编号",
+                           "--sort", "natural", "--desc"});
+  ASSERT_EQ(renamed.code, 0) << renamed.err;
+  EXPECT_EQ(paths().count("/树/d_00000/d_00002/d_00002_1_f_000012.txt"), 1u);
+  EXPECT_EQ(paths().count("/树/d_00000/d_00002/d_00002_4_f_000003.txt"), 1u);
+
+  // Saved again under its name it is replaced, not doubled; then deleted.
+  saved = print({"presets", "save", "按文件夹编号", "--rules", rules});
+  ASSERT_EQ(saved.code, 0) << saved.err;
+  EXPECT_EQ(nlohmann::json::parse(std::ifstream(presetsPath()))["presets"].size(), 1u);
+  EXPECT_EQ(print({"presets", "delete", "按文件夹编号"}).code, 0);
+  EXPECT_EQ(nlohmann::json::parse(std::ifstream(presetsPath()))["presets"].size(), 0u);
+  const Printed missing = print({"presets", "show", "按文件夹编号"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("no preset is called"), std::string::npos);
+}
+
+// A presets file that cannot be read is named and left as it is: no save or delete writes over
+// it, and a rename by a preset in it sends nothing.
+TEST_F(NamingCli, ADamagedPresetsFileIsReportedAndLeftUntouched) {
+  const std::string rules = write("rules.json", R"([{"rule":"affix","prefix":"x"}])");
+  ASSERT_EQ(print({"presets", "save", "a", "--rules", rules}).code, 0);
+  const struct {
+    const char* text;
+    const char* named;
+  } damaged[] = {
+      {"{\"presets\": [", "not a presets file"},
+      {R"({"presets":[{"name":"新规则","rules":[{"rule":"translate","to":"en"}]}]})", "新规则"},
+  };
+  for (const auto& c : damaged) {
+    std::ofstream(presetsPath(), std::ios::binary) << c.text;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"presets", "list"},
+          std::vector<std::string>{"presets", "save", "b", "--rules", rules},
+          std::vector<std::string>{"presets", "delete", "新规则"}}) {
+      const Printed printed = print(args);
+      EXPECT_EQ(printed.code, 1) << args[1];
+      EXPECT_NE(printed.err.find(c.named), std::string::npos) << printed.err;
+    }
+    const Ran renamed = run({"rename", "f_", "--preset", "新规则"});
+    EXPECT_EQ(renamed.code, 1) << renamed.err;
+    std::ostringstream now;
+    now << std::ifstream(presetsPath(), std::ios::binary).rdbuf();
+    EXPECT_EQ(now.str(), c.text);
   }
   for (const auto& request : sim.requests())
     EXPECT_EQ(request["path"].get<std::string>().find("filemanager"), std::string::npos);
