@@ -91,6 +91,13 @@ Filter FilterBar::filter(std::string& error) const {
   return filter;
 }
 
+void FilterBar::setKinds(const Filter& filter) {
+  m_only->setCurrentIndex(static_cast<int>(filter.only));
+  QStringList extensions;
+  for (const Text& extension : filter.extensions) extensions << fromGbk(extension);
+  m_extensions->setText(extensions.join(QStringLiteral(", ")));
+}
+
 void FilterBar::markWrongFields() {
   // A field that holds no date or size shows it in red as it is typed.
   const auto mark = [](QLineEdit* box, bool isDate) {

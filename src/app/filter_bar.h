@@ -21,6 +21,8 @@ class FilterBar : public QWidget {
   /// The filter the fields say; a field that holds no date or size is named in `error`, its
   /// bound left out.
   Filter filter(std::string& error) const;
+  /// Shows the kinds and extensions of `filter` (a 方案's); the dates and sizes stay.
+  void setKinds(const Filter& filter);
   /// Every field (to turn them off while a command runs).
   QList<QWidget*> fields() const;
 

@@ -301,6 +301,9 @@ QWidget* MainWindow::buildListColumn() {
   // What the batches act on: files or folders only, some extensions, dates and sizes.
   m_filters = named(new FilterBar, "筛选栏");
   layout->addWidget(m_filters);
+  // A 方案 keeps which rows it is for, and gives them back when used.
+  m_rules->setFilterAccess([this] { return filter(); },
+                           [this](const Filter& kinds) { m_filters->setKinds(kinds); });
 
   auto* tools = new QHBoxLayout;
   QLineEdit* filter = edit("筛选编辑框", "只显示文件名或路径含有这段文字的行");

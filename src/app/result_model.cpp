@@ -10,6 +10,7 @@
 
 #include "listing/listing.h"
 #include "listing/row_texts.h"
+#include "plan/name_order.h"
 #include "run/batch.h"
 #include "run/row_view.h"
 
@@ -108,6 +109,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
       // Folders have no size: they come before the files.
       if (column == SizeColumn) return qlonglong(file.isDir ? -1 : file.meta.size);
       if (column == TimeColumn) return qlonglong(file.meta.mtime);
+      // Names in natural order: runs of digits by their value (2 before 10).
+      if (column == NameColumn) return QByteArray::fromStdString(naturalSortKey(file.name));
       return textOf(row, column);
     case StatusRole:
       return static_cast<int>(row.facts.outcome.status);

@@ -31,9 +31,12 @@ RuleEditor::RuleEditor(QWidget* parent) : QWidget(parent) {
   m_case = named(new QCheckBox, "规则大小写框", "");
   m_scope = named(new QComboBox, "规则范围框", "规则作用于整个名称、主名（不含扩展名）或扩展名");
   m_scope->addItems({QStringLiteral("整个名称"), QStringLiteral("主名"), QStringLiteral("扩展名")});
-  m_prefix = named(new QLineEdit, "规则前缀框", "加在最前面的文字（可用计数器）");
-  m_suffix = named(new QLineEdit, "规则后缀框", "加在扩展名前面的文字（可用计数器）");
-  m_text = named(new QLineEdit, "规则插入框", "要插入的文字（可用计数器）");
+  m_prefix = named(new QLineEdit, "规则前缀框",
+                   "加在最前面的文字（可用计数器、日期、${parent}、${ext}，见“?”）");
+  m_suffix = named(new QLineEdit, "规则后缀框",
+                   "加在扩展名前面的文字（可用计数器、日期、${parent}、${ext}，见“?”）");
+  m_text = named(new QLineEdit, "规则插入框",
+                 "要插入的文字（可用计数器、日期、${parent}、${ext}，见“?”）");
   m_position = named(new QComboBox, "规则位置框", "插在每处位置文字的前面或后面");
   m_position->addItems({QStringLiteral("在前插入"), QStringLiteral("在后插入")});
   m_anchor = named(new QLineEdit, "规则锚点框", "在哪段文字的前后插入（不分 ASCII 大小写）");

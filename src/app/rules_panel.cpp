@@ -2,22 +2,25 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "app/rule_editor.h"
 #include "batch/run_texts.h"
+#include "plan/presets.h"
 #include "plan/rename_table.h"
 #include "plan/rule_chain.h"
 #include "plan/rule_file.h"
+#include "plan/rule_help.h"
 #include "ui/box_style.h"
 #include "ui/dialogs.h"
 
@@ -40,27 +43,11 @@ QToolButton* toolButton(const char* text, const char* name, const char* tip = nu
   return button;
 }
 
-// The 方案 are kept in one group of their file.
-const QString kPresetGroup = QStringLiteral("presets");
-
 }  // namespace
 
-QString RulesPanel::syntaxHelp() {
-  return QStringLiteral(
-      "计数器（任何规则的文字里都可用）：\n"
-      "  ${start=1,increment=1,padding=2}  从 1 开始，每个加 1，补足 2 位：01、02、03……\n"
-      "  三项都可省略：${} 即 1、2、3……；${start=10} 即 10、11、12……\n"
-      "  按列表显示的顺序计数（点列标题排序后按新顺序）。\n"
-      "正则表达式规则的“换成”里：\n"
-      "  $1、$2……  第 1、2……个括号组匹配到的文字\n"
-      "  ${名字}    命名组 (?<名字>……) 匹配到的文字\n"
-      "  $$         一个 $");
-}
+QString RulesPanel::syntaxHelp() { return QString::fromStdString(ruleSyntaxHelp()); }
 
-QString RulesPanel::presetsFile() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-         QStringLiteral("/presets.ini");
-}
+QString RulesPanel::presetsFile() { return QString::fromStdString(netdisk::presetsFile()); }
 
 RulesPanel::RulesPanel(ui::Dialogs& dialogs, QWidget* parent) : QFrame(parent), m_dialogs(dialogs) {
   setObjectName(QStringLiteral("规则框"));
@@ -96,7 +83,8 @@ RulesPanel::RulesPanel(ui::Dialogs& dialogs, QWidget* parent) : QFrame(parent), 
   m_up = toolButton("上移", "上移规则按钮", "选中的规则提前一步");
   m_down = toolButton("下移", "下移规则按钮", "选中的规则推后一步");
   // What may be written into a rule's texts, where the rules are made.
-  QToolButton* syntax = toolButton("?", "规则语法按钮", "规则里可以写的：计数器、正则的组");
+  QToolButton* syntax =
+      toolButton("?", "规则语法按钮", "规则里可以写的：计数器、日期、文件夹名、扩展名、正则的组");
   connect(syntax, &QToolButton::clicked, this, [this] {
     m_dialogs.messageBox(syntaxHelp(), ui::box::kInformationIcon, QStringLiteral("规则的写法"),
                          this);
@@ -149,7 +137,15 @@ RulesPanel::RulesPanel(ui::Dialogs& dialogs, QWidget* parent) : QFrame(parent), 
   connect(remove, &QToolButton::clicked, this, &RulesPanel::deletePreset);
   connect(m_presets, &QComboBox::activated, this,
           [this](int index) { usePreset(m_presets->itemText(index)); });
+  m_watcher = new QFileSystemWatcher(this);
+  const auto reread = [this] {
+    fillPresets(m_presets->currentText());
+    watchPresets();
+  };
+  connect(m_watcher, &QFileSystemWatcher::fileChanged, this, reread);
+  connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, reread);
   fillPresets();
+  watchPresets();
   refresh(-1);
 }
 
@@ -243,65 +239,112 @@ void RulesPanel::loadTable() {
   emit rulesEdited();
 }
 
+std::optional<std::vector<Preset>> RulesPanel::readSaved() {
+  std::string why;
+  std::optional<std::vector<Preset>> presets = readPresets(presetsFile().toStdString(), why);
+  if (!presets)
+    m_dialogs.messageBox(
+        QStringLiteral("方案文件无法读取，未改动它：") + QString::fromStdString(why),
+        ui::box::kWarningIcon, QStringLiteral("方案"), this);
+  return presets;
+}
+
+void RulesPanel::writeSaved(const std::vector<Preset>& presets, const QString& current) {
+  std::string why;
+  if (!writePresets(presetsFile().toStdString(), presets, why))
+    m_dialogs.messageBox(QStringLiteral("方案未能保存：") + QString::fromStdString(why),
+                         ui::box::kWarningIcon, QStringLiteral("方案"), this);
+  fillPresets(current);
+  watchPresets();
+}
+
 void RulesPanel::fillPresets(const QString& current) {
   m_presets->clear();
-  QSettings settings(presetsFile(), QSettings::IniFormat);
-  settings.beginGroup(kPresetGroup);
-  const QStringList names = settings.childKeys();
-  m_presets->addItems(names);
-  m_presets->setCurrentIndex(current.isEmpty() ? -1 : static_cast<int>(names.indexOf(current)));
+  // A file that cannot be read is shown as such and never written over.
+  std::string why;
+  const std::optional<std::vector<Preset>> presets = readPresets(presetsFile().toStdString(), why);
+  m_presets->setPlaceholderText(presets ? QString() : QStringLiteral("方案文件无法读取"));
+  m_presets->setToolTip(presets ? QStringLiteral("保存过的规则组合（及其处理范围）；选中即用")
+                                : QString::fromStdString(why));
+  if (!presets) return;
+  for (const Preset& preset : *presets) m_presets->addItem(QString::fromStdString(preset.name));
+  m_presets->setCurrentIndex(current.isEmpty() ? -1 : m_presets->findText(current));
 }
 
 void RulesPanel::savePreset() {
   if (m_rules.empty()) return;
+  std::optional<std::vector<Preset>> presets = readSaved();
+  if (!presets) return;
   const QString name =
       m_dialogs.textInput(this, QStringLiteral("保存方案"), QStringLiteral("方案名称："), {})
-          .value_or(QString());
-  if (name.trimmed().isEmpty()) return;
-  std::vector<Rule> kept;
+          .value_or(QString())
+          .trimmed();
+  if (name.isEmpty()) return;
+  Preset preset{name.toStdString(), {}, m_currentFilter ? m_currentFilter() : Filter{}};
   for (const Rule& rule : m_rules)
-    if (rule.kind != RuleKind::Mapping) kept.push_back(rule);  // a table is loaded each time
-  QSettings settings(presetsFile(), QSettings::IniFormat);
-  settings.beginGroup(kPresetGroup);
-  settings.setValue(name.trimmed(), QString::fromStdString(rulesJson(kept)));
-  settings.sync();
-  fillPresets(name.trimmed());
+    if (rule.kind != RuleKind::Mapping)
+      preset.rules.push_back(rule);  // a table is loaded each time
+  // A preset keeps which rows it is for, not their dates or sizes.
+  preset.filter.newer = preset.filter.older = preset.filter.minSize = preset.filter.maxSize = -1;
+  const auto same = std::find_if(presets->begin(), presets->end(),
+                                 [&](const Preset& saved) { return saved.name == preset.name; });
+  if (same != presets->end())
+    *same = std::move(preset);
+  else
+    presets->push_back(std::move(preset));
+  writeSaved(*presets, name);
 }
 
 void RulesPanel::renamePreset() {
   const QString from = m_presets->currentText();
   if (from.isEmpty()) return;
+  std::optional<std::vector<Preset>> presets = readSaved();
+  if (!presets) return;
   const QString to =
       m_dialogs.textInput(this, QStringLiteral("方案改名"), QStringLiteral("新名称："), from)
-          .value_or(QString());
-  if (to.trimmed().isEmpty() || to == from) return;
-  QSettings settings(presetsFile(), QSettings::IniFormat);
-  settings.beginGroup(kPresetGroup);
-  settings.setValue(to.trimmed(), settings.value(from));
-  settings.remove(from);
-  settings.sync();
-  fillPresets(to.trimmed());
+          .value_or(QString())
+          .trimmed();
+  if (to.isEmpty() || to == from) return;
+  // The new name replaces a preset that had it.
+  std::erase_if(*presets, [&](const Preset& saved) { return saved.name == to.toStdString(); });
+  for (Preset& saved : *presets)
+    if (saved.name == from.toStdString()) saved.name = to.toStdString();
+  writeSaved(*presets, to);
 }
 
 void RulesPanel::deletePreset() {
   const QString name = m_presets->currentText();
   if (name.isEmpty()) return;
-  {
-    QSettings settings(presetsFile(), QSettings::IniFormat);
-    settings.beginGroup(kPresetGroup);
-    settings.remove(name);
-  }
-  fillPresets();
+  std::optional<std::vector<Preset>> presets = readSaved();
+  if (!presets) return;
+  std::erase_if(*presets, [&](const Preset& saved) { return saved.name == name.toStdString(); });
+  writeSaved(*presets);
 }
 
 void RulesPanel::usePreset(const QString& name) {
-  QSettings settings(presetsFile(), QSettings::IniFormat);
-  settings.beginGroup(kPresetGroup);
-  const std::string json = settings.value(name).toString().toStdString();
-  std::string error;
-  std::optional<std::vector<Rule>> rules = readRules(json, error);
-  if (!rules) return;
-  setRules(std::move(*rules));
+  const std::optional<std::vector<Preset>> presets = readSaved();
+  if (!presets) return;
+  for (const Preset& preset : *presets) {
+    if (preset.name != name.toStdString()) continue;
+    if (m_applyFilter) m_applyFilter(preset.filter);
+    setRules(preset.rules);
+    return;
+  }
+}
+
+void RulesPanel::watchPresets() {
+  // The file is written whole and put in place: its folder tells of that.
+  const QFileInfo file(presetsFile());
+  for (const QString& path : {file.absolutePath(), file.absoluteFilePath()})
+    if (QFileInfo::exists(path) && !m_watcher->files().contains(path) &&
+        !m_watcher->directories().contains(path))
+      m_watcher->addPath(path);
+}
+
+void RulesPanel::setFilterAccess(std::function<Filter()> current,
+                                 std::function<void(const Filter&)> apply) {
+  m_currentFilter = std::move(current);
+  m_applyFilter = std::move(apply);
 }
 
 }  // namespace netdisk

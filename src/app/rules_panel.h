@@ -3,11 +3,14 @@
 #include <QFrame>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "plan/presets.h"
 #include "plan/requests.h"
 
 class QComboBox;
+class QFileSystemWatcher;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -37,8 +40,11 @@ class RulesPanel : public QFrame {
   /// Why the chain cannot be used (its first faulty rule); empty when it can.
   QString problem() const;
 
-  /// Where the 方案 are kept.
+  /// Where the 方案 are kept: the file the command line and the page share.
   static QString presetsFile();
+  /// Where a 方案 takes the rows it is for (kinds, extensions) when saved, and gives them when
+  /// used: the window's filter bar.
+  void setFilterAccess(std::function<Filter()> current, std::function<void(const Filter&)> apply);
   /// What may be written into a rule's texts: the counter, a regex's groups.
   static QString syntaxHelp();
 
@@ -55,6 +61,11 @@ class RulesPanel : public QFrame {
   void deletePreset();
   void usePreset(const QString& name);
   void fillPresets(const QString& current = {});
+  /// The saved 方案; none when the file cannot be read (said in a box).
+  std::optional<std::vector<Preset>> readSaved();
+  void writeSaved(const std::vector<Preset>& presets, const QString& current = {});
+  /// Lists the 方案 again whenever their file changes (another front end saved one).
+  void watchPresets();
   void refresh(int select);
   int selected() const;
 
@@ -69,6 +80,9 @@ class RulesPanel : public QFrame {
   QToolButton* m_down = nullptr;
   QComboBox* m_presets = nullptr;
   QPushButton* m_run = nullptr;
+  QFileSystemWatcher* m_watcher = nullptr;
+  std::function<Filter()> m_currentFilter;
+  std::function<void(const Filter&)> m_applyFilter;
 };
 
 }  // namespace netdisk

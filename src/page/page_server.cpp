@@ -9,6 +9,7 @@
 
 #include "page/page_assets.h"
 #include "page/page_guard.h"
+#include "plan/rule_help.h"
 
 namespace netdisk::page {
 namespace {
@@ -133,6 +134,9 @@ void PageServer::Impl::route() {
     answerJson(
         res, 200,
         app.view().rows(number("from", 0), std::min<std::size_t>(number("count", 100), 1000)));
+  });
+  server.Get("/api/help", [](const httplib::Request&, httplib::Response& res) {
+    answerJson(res, 200, {{"rules", ruleSyntaxHelp()}});
   });
   server.Get("/api/history", [this](const httplib::Request&, httplib::Response& res) {
     answerJson(res, 200, app.history());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "listing/words.h"
+#include "plan/name_order.h"
 #include "run/row_view.h"
 #include "text/codepage.h"
 
@@ -176,10 +177,16 @@ void PageView::arrangeLocked() {
   const auto size = [&](std::size_t i) {
     return listing.row(i).isDir ? FileMeta::kUnknown : listing.row(i).meta.size;
   };
+  // Names in natural order (2 before 10), each row's key made once.
+  std::vector<std::string> nameKeys;
+  if (m_key == SortKey::Name) {
+    nameKeys.resize(listing.size());
+    for (const std::size_t i : m_order) nameKeys[i] = naturalSortKey(listing.row(i).name);
+  }
   const auto before = [&](std::size_t a, std::size_t b) {
     switch (m_key) {
       case SortKey::Name:
-        return listing.row(a).name < listing.row(b).name;
+        return nameKeys[a] < nameKeys[b];
       case SortKey::Path:
         return listing.row(a).path < listing.row(b).path;
       case SortKey::Status:

@@ -67,6 +67,8 @@ void sortByKey(const Listing& listing, std::vector<std::size_t>& rows, Key key) 
 
 }  // namespace
 
+std::string naturalSortKey(std::string_view name) { return naturalKey(name); }
+
 int naturalCompare(std::string_view a, std::string_view b) {
   return naturalKey(a).compare(naturalKey(b));
 }

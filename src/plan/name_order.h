@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace netdisk {
 /// 007 beside 7), the rest by byte with ASCII case ignored (GBK's order: pinyin for the common
 /// characters); names equal so are ordered as written. <0, 0 or >0.
 int naturalCompare(std::string_view a, std::string_view b);
+
+/// A key whose byte order is naturalCompare's order (for a view that sorts by name).
+std::string naturalSortKey(std::string_view name);
 
 /// The listing's rows in `order` (descending when asked); ties keep path order. List order is
 /// the listing's own (reversed when descending).

@@ -365,15 +365,17 @@ class MainWindowTest : public QObject {
     window().setCommand(Command::Search, [&] { ++searches; });
     QTest::keyClick(edit("查找编辑框"), Qt::Key_Return);
     QCOMPARE(searches, 1);
-    testing::listPaths(*m_app, {"/a/b.txt", "/a/c.txt", "/a/a.txt"}, "");
+    testing::listPaths(*m_app, {"/a/b 2.txt", "/a/c.txt", "/a/b 10.txt", "/a/a.txt"}, "");
     auto* list = control<ResultList>(window(), "超级列表框1");
     list->sortByColumn(ResultModel::NameColumn, Qt::DescendingOrder);
-    QCOMPARE(list->model()->index(0, ResultModel::NameColumn).data().toString(),
-             QStringLiteral("c.txt"));
-    QCOMPARE(list->model()->index(2, ResultModel::NameColumn).data().toString(),
-             QStringLiteral("a.txt"));
+    QStringList shown;
+    for (int row = 0; row < 4; ++row)
+      shown << list->model()->index(row, ResultModel::NameColumn).data().toString();
+    // Names in natural order: "b 10" after "b 2".
+    QCOMPARE(shown, (QStringList{QStringLiteral("c.txt"), QStringLiteral("b 10.txt"),
+                                 QStringLiteral("b 2.txt"), QStringLiteral("a.txt")}));
     // The listing itself keeps its order: a batch follows it, not the view.
-    QCOMPARE(m_app->state.listing.row(0).name, std::string("b.txt"));
+    QCOMPARE(m_app->state.listing.row(0).name, std::string("b 2.txt"));
   }
 
   // During a run the list keeps the current row in view, until the user scrolls it himself.

@@ -3,6 +3,9 @@
 // its undo checked in the simulator's account.
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -203,6 +206,57 @@ class RulesPanelTest : public QObject {
              QStringLiteral("剧集 720p"));
     control<QToolButton>("删除方案按钮")->click();
     QCOMPARE(presets->count(), 0);
+  }
+
+  // The 方案 are the presets the command line and the page keep: one saved here holds the rows
+  // it is for; one saved elsewhere is used here, its filter with it; a file that cannot be read
+  // is never written over.
+  void presetsAreSharedWithTheOtherFrontEnds() {
+    testing::listPaths(*m_app, kEpisodes, "");
+    buildEpisodeChain();
+    control<QComboBox>("筛选类型框")->setCurrentIndex(1);  // 只文件
+    type("扩展名筛选框", QStringLiteral("mkv, mp4"));
+    testing::dialogs().texts.push_back(QStringLiteral("剧集"));
+    control<QToolButton>("保存方案按钮")->click();
+    QFile file(RulesPanel::presetsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject saved =
+        QJsonDocument::fromJson(file.readAll())[QStringLiteral("presets")][0].toObject();
+    file.close();
+    QCOMPARE(saved[QStringLiteral("name")].toString(), QStringLiteral("剧集"));
+    QCOMPARE(saved[QStringLiteral("only")].toString(), QStringLiteral("files"));
+    QCOMPARE(saved[QStringLiteral("extensions")].toArray().size(), 2);
+    QCOMPARE(saved[QStringLiteral("rules")].toArray().size(), 3);
+
+    // Saved by another front end (as `presets save` writes it), used here.
+    const QByteArray other =
+        R"({"presets":[{"name":"日期","rules":[{"rule":"affix","prefix":"${parent}_"}],"only":"folders","extensions":[]}]})";
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(other);
+    file.close();
+    auto* presets = control<QComboBox>("方案框");
+    QTRY_COMPARE(presets->itemText(0), QStringLiteral("日期"));  // the window sees the change
+    QCOMPARE(presets->count(), 1);
+    presets->activated(presets->findText(QStringLiteral("日期")));
+    QCOMPARE(panel().rules().size(), std::size_t{1});
+    QCOMPARE(control<QComboBox>("筛选类型框")->currentIndex(), 2);  // 只文件夹
+
+    // A file that cannot be read: named in a box, left as it is, nothing listed from it.
+    const QByteArray damaged = R"({"presets":[{"name":"新","rules":[{"rule":"translate"}]}]})";
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(damaged);
+    file.close();
+    testing::dialogs().shown.clear();
+    testing::dialogs().answerNext(testing::BoxAnswer::Ok);
+    testing::dialogs().texts.push_back(QStringLiteral("又一个"));
+    control<QToolButton>("保存方案按钮")->click();
+    QCOMPARE(testing::dialogs().shown.size(), std::size_t{1});
+    QVERIFY(testing::dialogs().shown[0].message.contains(QStringLiteral("未改动")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+    file.close();
+    QTRY_COMPARE(presets->count(), 0);
+    QCOMPARE(presets->placeholderText(), QStringLiteral("方案文件无法读取"));
   }
 
   // A rename table loads through its dialog's seam and renames the paths it names; a table

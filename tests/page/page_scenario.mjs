@@ -3,6 +3,7 @@
 // expired login mid-run; each checked against the simulator's own state. Screenshots at
 // 1366×768 and at 200 % zoom go to $SCREENSHOT_DIR.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { endAll, simLogin, simState, startBrowser, startPage, startSim } from './harness.mjs';
 
@@ -197,7 +198,14 @@ async function main() {
     if (!process.env.NETDISK_CLI_COMMAND) {  // (wine keeps its own %APPDATA%)
       const saved = JSON.parse(readFileSync(`${ui.stateHome}/netdisk-batch/presets.json`, 'utf8'));
       assert.deepEqual(saved.presets.map((p) => [p.name, p.rules.length]), [['编号', 2]]);
+      // The command line reads the page's 方案 (they share the file).
+      const shown = JSON.parse(execFileSync(process.env.NETDISK_CLI, ['presets', 'show', '编号'],
+        { env: { ...process.env, XDG_CONFIG_HOME: ui.stateHome }, encoding: 'utf8' }));
+      assert.equal(shown.rules[0].to, 'No.${start=1,padding=3} ');
     }
+    // How tokens are written, as the program says it.
+    await page.click(id('规则语法按钮'));
+    assert.match(await confirm(page), /\$\{date:mtime:%Y-%m-%d\}/);
     await page.click(`${id('规则列表')} li:first-child button`);
     await page.click(`${id('规则列表')} li:first-child button`);
     await waitUntil(page, () => document.getElementById('预览标签').textContent === '预览：规则（0 条）');

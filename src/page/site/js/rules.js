@@ -1,7 +1,8 @@
-// The rules panel: a chain of rules applied in order, each to what the one before made; a
-// counter ${start=S,increment=I,padding=P} may stand in any text a rule puts into names. A
-// rename table (CSV of path, new name) comes first when loaded.
+// The rules panel: a chain of rules applied in order, each to what the one before made; tokens
+// (counters, dates, ${parent}, ${ext}) may stand in any text a rule puts into names. A rename
+// table (CSV of path, new name) comes first when loaded.
 import { get, post } from './api.js';
+import { tell } from './dialog.js';
 import { say } from './status.js';
 
 const box = document.getElementById('规则框');
@@ -174,7 +175,16 @@ function render() {
   add.id = '添加规则按钮';
   add.textContent = '添加';
   add.addEventListener('click', () => { rules.push(read()); explained = []; render(); onChange(); });
-  form.append(legend, kind, fields, add);
+  // What may be written into a rule's texts, as the program says it.
+  const syntax = document.createElement('button');
+  syntax.type = 'button';
+  syntax.id = '规则语法按钮';
+  syntax.textContent = '?';
+  syntax.title = '规则里可以写的：计数器、日期、文件夹名、扩展名、正则的组';
+  syntax.addEventListener('click', () => get('/api/help')
+    .then((help) => tell({ caption: '规则的写法', message: help.rules }))
+    .catch((error) => say(error.message)));
+  form.append(legend, kind, fields, add, syntax);
   box.append(form);
 
   const tableRow = document.createElement('div');
