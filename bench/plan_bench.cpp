@@ -8,6 +8,7 @@
 
 #include "bench_listing.h"
 #include "journal/run_journal.h"
+#include "plan/name_order.h"
 #include "plan/plan.h"
 #include "text/codepage.h"
 
@@ -52,6 +53,36 @@ void BM_PlanFourRuleChain(benchmark::State& state) {
   planBench(state, request);
 }
 BENCHMARK(BM_PlanFourRuleChain)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Four rules with a date token, numbered in natural order: the order and the plan, as a
+// preview makes them. Goal: 100 000 rows within 100 ms.
+void BM_PlanFourRuleChainDatedNatural(benchmark::State& state) {
+  RenameRequest request;
+  Rule regex;
+  regex.kind = RuleKind::Regex;
+  regex.find = "^file_(\\d+) ";
+  regex.with = codepage::utf8ToGbk("S01E${start=1,padding=6} $1 ");
+  Rule replace;
+  replace.kind = RuleKind::Replace;
+  replace.find = codepage::utf8ToGbk("文档");
+  replace.with = codepage::utf8ToGbk("报告");
+  Rule title;
+  title.kind = RuleKind::Case;
+  title.letterCase = LetterCase::Title;
+  Rule affix;
+  affix.kind = RuleKind::Affix;
+  affix.prefix = "${date:mtime:%Y-%m-%d} ";
+  request.rules = {regex, replace, title, affix};
+  const Listing listing = listingOf(static_cast<int>(state.range(0)));
+  size_t toSend = 0;
+  for (auto _ : state) {
+    request.counterOrder = rowsInOrder(listing, NameOrder::Natural, false);
+    toSend = planRename(listing, request).order.size();
+    benchmark::DoNotOptimize(toSend);
+  }
+  state.counters["rows_to_send"] = static_cast<double>(toSend);
+}
+BENCHMARK(BM_PlanFourRuleChainDatedNatural)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The worst case while a rule is half typed: every new name is the same, so every row but the
 // first is a duplicate of another row's new name.

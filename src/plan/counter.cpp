@@ -103,20 +103,27 @@ std::size_t extensionDot(std::string_view name) {
                                                                            : std::string_view::npos;
 }
 
+// A whole number of at least `digits` digits, zeros in front.
 void appendNumber(Text& out, int value, int digits) {
-  char text[16];
-  const int written = std::snprintf(text, sizeof text, "%0*d", digits, value);
-  out.append(text, static_cast<std::size_t>(written));
+  char text[12];
+  int written = 0;
+  for (unsigned rest = static_cast<unsigned>(value < 0 ? 0 : value); rest > 0 || written == 0;
+       rest /= 10)
+    text[written++] = static_cast<char>('0' + rest % 10);
+  for (; written < digits; ++written) text[written] = '0';
+  while (written > 0) out += text[--written];
 }
 
-std::optional<Text> dateText(const NameToken& token, const FileMeta* meta) {
+std::optional<Text> dateText(const NameToken& token, const TokenRow& row) {
+  const FileMeta* meta = row.meta;
   if (!meta) return std::nullopt;
   const std::int64_t seconds = token.field == DateField::Mtime        ? meta->mtime
                                : token.field == DateField::Ctime      ? meta->ctime
                                : token.field == DateField::LocalMtime ? meta->localMtime
                                                                       : meta->localCtime;
   if (seconds == FileMeta::kUnknown || seconds < 0) return std::nullopt;
-  const std::tm local = platform::localTime(static_cast<std::time_t>(seconds));
+  const std::tm local =
+      row.days ? row.days->at(seconds) : platform::localTime(static_cast<std::time_t>(seconds));
   Text out;
   const std::string_view format = token.format;
   for (std::size_t i = 0; i < format.size();) {
@@ -156,12 +163,40 @@ std::optional<Text> dateText(const NameToken& token, const FileMeta* meta) {
 
 }  // namespace
 
+std::tm LocalDays::at(std::int64_t seconds) {
+  if (seconds >= m_start && seconds < m_end) {
+    std::tm local = m_midnight;
+    const auto into = static_cast<int>(seconds - m_start);
+    local.tm_hour = into / 3600;
+    local.tm_min = into / 60 % 60;
+    local.tm_sec = into % 60;
+    return local;
+  }
+  const std::tm local = platform::localTime(static_cast<std::time_t>(seconds));
+  // The day is kept when its clock runs 00:00:00 to 23:59:59 evenly (no change of the zone's
+  // offset within it).
+  const std::int64_t start =
+      seconds - (local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59));
+  const std::tm first = platform::localTime(static_cast<std::time_t>(start));
+  const std::tm last = platform::localTime(static_cast<std::time_t>(start + 86399));
+  const auto sameDay = [&](const std::tm& other) {
+    return other.tm_year == local.tm_year && other.tm_yday == local.tm_yday;
+  };
+  if (sameDay(first) && sameDay(last) && first.tm_hour == 0 && first.tm_min == 0 &&
+      first.tm_sec == 0 && last.tm_hour == 23 && last.tm_min == 59 && last.tm_sec == 59) {
+    m_start = start;
+    m_end = start + 86400;
+    m_midnight = first;
+  }
+  return local;
+}
+
 std::optional<Text> tokenText(const NameToken& token, const TokenRow& row) {
   switch (token.kind) {
     case NameToken::Kind::Counter:
       return token.counter.at(token.counter.perFolder ? row.countedInFolder : row.counted);
     case NameToken::Kind::Date:
-      return dateText(token, row.meta);
+      return dateText(token, row);
     case NameToken::Kind::Parent: {
       const std::size_t slash = row.path.rfind('/');
       if (slash == std::string_view::npos || slash == 0) return Text();

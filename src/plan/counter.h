@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@
 // increment=I,padding=P,reset=folder} (each part optional: ${} counts 1, 2, 3, ...), a date
 // ${date:FIELD:FORMAT}, the row's folder ${parent} and its extension ${ext}.
 namespace netdisk {
+
+class MatchLease;
 
 struct Counter {
   long long start = 1;
@@ -40,13 +44,26 @@ struct NameToken {
   std::string format;  // the date's format: %Y %m %d %H %M %S, %% for a "%" (ASCII)
 };
 
+/// Local calendar days met so far: the rows of one day cost no time-zone lookup. One per
+/// thread that names rows.
+class LocalDays {
+ public:
+  std::tm at(std::int64_t seconds);
+
+ private:
+  std::int64_t m_start = 1, m_end = 0;  // the day's first second and the next day's, UTC
+  std::tm m_midnight{};
+};
+
 /// What the tokens need of a row.
 struct TokenRow {
   std::string_view name;  // GBK
   std::string_view path;  // GBK
   const FileMeta* meta = nullptr;
-  std::size_t counted = 0;          // its place among the rows counted
-  std::size_t countedInFolder = 0;  // its place among the rows counted in its folder
+  std::size_t counted = 0;            // its place among the rows counted
+  std::size_t countedInFolder = 0;    // its place among the rows counted in its folder
+  LocalDays* days = nullptr;          // (none: each date looked up)
+  const MatchLease* lease = nullptr;  // the naming thread's regex memory (none: borrowed)
 };
 
 /// The text a token gives a row (GBK); none when it is a date the service did not give.

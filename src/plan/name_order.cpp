@@ -1,9 +1,11 @@
 #include "plan/name_order.h"
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 #include <string>
 
+#include "plan/row_parts.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -55,14 +57,28 @@ std::string foldedKey(std::string_view name) {
 template <typename Key>
 void sortByKey(const Listing& listing, std::vector<std::size_t>& rows, Key key) {
   using Value = decltype(key(listing.row(0)));
-  std::vector<Value> keys;
-  keys.reserve(listing.size());
-  for (std::size_t i = 0; i < listing.size(); ++i) keys.push_back(key(listing.row(i)));
-  std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+  std::vector<Value> keys(listing.size());
+  inRowParts(listing.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) keys[i] = key(listing.row(i));
+  });
+  const auto before = [&](std::size_t a, std::size_t b) {
     if (keys[a] < keys[b]) return true;
     if (keys[b] < keys[a]) return false;
     return listing.row(a).path < listing.row(b).path;
+  };
+  // Each part sorted side by side, then the parts merged.
+  std::vector<std::size_t> ends(listing.size() == 0 ? 0 : 1, 0);
+  std::mutex endsMutex;
+  inRowParts(rows.size(), [&](std::size_t begin, std::size_t end) {
+    std::sort(rows.begin() + static_cast<std::ptrdiff_t>(begin),
+              rows.begin() + static_cast<std::ptrdiff_t>(end), before);
+    const std::lock_guard lock(endsMutex);
+    ends.push_back(end);
   });
+  std::sort(ends.begin(), ends.end());
+  for (std::size_t part = 2; part < ends.size(); ++part)
+    std::inplace_merge(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(ends[part - 1]),
+                       rows.begin() + static_cast<std::ptrdiff_t>(ends[part]), before);
 }
 
 }  // namespace

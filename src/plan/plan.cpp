@@ -8,8 +8,10 @@
 #include <unordered_set>
 
 #include "plan/rename_rules.h"
+#include "plan/row_parts.h"
 #include "plan/rule_chain.h"
 #include "text/codepage.h"
+#include "text/compiled_pattern.h"
 
 namespace netdisk {
 namespace {
@@ -61,19 +63,20 @@ uint64_t foldedHash(std::string_view folder, std::string_view name) {
 // Rows that would get the same name in one folder are duplicates. The table holds the first row
 // of each key only (hashes compared first, then the keys whole): a later row with that key is
 // marked with it, so that a thousand equal names cost a thousand probes, not a million.
-void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t>& candidates) {
+void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t>& candidates,
+                    const std::vector<uint64_t>& newHashes) {
   size_t slots = 16;
   while (slots < 2 * candidates.size()) slots *= 2;
-  std::vector<std::pair<size_t, size_t>> table(slots, {0, kNoRow});  // (hash of the key, row)
+  std::vector<std::pair<uint64_t, size_t>> table(slots, {0, kNoRow});  // (hash of the key, row)
   Text key, other;
   for (const size_t i : candidates) {
-    foldedKey(folderOf(listing.row(i).path), plan.rows[i].newName, key);
-    const size_t hash = std::hash<std::string_view>()(key);
+    const uint64_t hash = newHashes[i];
     size_t at = hash & (slots - 1);
     bool seen = false;
     for (; table[at].second != kNoRow; at = (at + 1) & (slots - 1)) {
       if (table[at].first != hash) continue;
       const size_t first = table[at].second;
+      foldedKey(folderOf(listing.row(i).path), plan.rows[i].newName, key);
       foldedKey(folderOf(listing.row(first).path), plan.rows[first].newName, other);
       if (key != other) continue;
       plan.rows[i].check = plan.rows[first].check = Check::Duplicate;
@@ -197,12 +200,23 @@ bool checkOwnName(const ListedFile& file, PlannedRow& row, bool excluded) {
 }
 
 void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& excluded) {
+  std::vector<char> ownNameOk(listing.size(), 0);
+  inRowParts(listing.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      ownNameOk[i] = checkOwnName(listing.row(i), plan.rows[i], !excluded.empty() && excluded[i]);
+  });
   std::vector<size_t> candidates;
-  for (size_t i = 0; i < listing.size(); ++i) {
-    if (checkOwnName(listing.row(i), plan.rows[i], !excluded.empty() && excluded[i]))
-      candidates.push_back(i);
-  }
-  markDuplicates(listing, plan, candidates);
+  for (size_t i = 0; i < listing.size(); ++i)
+    if (ownNameOk[i]) candidates.push_back(i);
+  // Each new name's hash (the folder and the name, A-Z folded), made once for both checks.
+  std::vector<uint64_t> newHashes(listing.size(), 0);
+  inRowParts(candidates.size(), [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) {
+      const size_t i = candidates[c];
+      newHashes[i] = foldedHash(folderOf(listing.row(i).path), plan.rows[i].newName);
+    }
+  });
+  markDuplicates(listing, plan, candidates, newHashes);
   // The listed row that holds each new name, names compared as the service compares them (A-Z
   // as a-z): every row in an open-addressed table of (hash, row), compared whole where the
   // hashes meet.
@@ -210,8 +224,13 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
   size_t slots = 16;
   while (slots < 2 * listing.size()) slots *= 2;
   std::vector<std::pair<uint64_t, size_t>> byName(slots, {0, kNoRow});
-  for (size_t i = 0; i < listing.size() && !candidates.empty(); ++i) {
-    const uint64_t hash = foldedHash(folderOf(listing.row(i).path), listing.row(i).name);
+  std::vector<uint64_t> listedHashes(candidates.empty() ? 0 : listing.size());
+  inRowParts(listedHashes.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      listedHashes[i] = foldedHash(folderOf(listing.row(i).path), listing.row(i).name);
+  });
+  for (size_t i = 0; i < listedHashes.size(); ++i) {
+    const uint64_t hash = listedHashes[i];
     size_t at = hash & (slots - 1);
     while (byName[at].second != kNoRow) at = (at + 1) & (slots - 1);
     byName[at] = {hash, i};
@@ -219,7 +238,7 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
   for (const size_t i : candidates) {
     if (plan.rows[i].check != Check::Ok) continue;
     const std::string_view folder = folderOf(listing.row(i).path);
-    const uint64_t hash = foldedHash(folder, plan.rows[i].newName);
+    const uint64_t hash = newHashes[i];
     for (size_t at = hash & (slots - 1); byName[at].second != kNoRow; at = (at + 1) & (slots - 1)) {
       const size_t row = byName[at].second;
       if (byName[at].first != hash || row == i) continue;
@@ -316,8 +335,10 @@ bool nameRows(const Listing& listing, const RenameRequest& request, Plan& plan,
   // The counter needs every row's common check; else the rows named are enough.
   const bool everyRow = !only || !chain || chain->counts();
   if (everyRow) {
-    for (size_t i = 0; i < listing.size(); ++i)
-      plan.rows[i].check = commonCheck(listing.row(i), listing.keyword(), request.filter);
+    inRowParts(listing.size(), [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i)
+        plan.rows[i].check = commonCheck(listing.row(i), listing.keyword(), request.filter);
+    });
   } else {
     for (const size_t i : *only)
       if (i < listing.size())
@@ -368,16 +389,21 @@ bool nameRows(const Listing& listing, const RenameRequest& request, Plan& plan,
     count(listing, plan);
     return false;
   }
-  excluded.assign(listing.size(), false);
-  const auto name = [&](size_t i) {
+  std::vector<char> excludedRows(listing.size(), 0);
+  const auto name = [&](size_t i, LocalDays& days, const MatchLease& lease) {
     const Check check = plan.rows[i].check;
     if (check == Check::NotMatching || check == Check::Filtered) return;
     const ListedFile& file = listing.row(i);
-    TokenRow row{file.name, file.path, &file.meta, countedAt[i],
-                 countedInFolder.empty() ? 0 : countedInFolder[i]};
+    TokenRow row{file.name,
+                 file.path,
+                 &file.meta,
+                 countedAt[i],
+                 countedInFolder.empty() ? 0 : countedInFolder[i],
+                 &days,
+                 &lease};
     ChainResult next = chain->apply(row);
     plan.rows[i].newName = std::move(next.name);
-    excluded[i] = next.excluded;
+    excludedRows[i] = next.excluded;
     if ((next.patternLimit || next.missingDate) && check == Check::Ok) {
       plan.rows[i].check = Check::InvalidName;
       plan.rows[i].problem =
@@ -385,11 +411,19 @@ bool nameRows(const Listing& listing, const RenameRequest& request, Plan& plan,
     }
   };
   if (only) {
+    LocalDays days;
+    const MatchLease lease;
     for (const size_t i : *only)
-      if (i < listing.size()) name(i);
+      if (i < listing.size()) name(i, days, lease);
   } else {
-    for (size_t i = 0; i < listing.size(); ++i) name(i);
+    // Each row is named on its own: a long listing is cut in parts named side by side.
+    inRowParts(listing.size(), [&](size_t begin, size_t end) {
+      LocalDays days;
+      const MatchLease lease;
+      for (size_t i = begin; i < end; ++i) name(i, days, lease);
+    });
   }
+  excluded.assign(excludedRows.begin(), excludedRows.end());
   return true;
 }
 

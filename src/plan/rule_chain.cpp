@@ -109,7 +109,8 @@ struct RuleChain::Step {
     const std::u16string subject = codepage::gbkToUtf16(part);
     std::vector<std::size_t> spans;
     bool hit = false;
-    const std::size_t matches = pattern->findMatches(subject, /*global=*/true, spans, &hit);
+    const std::size_t matches =
+        pattern->findMatches(subject, /*global=*/true, spans, &hit, row.lease);
     // A search cut short by the engine's limits would rename by part of the matches: never.
     if (hit) limitHit = true;
     if (matches == 0 || hit) return Text(part);

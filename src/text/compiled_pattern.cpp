@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,10 +21,12 @@ constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 8 * 1024 * 1024;
 constexpr size_t kCacheSize = 8;
 
+}  // namespace
+
 // A match context (limits, JIT stack): one match at a time uses it.
-class MatchResources {
+class MatchLease::Resources {
  public:
-  MatchResources() {
+  Resources() {
     m_context = pcre2_match_context_create(nullptr);
     if (m_context) {
       pcre2_set_match_limit(m_context, kMatchLimit);
@@ -32,12 +35,12 @@ class MatchResources {
       if (m_stack) pcre2_jit_stack_assign(m_context, nullptr, m_stack);
     }
   }
-  ~MatchResources() {
+  ~Resources() {
     pcre2_jit_stack_free(m_stack);
     pcre2_match_context_free(m_context);
   }
-  MatchResources(const MatchResources&) = delete;
-  MatchResources& operator=(const MatchResources&) = delete;
+  Resources(const Resources&) = delete;
+  Resources& operator=(const Resources&) = delete;
 
   pcre2_match_context* context() const { return m_context; }
 
@@ -45,6 +48,10 @@ class MatchResources {
   pcre2_match_context* m_context = nullptr;
   pcre2_jit_stack* m_stack = nullptr;
 };
+
+namespace {
+
+using MatchResources = MatchLease::Resources;
 
 // The match contexts not in use, shared by every thread. Not one per thread: mingw-w64 frees
 // a thread_local object's storage before its destructor runs when the thread ends, and that
@@ -72,6 +79,11 @@ class MatchPool {
   std::vector<std::unique_ptr<MatchResources>> m_free;
 };
 
+MatchPool& pool() {
+  static MatchPool shared;
+  return shared;
+}
+
 // A match context lent for the length of one search.
 class LentResources {
  public:
@@ -82,14 +94,13 @@ class LentResources {
   pcre2_match_context* context() const { return m_resources->context(); }
 
  private:
-  static MatchPool& pool() {
-    static MatchPool shared;
-    return shared;
-  }
   std::unique_ptr<MatchResources> m_resources;
 };
 
 }  // namespace
+
+MatchLease::MatchLease() : m_resources(pool().take()) {}
+MatchLease::~MatchLease() { pool().give(std::move(m_resources)); }
 
 struct CompiledPattern::Code {
   pcre2_code* code = nullptr;
@@ -114,12 +125,14 @@ int CompiledPattern::groupNumber(std::u16string_view name) const {
 }
 
 size_t CompiledPattern::findMatches(std::u16string_view subject, bool global,
-                                    std::vector<size_t>& spans, bool* limitHit) const {
+                                    std::vector<size_t>& spans, bool* limitHit,
+                                    const MatchLease* lease) const {
   if (limitHit) *limitHit = false;
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(m_code->code, nullptr);
   if (!data) return 0;
-  const LentResources resources;
-  pcre2_match_context* context = resources.context();
+  std::optional<LentResources> lent;
+  if (!lease) lent.emplace();
+  pcre2_match_context* context = lease ? lease->resources()->context() : lent->context();
   const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.data());
   const size_t pairs = groupCount() + 1;
   size_t count = 0;

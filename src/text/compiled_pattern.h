@@ -17,6 +17,21 @@ struct PatternOptions {
   bool multiline = true;
 };
 
+/// The engine's working memory for searches, held by one thread across many of them (a search
+/// without one borrows it from a pool that every thread shares, under a lock).
+class MatchLease {
+ public:
+  struct Resources;
+  MatchLease();
+  ~MatchLease();
+  MatchLease(const MatchLease&) = delete;
+  MatchLease& operator=(const MatchLease&) = delete;
+  Resources* resources() const { return m_resources.get(); }
+
+ private:
+  std::unique_ptr<Resources> m_resources;
+};
+
 class CompiledPattern {
  public:
   struct Code;
@@ -32,7 +47,7 @@ class CompiledPattern {
   /// A search that hits the engine's limits of work or memory ends there; `limitHit` (when
   /// given) then says so, and the matches found before it are not all there are.
   size_t findMatches(std::u16string_view subject, bool global, std::vector<size_t>& spans,
-                     bool* limitHit = nullptr) const;
+                     bool* limitHit = nullptr, const MatchLease* lease = nullptr) const;
 
  private:
   std::unique_ptr<Code> m_code;

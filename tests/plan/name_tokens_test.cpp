@@ -2,6 +2,7 @@
 // and the orders the counter numbers rows in.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "plan/name_order.h"
 #include "plan/plan.h"
 #include "plan/rule_chain.h"
+#include "platform/platform.h"
 #include "support/gbk.h"
 #include "support/listed_paths.h"
 #include "support/time_zone.h"
@@ -206,6 +208,35 @@ TEST(NameTokens, ACounterPerFolderStartsAgainInEachFolder) {
   EXPECT_EQ(newNames(plan),
             (std::vector<std::string>{"03_104_p10.jpg", "01_101_p1.jpg", "02_102_p2.jpg",
                                       "skip.txt", "02_103_p3.jpg", "01_100_p1.jpg"}));
+}
+
+// A long listing is named in parts side by side, each day's clock worked out once: every row's
+// name is still its own, with its own time (across the changes to and from summer time) and its
+// own number.
+TEST(NameTokens, ALongListingNamedInPartsGivesEachRowItsOwnTimeAndNumber) {
+  const testing::TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  Listing listing("");
+  const std::int64_t first = 1709251200;  // 2024-03-01, UTC
+  constexpr std::size_t kRows = 30001;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    ListedFile row;
+    row.path = "/d/f" + std::to_string(i) + ".txt";
+    row.name = row.path.substr(3);
+    row.meta.mtime = first + static_cast<std::int64_t>(i) * 631;  // 219 days
+    listing.append(row, true);
+  }
+  RenameRequest request;
+  request.rules = {affix("${date:mtime:%Y%m%d-%H%M%S}_${start=1}_")};
+  const Plan plan = planRename(listing, request);
+  ASSERT_EQ(plan.order.size(), kRows);
+  for (std::size_t i = 0; i < kRows; ++i) {
+    const std::tm local = platform::localTime(static_cast<std::time_t>(listing.row(i).meta.mtime));
+    char date[32];
+    std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", &local);
+    const std::string expected =
+        std::string(date) + "_" + std::to_string(i + 1) + "_" + listing.row(i).name;
+    ASSERT_EQ(plan.rows[i].newName, expected) << i;
+  }
 }
 
 }  // namespace
