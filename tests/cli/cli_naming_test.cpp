@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -95,6 +96,16 @@ TEST_F(NamingCli, DatesAndCountersPerFolderInMtimeOrderThenUndone) {
            "${date:mtime:%Y-%m-%d} ${start=1,padding=2,reset=folder} ", "--sort", "mtime"});
   ASSERT_EQ(renamed.code, 0) << renamed.err;
   EXPECT_EQ(paths(), expected);
+  // The run's record holds the chain with its tokens, and the order.
+  std::string header;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(sim.tempDir() + "/state/netdisk-batch/runs"))
+    std::getline(std::ifstream(entry.path()), header);
+  const nlohmann::json recorded = nlohmann::json::parse(header);
+  EXPECT_EQ(recorded["rules"][0]["to"],
+            "${date:mtime:%Y-%m-%d} ${start=1,padding=2,reset=folder} ");
+  EXPECT_EQ(recorded["sort"], "mtime");
+  EXPECT_EQ(recorded["desc"], false);
 
   const Ran undone = run({"undo"});
   ASSERT_EQ(undone.code, 0) << undone.err;
