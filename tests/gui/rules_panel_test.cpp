@@ -240,6 +240,11 @@ class RulesPanelTest : public QObject {
     presets->activated(presets->findText(QStringLiteral("日期")));
     QCOMPARE(panel().rules().size(), std::size_t{1});
     QCOMPARE(control<QComboBox>("筛选类型框")->currentIndex(), 2);  // 只文件夹
+    // The preview follows: the episodes are files, which a 方案 for folders leaves out.
+    QCOMPARE(reason(0), QStringLiteral("不符合筛选条件"));
+    QCOMPARE(newName(0), QStringLiteral("Show.S01E02.720p.mkv"));
+    QVERIFY(
+        window().grab().save(testing::screenshotPath(QStringLiteral("main_window_preset.png"))));
 
     // A file that cannot be read: named in a box, left as it is, nothing listed from it.
     const QByteArray damaged = R"({"presets":[{"name":"新","rules":[{"rule":"translate"}]}]})";
