@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <ctime>
 #include <limits>
 
+#include "plan/rename_rules.h"
 #include "platform/platform.h"
 #include "text/codepage.h"
 
@@ -93,14 +93,6 @@ bool readDate(std::string_view rest, NameToken& token, RuleError& error) {
   }
   token.format = std::string(format);
   return true;
-}
-
-// The extension of a name: the text after its last dot, when that dot is neither first nor
-// last (a GBK trail byte is never 0x2E); npos when it has none.
-std::size_t extensionDot(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() ? dot
-                                                                           : std::string_view::npos;
 }
 
 // A whole number of at least `digits` digits, zeros in front.

@@ -19,8 +19,8 @@ int naturalCompare(std::string_view a, std::string_view b);
 /// A key whose byte order is naturalCompare's order (for a view that sorts by name).
 std::string naturalSortKey(std::string_view name);
 
-/// The listing's rows in `order` (descending when asked); ties keep path order. List order is
-/// the listing's own (reversed when descending).
+/// The listing's rows in `order`, rows of equal keys by path; `descending` reverses the whole
+/// order. List order is the listing's own.
 std::vector<std::size_t> rowsInOrder(const Listing& listing, NameOrder order, bool descending);
 
 }  // namespace netdisk

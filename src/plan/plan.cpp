@@ -300,8 +300,8 @@ bool passesFilter(const ListedFile& row, const Filter& filter) {
   if (filter.maxSize >= 0 && (!sized || row.meta.size > filter.maxSize)) return false;
   if (filter.extensions.empty()) return true;
   if (row.isDir) return false;  // a folder has no extension
-  const size_t dot = row.name.rfind('.');
-  if (dot == Text::npos || dot == 0 || dot + 1 == row.name.size()) return false;
+  const size_t dot = extensionDot(row.name);
+  if (dot == Text::npos) return false;
   const std::string_view extension = std::string_view(row.name).substr(dot + 1);
   for (const Text& wanted : filter.extensions)
     if (sameName(extension, wanted)) return true;

@@ -49,12 +49,16 @@ Text replaceRule(std::string_view name, std::string_view search, std::string_vie
   return copied == 0 ? Text(name) : result.append(name.substr(copied));
 }
 
-Text affixRule(std::string_view name, std::string_view prefix, std::string_view suffix) {
-  // The last dot as a whole character: a GBK trail byte is never 0x2E, so rfind is exact.
+std::size_t extensionDot(std::string_view name) {
   const size_t dot = name.rfind('.');
-  const bool extension = dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
+  return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() ? dot
+                                                                           : std::string_view::npos;
+}
+
+Text affixRule(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  const size_t dot = extensionDot(name);
   Text result(prefix);
-  if (!extension) return result.append(name).append(suffix);
+  if (dot == std::string_view::npos) return result.append(name).append(suffix);
   return result.append(name.substr(0, dot)).append(suffix).append(name.substr(dot));
 }
 

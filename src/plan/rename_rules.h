@@ -14,6 +14,11 @@ struct NewName {
   bool excluded = false;  // insert mode: the name holds the exclusion text; it keeps its name
 };
 
+/// Where a name's extension begins: its last dot, when that dot is neither its first nor its
+/// last character (a GBK trail byte is never 0x2E, so the dot is a whole character); npos when
+/// it has none.
+std::size_t extensionDot(std::string_view name);
+
 /// Where `search` first stands in `name` at or after byte `from`, stepping by characters as code
 /// page 936 reads them (0x80 alone is the euro sign; a two-byte character is compared whole),
 /// A-Z as a-z when `ignoreCase`; npos when nowhere.

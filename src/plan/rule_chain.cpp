@@ -11,14 +11,6 @@
 namespace netdisk {
 namespace {
 
-// The extension of a name: the text after its last dot, when that dot is neither first nor
-// last (a GBK trail byte is never 0x2E); npos when it has none.
-std::size_t extensionDot(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() ? dot
-                                                                           : std::string_view::npos;
-}
-
 // Calls `change` on the part of `name` the scope names and puts the result back in place.
 template <typename Change>
 Text inScope(std::string_view name, Scope scope, Change change) {
