@@ -169,7 +169,7 @@ void PageServer::Impl::route() {
             nlohmann::json state = app.state();
             state["csrf"] = guard->csrfToken();
             last = state["event"].get<std::uint64_t>();
-            const std::string text = PageEvents::streamText({{last, "state", state.dump()}});
+            const std::string text = PageEvents::streamText({{last, "state", dump(state)}});
             return sink.write(text.data(), text.size());
           }
           const std::vector<PageEvent> events = app.events().after(last, 15s);
