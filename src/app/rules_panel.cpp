@@ -305,7 +305,15 @@ void RulesPanel::renamePreset() {
           .value_or(QString())
           .trimmed();
   if (to.isEmpty() || to == from) return;
-  // The new name replaces a preset that had it.
+  // The new name replaces a preset that had it. A preset this program cannot read stays as
+  // the file holds it, its name too.
+  for (const Preset& saved : *presets)
+    if (saved.name == from.toStdString() && !saved.error.empty()) {
+      m_dialogs.messageBox(
+          QStringLiteral("这个方案无法改名：") + QString::fromStdString(saved.error),
+          ui::box::kWarningIcon, QStringLiteral("方案"), this);
+      return;
+    }
   std::erase_if(*presets, [&](const Preset& saved) { return saved.name == to.toStdString(); });
   for (Preset& saved : *presets)
     if (saved.name == from.toStdString()) saved.name = to.toStdString();
@@ -326,6 +334,12 @@ void RulesPanel::usePreset(const QString& name) {
   if (!presets) return;
   for (const Preset& preset : *presets) {
     if (preset.name != name.toStdString()) continue;
+    if (!preset.error.empty()) {
+      m_dialogs.messageBox(
+          QStringLiteral("这个方案无法使用：") + QString::fromStdString(preset.error),
+          ui::box::kWarningIcon, QStringLiteral("方案"), this);
+      return;
+    }
     if (m_applyFilter) m_applyFilter(preset.filter);
     setRules(preset.rules);
     return;

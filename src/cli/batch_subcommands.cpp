@@ -229,6 +229,7 @@ int runRename(CliContext& cli) {
     std::optional<Preset> preset =
         namedPreset(cli, "rename", CliContext::terminal(args->value("--preset")), code);
     if (!preset) return code;
+    if (!preset->error.empty()) return usageError(cli, "rename", preset->error);
     if (preset->rules.empty())
       return usageError(cli, "rename", "preset '" + preset->name + "' holds no rule");
     request.rules = std::move(preset->rules);

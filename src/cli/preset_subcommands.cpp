@@ -47,7 +47,10 @@ int list(CliContext& cli) {
   const std::optional<std::vector<Preset>> presets = savedPresets(cli, "presets list");
   if (!presets) return kExitFailed;
   for (const Preset& preset : *presets)
-    cli.out << preset.name << '\t' << explainRules(preset.rules) << '\n';
+    cli.out << preset.name << '\t'
+            << (preset.error.empty() ? explainRules(preset.rules)
+                                     : "cannot be used here: " + preset.error)
+            << '\n';
   return kExitOk;
 }
 
@@ -56,6 +59,8 @@ int show(CliContext& cli, const std::string& name) {
   const std::optional<Preset> preset = namedPreset(cli, "presets show", name, code);
   if (!preset) return code;
   cli.out << presetJson(*preset) << '\n';
+  if (!preset->error.empty())
+    cli.err << "netdisk-batch-cli: presets show: it cannot be used here: " << preset->error << "\n";
   return kExitOk;
 }
 

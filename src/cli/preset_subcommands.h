@@ -15,7 +15,8 @@ namespace netdisk::cli {
 int runPresets(CliContext& cli);
 
 /// The preset called `name` (UTF-8); none, with the reason printed and `code` set, when the
-/// file cannot be read or holds no such preset.
+/// file cannot be read or holds no such preset. (It may be one that cannot be used: its
+/// `error` says why.)
 std::optional<Preset> namedPreset(CliContext& cli, std::string_view command,
                                   const std::string& name, int& code);
 

@@ -458,7 +458,11 @@ Reply PageApp::presets() const {
   std::string why;
   const std::optional<std::vector<Preset>> read = readPresets(m_options.presetsFile, why);
   if (!read) return refused(500, "presets", "方案文件无法读取：" + why);
-  return {200, nlohmann::json::parse(presetsJson(*read))};
+  nlohmann::json reply = nlohmann::json::parse(presetsJson(*read));
+  // A preset this program cannot read is listed with why, never used.
+  for (std::size_t i = 0; i < read->size(); ++i)
+    if (!(*read)[i].error.empty()) reply["presets"][i]["error"] = (*read)[i].error;
+  return {200, reply};
 }
 
 Reply PageApp::savePreset(const nlohmann::json& body) {

@@ -32,13 +32,15 @@ bool readPreset(dom::element element, Preset& preset, std::string& error) {
     return false;
   }
   preset.name = std::string(name);
-  // A preset of filters alone (or whose table was left out) has no rule.
+  // A preset of filters alone (or whose table was left out) has no rule. One whose rules this
+  // program cannot read is kept as it is, to be written back untouched.
   if (rules.size() > 0) {
     std::string why;
     std::optional<std::vector<Rule>> read = readRules(simdjson::minify(rules), why);
     if (!read) {
-      error = "preset '" + preset.name + "': " + why;
-      return false;
+      preset.error = "preset '" + preset.name + "': " + why;
+      preset.kept = simdjson::minify(element);
+      return true;
     }
     preset.rules = std::move(*read);
   }
@@ -87,6 +89,7 @@ std::optional<std::vector<Preset>> readPresets(const std::string& file, std::str
 }
 
 std::string presetJson(const Preset& preset) {
+  if (!preset.kept.empty()) return preset.kept;
   std::vector<Rule> kept;
   for (const Rule& rule : preset.rules)
     if (rule.kind != RuleKind::Mapping) kept.push_back(rule);

@@ -169,33 +169,39 @@ TEST_F(NamingCli, PresetsSavedListedShownUsedAndDeleted) {
 }
 
 // A presets file that cannot be read is named and left as it is: no save or delete writes over
-// it, and a rename by a preset in it sends nothing.
-TEST_F(NamingCli, ADamagedPresetsFileIsReportedAndLeftUntouched) {
+// it, and a rename by a preset in it sends nothing. A preset with a rule this program does not
+// know is listed with why, refused by name, and kept as it is when another is saved.
+TEST_F(NamingCli, ADamagedPresetsFileOrAnUnusablePresetIsReportedAndLeftUntouched) {
   const std::string rules = write("rules.json", R"([{"rule":"affix","prefix":"x"}])");
-  ASSERT_EQ(print({"presets", "save", "a", "--rules", rules}).code, 0);
-  const struct {
-    const char* text;
-    const char* named;
-  } damaged[] = {
-      {"{\"presets\": [", "not a presets file"},
-      {R"({"presets":[{"name":"新规则","rules":[{"rule":"translate","to":"en"}]}]})", "新规则"},
-  };
-  for (const auto& c : damaged) {
-    std::ofstream(presetsPath(), std::ios::binary) << c.text;
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"presets", "list"},
-          std::vector<std::string>{"presets", "save", "b", "--rules", rules},
-          std::vector<std::string>{"presets", "delete", "新规则"}}) {
-      const Printed printed = print(args);
-      EXPECT_EQ(printed.code, 1) << args[1];
-      EXPECT_NE(printed.err.find(c.named), std::string::npos) << printed.err;
-    }
-    const Ran renamed = run({"rename", "f_", "--preset", "新规则"});
-    EXPECT_EQ(renamed.code, 1) << renamed.err;
+  const std::string damaged = "{\"presets\": [";
+  std::filesystem::create_directories(sim.tempDir() + "/config/netdisk-batch");
+  std::ofstream(presetsPath(), std::ios::binary) << damaged;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"presets", "list"},
+        std::vector<std::string>{"presets", "save", "b", "--rules", rules},
+        std::vector<std::string>{"presets", "delete", "b"}}) {
+    const Printed printed = print(args);
+    EXPECT_EQ(printed.code, 1) << args[1];
+    EXPECT_NE(printed.err.find("not a presets file"), std::string::npos) << printed.err;
+  }
+  EXPECT_EQ(run({"rename", "f_", "--preset", "b"}).code, 1);
+  const auto fileText = [&] {
     std::ostringstream now;
     now << std::ifstream(presetsPath(), std::ios::binary).rdbuf();
-    EXPECT_EQ(now.str(), c.text);
-  }
+    return now.str();
+  };
+  EXPECT_EQ(fileText(), damaged);
+
+  const std::string newer = R"({"name":"新规则","rules":[{"rule":"translate","to":"en"}]})";
+  std::ofstream(presetsPath(), std::ios::binary) << R"({"presets":[)" << newer << "]}";
+  const Ran refused = run({"rename", "f_", "--preset", "新规则"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("preset '新规则'"), std::string::npos) << refused.err;
+  ASSERT_EQ(print({"presets", "save", "b", "--rules", rules}).code, 0);
+  EXPECT_NE(fileText().find(newer), std::string::npos) << fileText();
+  const Printed listed = print({"presets", "list"});
+  EXPECT_NE(listed.out.find("新规则\tcannot be used here"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("b\t"), std::string::npos) << listed.out;
   for (const auto& request : sim.requests())
     EXPECT_EQ(request["path"].get<std::string>().find("filemanager"), std::string::npos);
 }

@@ -246,8 +246,22 @@ class RulesPanelTest : public QObject {
     QVERIFY(
         window().grab().save(testing::screenshotPath(QStringLiteral("main_window_preset.png"))));
 
+    // A 方案 with a rule this program does not know: listed, refused with why when used.
+    const QByteArray newer =
+        R"({"presets":[{"name":"新","rules":[{"rule":"translate"}],"only":"all","extensions":[]}]})";
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(newer);
+    file.close();
+    QTRY_COMPARE(presets->itemText(0), QStringLiteral("新"));
+    testing::dialogs().shown.clear();
+    testing::dialogs().answerNext(testing::BoxAnswer::Ok);
+    presets->activated(0);
+    QCOMPARE(testing::dialogs().shown.size(), std::size_t{1});
+    QVERIFY(testing::dialogs().shown[0].message.contains(QStringLiteral("新")));
+    QCOMPARE(panel().rules().size(), std::size_t{1});  // the rules stay as they were
+
     // A file that cannot be read: named in a box, left as it is, nothing listed from it.
-    const QByteArray damaged = R"({"presets":[{"name":"新","rules":[{"rule":"translate"}]}]})";
+    const QByteArray damaged = "{\"presets\": [";
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(damaged);
     file.close();

@@ -48,6 +48,7 @@ function presetRow() {
   choose.addEventListener('change', () => {
     const preset = presets.find((p) => p.name === choose.value);
     if (!preset) return;
+    if (preset.error) { say(`这个方案无法使用：${preset.error}`); choose.value = ''; return; }
     rules.splice(0, rules.length, ...preset.rules);
     document.getElementById('筛选类型框').value = preset.only;
     document.getElementById('扩展名框').value = preset.extensions.join(',');
