@@ -2,19 +2,11 @@
 // in the visible rows' new names, and how smoothly the list scrolls. Prints the figures.
 // Usage (after a build): node bench/page_keystroke.mjs   (the harness of tests/page starts the
 // simulator with 100 000 files, the program's page, and chromium)
-import { endAll, simLogin, startBrowser, startPage, startSim } from '../tests/page/harness.mjs';
+import { endAll, logIn, startBrowser, startPage, startSim, waitUntil } from '../tests/page/harness.mjs';
 
 process.env.NETDISK_SIM ||= new URL('../build/tools/sim/netdisk-sim', import.meta.url).pathname;
 process.env.NETDISK_CLI ||= new URL('../build/src/cli/netdisk-batch-cli', import.meta.url).pathname;
 const id = (name) => `[id="${name}"]`;
-
-async function until(page, predicate, timeout = 300000) {
-  const end = Date.now() + timeout;
-  while (!(await page.evaluate(predicate))) {
-    if (Date.now() > end) throw new Error(`not so in time: ${predicate}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 const sim = await startSim(['--files', '100000']);
 const ui = await startPage(sim);
@@ -22,13 +14,12 @@ const browser = await startBrowser();
 try {
   const page = await (await browser.newContext({ viewport: { width: 1366, height: 768 } })).newPage();
   await page.goto(ui.address);
-  await page.fill(id('登录Cookie框'), await simLogin(sim));
-  await page.click(id('登录按钮1'));
-  await until(page, () => document.getElementById('标签_欢迎').textContent.includes('demo'));
+  await logIn(page, sim);
   const listed = Date.now();
   await page.fill(id('查找编辑框'), '文档');
   await page.click(id('查找按钮2'));
-  await until(page, () => document.getElementById('标签提示').textContent.startsWith('查找完毕'));
+  await waitUntil(page, () => document.getElementById('标签提示').textContent.startsWith('查找完毕'), null,
+    { timeout: 600000 });
   console.log(`listed ${await page.inputValue(id('数量编辑框3'))} rows in ${Date.now() - listed} ms`);
   await page.click(id('替换编辑框'));
 

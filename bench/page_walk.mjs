@@ -2,19 +2,11 @@
 // walk takes, and how responsive the page stays while the rows arrive (the longest gap between
 // animation frames and the longest task on the page's main thread). Prints the figures.
 // Usage (after a build): node bench/page_walk.mjs
-import { endAll, simLogin, startBrowser, startPage, startSim } from '../tests/page/harness.mjs';
+import { endAll, logIn, startBrowser, startPage, startSim, waitUntil } from '../tests/page/harness.mjs';
 
 process.env.NETDISK_SIM ||= new URL('../build/tools/sim/netdisk-sim', import.meta.url).pathname;
 process.env.NETDISK_CLI ||= new URL('../build/src/cli/netdisk-batch-cli', import.meta.url).pathname;
 const id = (name) => `[id="${name}"]`;
-
-async function until(page, predicate, timeout = 600000) {
-  const end = Date.now() + timeout;
-  while (!(await page.evaluate(predicate))) {
-    if (Date.now() > end) throw new Error(`not so in time: ${predicate}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 const sim = await startSim(['--tree', '100000:2000']);
 const ui = await startPage(sim);
@@ -22,9 +14,7 @@ const browser = await startBrowser();
 try {
   const page = await (await browser.newContext({ viewport: { width: 1366, height: 768 } })).newPage();
   await page.goto(ui.address);
-  await page.fill(id('登录Cookie框'), await simLogin(sim));
-  await page.click(id('登录按钮1'));
-  await until(page, () => document.getElementById('标签_欢迎').textContent.includes('demo'));
+  await logIn(page, sim);
   await page.fill(id('文件夹编辑框'), '/树');
   // Frames and long tasks are watched from the click to the end of the walk.
   await page.evaluate(() => {
@@ -45,7 +35,8 @@ try {
   });
   const started = Date.now();
   await page.click(id('查找按钮2'));
-  await until(page, () => document.getElementById('标签提示').textContent.startsWith('查找完毕'));
+  await waitUntil(page, () => document.getElementById('标签提示').textContent.startsWith('查找完毕'), null,
+    { timeout: 600000 });
   const elapsed = Date.now() - started;
   const watch = await page.evaluate(() => { window.walkWatch.done = true; return window.walkWatch; });
   console.log(`walk listed ${await page.inputValue(id('数量编辑框3'))} rows in ${elapsed} ms`);

@@ -31,14 +31,14 @@ void BM_PlanRename(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanRename)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// A chain of four rules, one a regular expression with a group and a counter: the preview the
-// window recomputes on every keystroke in the rules panel (a frame is 16 ms).
-void BM_PlanFourRuleChain(benchmark::State& state) {
+// Four rules: a regular expression with a group and a counter (`counter`), a replace, title case,
+// and an affix of `prefix` and `suffix`.
+RenameRequest fourRules(const char* counter, const char* prefix, const char* suffix) {
   RenameRequest request;
   Rule regex;
   regex.kind = RuleKind::Regex;
   regex.find = "^file_(\\d+) ";
-  regex.with = codepage::utf8ToGbk("S01E${start=1,padding=5} $1 ");
+  regex.with = codepage::utf8ToGbk(std::string("S01E") + counter + " $1 ");
   Rule replace;
   replace.kind = RuleKind::Replace;
   replace.find = codepage::utf8ToGbk("文档");
@@ -48,31 +48,22 @@ void BM_PlanFourRuleChain(benchmark::State& state) {
   title.letterCase = LetterCase::Title;
   Rule affix;
   affix.kind = RuleKind::Affix;
-  affix.suffix = "_v2";
+  affix.prefix = prefix;
+  affix.suffix = suffix;
   request.rules = {regex, replace, title, affix};
-  planBench(state, request);
+  return request;
+}
+
+// The preview the window recomputes on every keystroke in the rules panel (a frame is 16 ms).
+void BM_PlanFourRuleChain(benchmark::State& state) {
+  planBench(state, fourRules("${start=1,padding=5}", "", "_v2"));
 }
 BENCHMARK(BM_PlanFourRuleChain)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Four rules with a date token, numbered in natural order: the order and the plan, as a
 // preview makes them. Goal: 100 000 rows within 100 ms.
 void BM_PlanFourRuleChainDatedNatural(benchmark::State& state) {
-  RenameRequest request;
-  Rule regex;
-  regex.kind = RuleKind::Regex;
-  regex.find = "^file_(\\d+) ";
-  regex.with = codepage::utf8ToGbk("S01E${start=1,padding=6} $1 ");
-  Rule replace;
-  replace.kind = RuleKind::Replace;
-  replace.find = codepage::utf8ToGbk("文档");
-  replace.with = codepage::utf8ToGbk("报告");
-  Rule title;
-  title.kind = RuleKind::Case;
-  title.letterCase = LetterCase::Title;
-  Rule affix;
-  affix.kind = RuleKind::Affix;
-  affix.prefix = "${date:mtime:%Y-%m-%d} ";
-  request.rules = {regex, replace, title, affix};
+  RenameRequest request = fourRules("${start=1,padding=6}", "${date:mtime:%Y-%m-%d} ", "");
   const Listing listing = listingOf(static_cast<int>(state.range(0)));
   size_t toSend = 0;
   for (auto _ : state) {

@@ -25,12 +25,6 @@ std::vector<PageEvent> PageEvents::after(std::uint64_t after, std::chrono::milli
   return events;
 }
 
-std::string PageEvents::latest(const std::string& type) const {
-  std::lock_guard lock(m_mutex);
-  const auto found = m_latest.find(type);
-  return found == m_latest.end() ? std::string() : found->second;
-}
-
 PageEventsAt PageEvents::now() const {
   std::lock_guard lock(m_mutex);
   return {m_last, m_latest};

@@ -33,8 +33,7 @@ class PageEvents {
   /// The events after `after`, waiting up to `wait` for one when there is none; empty when none
   /// came or the events were closed.
   std::vector<PageEvent> after(std::uint64_t after, std::chrono::milliseconds wait);
-  /// The data of the last event of `type` (for a page that loads); empty when none came.
-  std::string latest(const std::string& type) const;
+  /// The number of the last event and the last data of each type (for a page that loads).
   PageEventsAt now() const;
   /// Whether the events after `after` are all still kept (a page that reconnects can catch up).
   bool keptAfter(std::uint64_t after) const;

@@ -227,14 +227,9 @@ Text Counter::at(std::size_t index) const {
   return value < 0 ? "-" + digits : digits;
 }
 
-bool CountedText::counts() const {
-  return std::any_of(tokens.begin(), tokens.end(),
-                     [](const NameToken& token) { return token.kind == NameToken::Kind::Counter; });
-}
-
-bool CountedText::countsPerFolder() const {
-  return std::any_of(tokens.begin(), tokens.end(), [](const NameToken& token) {
-    return token.kind == NameToken::Kind::Counter && token.counter.perFolder;
+bool holdsCounter(const std::vector<NameToken>& tokens, bool perFolder) {
+  return std::any_of(tokens.begin(), tokens.end(), [perFolder](const NameToken& token) {
+    return token.kind == NameToken::Kind::Counter && (!perFolder || token.counter.perFolder);
   });
 }
 

@@ -66,6 +66,9 @@ struct TokenRow {
   const MatchLease* lease = nullptr;  // the naming thread's regex memory (none: borrowed)
 };
 
+/// Whether `tokens` hold a counter (with `perFolder`: one that starts again in each folder).
+bool holdsCounter(const std::vector<NameToken>& tokens, bool perFolder = false);
+
 /// The text a token gives a row (GBK); none when it is a date the service did not give.
 std::optional<Text> tokenText(const NameToken& token, const TokenRow& row);
 
@@ -75,9 +78,9 @@ struct CountedText {
   std::vector<NameToken> tokens;
 
   /// Whether it holds a counter.
-  bool counts() const;
+  bool counts() const { return holdsCounter(tokens); }
   /// Whether it holds a counter that starts again in each folder.
-  bool countsPerFolder() const;
+  bool countsPerFolder() const { return holdsCounter(tokens, true); }
   bool hasTokens() const { return !tokens.empty(); }
   /// The text for `row`, appended to `out`; false with `missing` when a date token's time was
   /// not given for the row.

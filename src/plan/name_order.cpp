@@ -1,7 +1,6 @@
 #include "plan/name_order.h"
 
 #include <algorithm>
-#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -66,19 +65,14 @@ void sortByKey(const Listing& listing, std::vector<std::size_t>& rows, Key key) 
     if (keys[b] < keys[a]) return false;
     return listing.row(a).path < listing.row(b).path;
   };
-  // Each part sorted side by side, then the parts merged.
-  std::vector<std::size_t> ends(listing.size() == 0 ? 0 : 1, 0);
-  std::mutex endsMutex;
-  inRowParts(rows.size(), [&](std::size_t begin, std::size_t end) {
-    std::sort(rows.begin() + static_cast<std::ptrdiff_t>(begin),
-              rows.begin() + static_cast<std::ptrdiff_t>(end), before);
-    const std::lock_guard lock(endsMutex);
-    ends.push_back(end);
-  });
-  std::sort(ends.begin(), ends.end());
-  for (std::size_t part = 2; part < ends.size(); ++part)
-    std::inplace_merge(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(ends[part - 1]),
-                       rows.begin() + static_cast<std::ptrdiff_t>(ends[part]), before);
+  // Each part sorted side by side, then the parts merged in turn.
+  const auto at = [&](std::size_t row) { return rows.begin() + static_cast<std::ptrdiff_t>(row); };
+  inRowParts(rows.size(),
+             [&](std::size_t begin, std::size_t end) { std::sort(at(begin), at(end), before); });
+  const std::size_t parts = rowPartCount(rows.size());
+  for (std::size_t part = 1; part < parts; ++part)
+    std::inplace_merge(at(0), at(rows.size() * part / parts), at(rows.size() * (part + 1) / parts),
+                       before);
 }
 
 }  // namespace

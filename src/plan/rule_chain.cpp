@@ -59,16 +59,11 @@ struct RuleChain::Step {
 
   bool counts() const {
     return with.counts() || prefix.counts() || suffix.counts() || text.counts() ||
-           std::any_of(holes.begin(), holes.end(), [](const NameToken& token) {
-             return token.kind == NameToken::Kind::Counter;
-           });
+           holdsCounter(holes);
   }
   bool countsPerFolder() const {
     return with.countsPerFolder() || prefix.countsPerFolder() || suffix.countsPerFolder() ||
-           text.countsPerFolder() ||
-           std::any_of(holes.begin(), holes.end(), [](const NameToken& token) {
-             return token.kind == NameToken::Kind::Counter && token.counter.perFolder;
-           });
+           text.countsPerFolder() || holdsCounter(holes, true);
   }
 
   // The template of a regex rule, its tokens as holes; false with `error` when it names a

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_app.h"
+#include "support/cli_in_process.h"
 #include "support/cookie_file.h"
 #include "support/sim_process.h"
 
@@ -16,26 +16,9 @@
 // folder of the test's own.
 namespace netdisk {
 
+using testing::CliRun;
 using testing::cookieFileFor;
 using testing::SimProcess;
-
-struct CliRun {
-  int code;
-  std::string out, err;
-
-  std::vector<nlohmann::json> jsonRows() const {
-    std::vector<nlohmann::json> rows;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) rows.push_back(nlohmann::json::parse(line));
-    return rows;
-  }
-  std::vector<std::string> lines() const {
-    std::vector<std::string> result;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-  }
-};
 
 class BatchCli : public ::testing::Test {
  protected:
@@ -47,14 +30,8 @@ class BatchCli : public ::testing::Test {
     setenv("XDG_STATE_HOME", (sim->tempDir() + "/state").c_str(), 1);
   }
 
-  CliRun run(std::vector<std::string> args) {
-    std::vector<std::string> argv = {
-        "netdisk-batch-cli", "--web-host", sim->baseUrl(), "--cookies", cookieFile,
-        "--pace-scale",      "0"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::ostringstream out, err;
-    const int code = cli::runCli(argv, out, err);
-    return {code, out.str(), err.str()};
+  CliRun run(const std::vector<std::string>& args) {
+    return testing::runCliAgainst(*sim, cookieFile, args);
   }
 
   std::set<std::string> files() const {

@@ -11,18 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_app.h"
 #include "listing/meta_texts.h"
+#include "support/cli_in_process.h"
 #include "support/cookie_file.h"
 #include "support/sim_process.h"
 
 namespace netdisk::testing {
 namespace {
-
-struct Ran {
-  int code;
-  std::string err;
-};
 
 class NamingCli : public ::testing::Test {
  protected:
@@ -40,27 +35,7 @@ class NamingCli : public ::testing::Test {
     return path;
   }
 
-  struct Printed {
-    int code;
-    std::string out, err;
-  };
-  Printed print(std::vector<std::string> args) {
-    std::vector<std::string> argv = {"netdisk-batch-cli"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::ostringstream out, err;
-    const int code = cli::runCli(argv, out, err);
-    return {code, out.str(), err.str()};
-  }
-
-  Ran run(std::vector<std::string> args) {
-    std::vector<std::string> argv = {
-        "netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies,
-        "--pace-scale",      "0"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::ostringstream out, err;
-    const int code = cli::runCli(argv, out, err);
-    return {code, err.str()};
-  }
+  CliRun run(const std::vector<std::string>& args) { return runCliAgainst(sim, cookies, args); }
 
   std::set<std::string> paths() const {
     const std::vector<std::string> all = sim.filePaths();
@@ -91,7 +66,7 @@ TEST_F(NamingCli, DatesAndCountersPerFolderInMtimeOrderThenUndone) {
   }
   ASSERT_EQ(byFolder.size(), 3u);
 
-  const Ran renamed =
+  const CliRun renamed =
       run({"rename", "", "--in", "/树", "--only", "files", "--regex", "^", "--to",
            "${date:mtime:%Y-%m-%d} ${start=1,padding=2,reset=folder} ", "--sort", "mtime"});
   ASSERT_EQ(renamed.code, 0) << renamed.err;
@@ -107,7 +82,7 @@ TEST_F(NamingCli, DatesAndCountersPerFolderInMtimeOrderThenUndone) {
   EXPECT_EQ(recorded["sort"], "mtime");
   EXPECT_EQ(recorded["desc"], false);
 
-  const Ran undone = run({"undo"});
+  const CliRun undone = run({"undo"});
   ASSERT_EQ(undone.code, 0) << undone.err;
   std::set<std::string> original;
   for (const auto& file : before["files"]) original.insert(file["path"].get<std::string>());
@@ -126,7 +101,7 @@ TEST_F(NamingCli, ATokenOrOrderWrittenWrongIsAUsageErrorAndNothingIsSent) {
       {{"affix", "f_", "--prefix", "x", "--desc"}, "--sort"},
   };
   for (const auto& c : cases) {
-    const Ran ran = run(c.args);
+    const CliRun ran = run(c.args);
     EXPECT_EQ(ran.code, 2) << c.named;
     EXPECT_NE(ran.err.find(c.named), std::string::npos) << ran.err;
   }
@@ -139,31 +114,31 @@ TEST_F(NamingCli, ATokenOrOrderWrittenWrongIsAUsageErrorAndNothingIsSent) {
 TEST_F(NamingCli, PresetsSavedListedShownUsedAndDeleted) {
   const std::string rules =
       write("rules.json", R"([{"rule":"affix","prefix":"${parent}_${start=1,reset=folder}_"}])");
-  Printed saved = print({"presets", "save", "按文件夹编号", "--rules", rules, "--ext", "TXT"});
+  CliRun saved = runCliHere({"presets", "save", "按文件夹编号", "--rules", rules, "--ext", "TXT"});
   ASSERT_EQ(saved.code, 0) << saved.err;
-  const Printed listed = print({"presets", "list"});
+  const CliRun listed = runCliHere({"presets", "list"});
   EXPECT_EQ(listed.code, 0);
   EXPECT_EQ(listed.out.rfind("按文件夹编号\t", 0), 0u) << listed.out;
-  const Printed shown = print({"presets", "show", "按文件夹编号"});
+  const CliRun shown = runCliHere({"presets", "show", "按文件夹编号"});
   ASSERT_EQ(shown.code, 0) << shown.err;
   const nlohmann::json preset = nlohmann::json::parse(shown.out);
   EXPECT_EQ(preset["rules"][0]["prefix"], "${parent}_${start=1,reset=folder}_");
   EXPECT_EQ(preset["extensions"], nlohmann::json::array({"TXT"}));
   EXPECT_EQ(nlohmann::json::parse(std::ifstream(presetsPath()))["presets"][0], preset);
 
-  const Ran renamed = run({"rename", "", "--in", "/树/d_00000/d_00002", "--preset", "按文件夹编号",
-                           "--sort", "natural", "--desc"});
+  const CliRun renamed = run({"rename", "", "--in", "/树/d_00000/d_00002", "--preset",
+                              "按文件夹编号", "--sort", "natural", "--desc"});
   ASSERT_EQ(renamed.code, 0) << renamed.err;
   EXPECT_EQ(paths().count("/树/d_00000/d_00002/d_00002_1_f_000012.txt"), 1u);
   EXPECT_EQ(paths().count("/树/d_00000/d_00002/d_00002_4_f_000003.txt"), 1u);
 
   // Saved again under its name it is replaced, not doubled; then deleted.
-  saved = print({"presets", "save", "按文件夹编号", "--rules", rules});
+  saved = runCliHere({"presets", "save", "按文件夹编号", "--rules", rules});
   ASSERT_EQ(saved.code, 0) << saved.err;
   EXPECT_EQ(nlohmann::json::parse(std::ifstream(presetsPath()))["presets"].size(), 1u);
-  EXPECT_EQ(print({"presets", "delete", "按文件夹编号"}).code, 0);
+  EXPECT_EQ(runCliHere({"presets", "delete", "按文件夹编号"}).code, 0);
   EXPECT_EQ(nlohmann::json::parse(std::ifstream(presetsPath()))["presets"].size(), 0u);
-  const Printed missing = print({"presets", "show", "按文件夹编号"});
+  const CliRun missing = runCliHere({"presets", "show", "按文件夹编号"});
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("no preset is called"), std::string::npos);
 }
@@ -180,7 +155,7 @@ TEST_F(NamingCli, ADamagedPresetsFileOrAnUnusablePresetIsReportedAndLeftUntouche
        {std::vector<std::string>{"presets", "list"},
         std::vector<std::string>{"presets", "save", "b", "--rules", rules},
         std::vector<std::string>{"presets", "delete", "b"}}) {
-    const Printed printed = print(args);
+    const CliRun printed = runCliHere(args);
     EXPECT_EQ(printed.code, 1) << args[1];
     EXPECT_NE(printed.err.find("not a presets file"), std::string::npos) << printed.err;
   }
@@ -194,12 +169,12 @@ TEST_F(NamingCli, ADamagedPresetsFileOrAnUnusablePresetIsReportedAndLeftUntouche
 
   const std::string newer = R"({"name":"新规则","rules":[{"rule":"translate","to":"en"}]})";
   std::ofstream(presetsPath(), std::ios::binary) << R"({"presets":[)" << newer << "]}";
-  const Ran refused = run({"rename", "f_", "--preset", "新规则"});
+  const CliRun refused = run({"rename", "f_", "--preset", "新规则"});
   EXPECT_EQ(refused.code, 2);
   EXPECT_NE(refused.err.find("preset '新规则'"), std::string::npos) << refused.err;
-  ASSERT_EQ(print({"presets", "save", "b", "--rules", rules}).code, 0);
+  ASSERT_EQ(runCliHere({"presets", "save", "b", "--rules", rules}).code, 0);
   EXPECT_NE(fileText().find(newer), std::string::npos) << fileText();
-  const Printed listed = print({"presets", "list"});
+  const CliRun listed = runCliHere({"presets", "list"});
   EXPECT_NE(listed.out.find("新规则\tcannot be used here"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("b\t"), std::string::npos) << listed.out;
   for (const auto& request : sim.requests())

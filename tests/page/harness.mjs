@@ -66,6 +66,24 @@ export async function simLogin(simOrigin) {
   return `Cookie: ${cookies.join('; ')}`;
 }
 
+// Polls `predicate` in the page until it holds (page.evaluate runs under the page's strict CSP,
+// where waitForFunction's own evaluation would be refused).
+export async function waitUntil(page, predicate, arg = null, { timeout = 30000 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(predicate, arg)) return;
+    if (Date.now() > end) throw new Error(`not so within ${timeout} ms: ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Logs the page in with a fresh login of demo at the simulator, pasted as a Cookie header.
+export async function logIn(page, simOrigin) {
+  await page.fill('[id="登录Cookie框"]', await simLogin(simOrigin));
+  await page.click('[id="登录按钮1"]');
+  await waitUntil(page, () => document.getElementById('标签_欢迎').textContent.includes('demo'));
+}
+
 export async function simState(simOrigin) {
   return (await fetch(`${simOrigin}/__state`)).json();
 }

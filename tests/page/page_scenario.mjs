@@ -5,7 +5,9 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
-import { endAll, simLogin, simState, startBrowser, startPage, startSim } from './harness.mjs';
+import {
+  endAll, logIn, simLogin, simState, startBrowser, startPage, startSim, waitUntil,
+} from './harness.mjs';
 
 const shots = process.env.SCREENSHOT_DIR || 'screenshots';
 mkdirSync(shots, { recursive: true });
@@ -27,25 +29,8 @@ async function step(name, work) {
   }
 }
 
-// Polls `predicate` in the page until it holds (page.evaluate runs under the page's strict CSP,
-// where waitForFunction's own evaluation would be refused).
-async function waitUntil(page, predicate, arg = null, { timeout = 30000 } = {}) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    if (await page.evaluate(predicate, arg)) return;
-    if (Date.now() > end) throw new Error(`not so within ${timeout} ms: ${predicate}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 const id = (name) => `[id="${name}"]`;
 const names = (state) => state.files.map((file) => file.name);
-
-async function logIn(page, simOrigin) {
-  await page.fill(id('登录Cookie框'), await simLogin(simOrigin));
-  await page.click(id('登录按钮1'));
-  await waitUntil(page, () => document.getElementById('标签_欢迎').textContent.includes('demo'));
-}
 
 async function idle(page, { timeout = 60000 } = {}) {
   await waitUntil(page, () => document.getElementById('停止按钮').disabled, null, { timeout });

@@ -237,6 +237,13 @@ TEST(NameTokens, ALongListingNamedInPartsGivesEachRowItsOwnTimeAndNumber) {
         std::string(date) + "_" + std::to_string(i + 1) + "_" + listing.row(i).name;
     ASSERT_EQ(plan.rows[i].newName, expected) << i;
   }
+  // Its natural order, sorted in parts and merged, is f0, f1, …, f30000 (listed shuffled).
+  Listing shuffled("");
+  for (std::size_t i = 0; i < kRows; ++i) shuffled.append(listing.row(i * 7919 % kRows), true);
+  const std::vector<std::size_t> order = rowsInOrder(shuffled, NameOrder::Natural, false);
+  ASSERT_EQ(order.size(), kRows);
+  for (std::size_t i = 0; i < kRows; ++i)
+    ASSERT_EQ(shuffled.row(order[i]).name, "f" + std::to_string(i) + ".txt") << i;
 }
 
 }  // namespace

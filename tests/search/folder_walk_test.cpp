@@ -13,6 +13,7 @@
 #include "cli/cli_app.h"
 #include "listing/meta_texts.h"
 #include "plan/requests.h"
+#include "support/cli_in_process.h"
 #include "support/cookie_file.h"
 
 namespace netdisk::testing {
@@ -25,17 +26,11 @@ struct Listed {
 };
 
 Listed listOf(const SimProcess& sim, const std::string& cookies, std::vector<std::string> args) {
-  std::vector<std::string> argv = {
-      "netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies,
-      "--pace-scale",      "0",          "list",        "--json"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::ostringstream out, err;
-  Listed listed;
-  listed.code = cli::runCli(argv, out, err);
-  listed.err = err.str();
-  std::istringstream lines(out.str());
-  for (std::string line; std::getline(lines, line);)
-    listed.paths.insert(nlohmann::json::parse(line)["path"].get<std::string>());
+  args.insert(args.begin(), {"list", "--json"});
+  const CliRun ran = runCliAgainst(sim, cookies, args);
+  Listed listed{ran.code, {}, ran.err};
+  for (const nlohmann::json& row : ran.jsonRows())
+    listed.paths.insert(row["path"].get<std::string>());
   return listed;
 }
 
@@ -236,15 +231,10 @@ TEST(FolderWalkTest, ADeleteAndARenameInAFolderWithDatesAndSizes) {
   for (int i = 1; i <= 7; ++i) files.push_back("/t/d" + std::to_string(i) + ".txt");
   const SimProcess sim = SimProcess::withFiles(files, {"--quiet", "--task-steps", "0"});
   const std::string cookies = cookieFileFor(sim);
-  const auto run = [&](std::vector<std::string> args) {
-    std::vector<std::string> argv = {
-        "netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies", cookies,
-        "--pace-scale",      "0"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::ostringstream out, err;
-    const int code = cli::runCli(argv, out, err);
-    EXPECT_EQ(code, 0) << err.str();
-    return out.str();
+  const auto run = [&](const std::vector<std::string>& args) {
+    const CliRun ran = runCliAgainst(sim, cookies, args);
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    return ran.out;
   };
   // The tree's files as the service holds them, and a minute's bound (local time) at a file.
   const nlohmann::json start = sim.state();
