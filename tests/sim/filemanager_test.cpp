@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -405,6 +406,112 @@ TEST_F(SimTasks, EachAccountHasFilesOfItsOwn) {
   // Another account's task is not known to demo.
   session_ = sim_->login();
   EXPECT_NE(query(id)["errno"], 0);
+}
+
+// Moves and copies, each as one item of its own task; the account after each, and the item's
+// error where it fails.
+TEST_F(SimTasks, MoveAndCopyPlaceEntriesAndRefuseWhatTheServiceRefuses) {
+  struct Case {
+    const char* opera;
+    const char* path;
+    const char* dest;
+    const char* newName;
+    int errorCode;                // 0: carried out
+    std::vector<std::string> at;  // files after it
+  };
+  const std::vector<Case> cases = {
+      {"move", "/a/x.txt", "/b", "y.txt", 0, {"/a/z.txt", "/b/B.txt", "/b/y.txt"}},
+      {"move", "/a", "/b", "a", 0, {"/b/B.txt", "/b/a/x.txt", "/b/a/z.txt"}},
+      {"copy",
+       "/a",
+       "/b",
+       "a2",
+       0,
+       {"/a/x.txt", "/a/z.txt", "/b/B.txt", "/b/a2/x.txt", "/b/a2/z.txt"}},
+      {"move", "/a/x.txt", "/b", "b.TXT", -8, {"/a/x.txt", "/a/z.txt", "/b/B.txt"}},
+      {"copy", "/a/x.txt", "/a", "Z.txt", -8, {"/a/x.txt", "/a/z.txt", "/b/B.txt"}},
+      {"move", "/a/none.txt", "/b", "n.txt", -9, {"/a/x.txt", "/a/z.txt", "/b/B.txt"}},
+      {"move", "/a/x.txt", "/nowhere", "x.txt", -9, {"/a/x.txt", "/a/z.txt", "/b/B.txt"}},
+      {"move", "/a", "/a/sub", "a", -7, {"/a/sub/.keep", "/a/x.txt", "/a/z.txt", "/b/B.txt"}},
+      {"copy", "/a", "/a", "a", -7, {"/a/x.txt", "/a/z.txt", "/b/B.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.opera) + " " + c.path + " -> " + c.dest + " : " + c.newName);
+    std::vector<std::string> files = {"/a/x.txt", "/a/z.txt", "/b/B.txt"};
+    if (std::string(c.dest) == "/a/sub") files.push_back("/a/sub/.keep");
+    start(files);
+    const nlohmann::json before = sim_->state();
+    const nlohmann::json accepted =
+        submit(c.opera,
+               nlohmann::json::array({{{"path", c.path}, {"dest", c.dest}, {"newname", c.newName}}})
+                   .dump());
+    ASSERT_EQ(accepted["errno"], 0);
+    nlohmann::json last;
+    runToEnd(accepted["taskid"].get<std::uint64_t>(), &last);
+    EXPECT_EQ(sim_->filePaths(), c.at);
+    if (c.errorCode == 0) {
+      EXPECT_EQ(last["status"], "success");
+    } else {
+      ASSERT_EQ(last["status"], "failed");
+      EXPECT_EQ(last["list"][0]["error_code"], c.errorCode);
+    }
+    // A move keeps the ids; a copy adds entries with new ones.
+    const auto ids = [](const nlohmann::json& state) {
+      std::set<std::uint64_t> all;
+      for (const auto& f : state["files"]) all.insert(f["fs_id"].get<std::uint64_t>());
+      return all;
+    };
+    if (std::string(c.opera) == "move") {
+      EXPECT_EQ(ids(sim_->state()), ids(before));
+    }
+  }
+}
+
+TEST_F(SimTasks, ACopyHasTheSameContentUnderANewId) {
+  start({"/a/x.txt", "/b/"});
+  const nlohmann::json accepted =
+      submit("copy", R"([{"path":"/a/x.txt","dest":"/b","newname":"x.txt"}])");
+  runToEnd(accepted["taskid"].get<std::uint64_t>());
+  const nlohmann::json files = sim_->state()["files"];
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0]["md5"], files[1]["md5"]);
+  EXPECT_EQ(files[0]["size"], files[1]["size"]);
+  EXPECT_NE(files[0]["fs_id"], files[1]["fs_id"]);
+}
+
+TEST_F(SimTasks, AMoveListWithoutAnAbsoluteDestOrWithAnotherOndupIsRefused) {
+  start({"/a/x.txt", "/b/"});
+  EXPECT_EQ(submit("move", R"([{"path":"/a/x.txt","newname":"x.txt"}])")["errno"], 2);
+  EXPECT_EQ(submit("move", R"([{"path":"/a/x.txt","dest":"b","newname":"x.txt"}])")["errno"], 2);
+  const SimResponse r = sim_->post(
+      "/api/filemanager?opera=copy&async=2" + session_.apiQuery(),
+      "filelist=" + encodeForm(R"([{"path":"/a/x.txt","dest":"/b","newname":"x.txt"}])") +
+          "&ondup=newcopy",
+      session_.cookie);
+  EXPECT_EQ(nlohmann::json::parse(r.body)["errno"], 2);
+  EXPECT_EQ(sim_->filePaths(), std::vector<std::string>{"/a/x.txt"});
+}
+
+TEST_F(SimTasks, CreateMakesAFolderWithTheFoldersAboveIt) {
+  start({"/a/x.txt"});
+  const auto create = [&](const std::string& path, const std::string& query = "a=commit") {
+    const SimResponse r =
+        sim_->post("/api/create?" + query + session_.apiQuery(),
+                   "path=" + encodeForm(path) + "&isdir=1&block_list=%5B%5D", session_.cookie);
+    return nlohmann::json::parse(r.body);
+  };
+  const nlohmann::json made = create("/整理/txt");
+  EXPECT_EQ(made["errno"], 0);
+  EXPECT_EQ(made["path"], "/整理/txt");
+  std::vector<std::string> folders;
+  const nlohmann::json state = sim_->state();
+  for (const auto& f : state["folders"]) folders.push_back(f["path"]);
+  EXPECT_EQ(folders, (std::vector<std::string>{"/a", "/整理", "/整理/txt"}));
+  EXPECT_EQ(create("/整理/txt")["errno"], 0);  // already there
+  EXPECT_EQ(create("/a/x.txt")["errno"], -8);  // a file holds the path
+  EXPECT_EQ(create("/a/x.txt/in")["errno"], -8);
+  EXPECT_EQ(create("relative")["errno"], -7);
+  EXPECT_EQ(create("/b", "a=other")["errno"], 2);
 }
 
 }  // namespace

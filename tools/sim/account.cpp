@@ -138,11 +138,29 @@ std::optional<std::vector<const FileEntry*>> Account::list(const std::string& fo
   return inside;
 }
 
-int Account::rename(const std::string& path, std::string_view newName) {
+int Account::placeCheck(const std::string& path, const std::string& folder,
+                        std::string_view newName, std::string& target) const {
   const auto it = entries_.find(path);
   if (it == entries_.end()) return task_errno::kNotFound;
+  if (folder != "/" && (find(folder) == nullptr || !find(folder)->isDir))
+    return task_errno::kNotFound;
   if (const int err = checkNewName(newName); err != 0) return err;
-  const std::string target = childPath(parentPath(path), newName);
+  // A folder never goes into itself or into what it holds.
+  if (it->second.isDir && (folder == path || folder.starts_with(path + "/")))
+    return task_errno::kNameInvalid;
+  target = childPath(folder, newName);
+  return 0;
+}
+
+int Account::rename(const std::string& path, std::string_view newName) {
+  if (entries_.count(path) == 0) return task_errno::kNotFound;
+  const std::string folder = parentPath(path);
+  return move(path, folder.empty() ? "/" : folder, newName);
+}
+
+int Account::move(const std::string& path, const std::string& folder, std::string_view newName) {
+  std::string target;
+  if (const int err = placeCheck(path, folder, newName, target); err != 0) return err;
   if (target == path) return 0;
   // A name taken in any case is taken, but by the entry itself (a change of case).
   if (const FileEntry* taken = findAnyCase(target); taken && taken->path != path)
@@ -163,6 +181,40 @@ int Account::rename(const std::string& path, std::string_view newName) {
     if (from == path) node.mapped().foldedName = foldCase(newName);
     entries_.insert(std::move(node));
   }
+  return 0;
+}
+
+int Account::copy(const std::string& path, const std::string& folder, std::string_view newName) {
+  std::string target;
+  if (const int err = placeCheck(path, folder, newName, target); err != 0) return err;
+  if (findAnyCase(target) != nullptr) return task_errno::kExists;
+  const std::string prefix = path + "/";
+  std::vector<FileEntry> copies;
+  const auto copyOf = [&](const FileEntry& from) {
+    FileEntry copy = from;
+    copy.fsId = nextFsId_++;
+    copy.path = target + from.path.substr(path.size());
+    copies.push_back(std::move(copy));
+  };
+  copyOf(entries_.at(path));
+  copies.back().foldedName = foldCase(newName);
+  for (auto from = entries_.lower_bound(prefix);
+       from != entries_.end() && from->first.starts_with(prefix); ++from)
+    copyOf(from->second);
+  for (FileEntry& copy : copies) entries_.emplace(copy.path, std::move(copy));
+  return 0;
+}
+
+int Account::createFolder(const std::string& path) {
+  if (path.empty() || path[0] != '/' || normalizePath(path) != path)
+    return task_errno::kNameInvalid;
+  for (std::string up = path; !up.empty() && up != "/"; up = parentPath(up)) {
+    if (const int err = checkNewName(baseName(up)); err != 0) return err;
+    if (const FileEntry* there = findAnyCase(up); there && !there->isDir)
+      return task_errno::kExists;
+  }
+  if (const FileEntry* there = findAnyCase(path); there && there->isDir) return 0;
+  addEntry(path, true, kNewestTime);
   return 0;
 }
 

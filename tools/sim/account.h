@@ -60,6 +60,16 @@ class Account {
 
   /// Renames a file or folder (a folder's content moves with it). 0 or a task errno.
   int rename(const std::string& path, std::string_view newName);
+  /// Moves a file or folder into `folder` as `newName` (what a folder holds moves with it); ids
+  /// and times stay. 0, or -9 (no such entry or folder), -7 (a bad name, or a folder into
+  /// itself), -8 (the name is taken there, in any case).
+  int move(const std::string& path, const std::string& folder, std::string_view newName);
+  /// Copies a file or folder (with what it holds) into `folder` as `newName`; the copies get
+  /// new ids, the same content. Errors as move's.
+  int copy(const std::string& path, const std::string& folder, std::string_view newName);
+  /// Makes a folder and the folders above it that are missing: 0 (also when it exists), or -8
+  /// when a file holds the path, -7 for a bad path.
+  int createFolder(const std::string& path);
 
   /// Moves an entry and everything under it to the recycle bin; false when it does not exist.
   bool remove(const std::string& path);
@@ -85,6 +95,10 @@ class Account {
   /// size.
   void addEntry(const std::string& path, bool isDir, std::int64_t mtime,
                 const std::string& content = {});
+
+  /// Why `path` cannot go into `folder` as `newName` (0: it can); `target` gets its new path.
+  int placeCheck(const std::string& path, const std::string& folder, std::string_view newName,
+                 std::string& target) const;
 
   std::map<std::string, FileEntry> entries_;
   std::map<std::string, FileEntry> start_;

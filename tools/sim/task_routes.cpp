@@ -12,16 +12,22 @@ using Handler = httplib::Server::Handler;
 
 namespace {
 
-// A rename list is [{"path":..,"newname":..},..]; a delete list is ["path",..]; neither empty.
+bool hasText(const nlohmann::json& item, const char* key) {
+  return item.contains(key) && item[key].is_string();
+}
+
+// A rename list is [{"path":..,"newname":..},..]; a move or copy list [{"path":..,"dest":..,
+// "newname":..},..] with an absolute dest; a delete list is ["path",..]; none empty.
 bool checkFileList(const nlohmann::json& list, TaskKind kind) {
   if (!list.is_array() || list.empty()) return false;
   for (const auto& item : list) {
-    if (kind == TaskKind::Delete && !item.is_string()) return false;
-    if (kind == TaskKind::Rename &&
-        (!item.is_object() || !item.contains("path") || !item["path"].is_string() ||
-         !item.contains("newname") || !item["newname"].is_string())) {
-      return false;
+    if (kind == TaskKind::Delete) {
+      if (!item.is_string()) return false;
+      continue;
     }
+    if (!item.is_object() || !hasText(item, "path") || !hasText(item, "newname")) return false;
+    if (kind == TaskKind::Rename) continue;
+    if (!hasText(item, "dest") || !item["dest"].get<std::string>().starts_with("/")) return false;
   }
   return true;
 }
@@ -32,11 +38,21 @@ std::string describeList(const nlohmann::json& list, TaskKind kind) {
     if (paths.size() > 300) paths = paths.substr(0, 300) + "...";
     return "delete (" + std::to_string(list.size()) + ") " + paths;
   }
-  std::string text = "rename";
+  std::string text = kind == TaskKind::Rename ? "rename" : kind == TaskKind::Move ? "move" : "copy";
   for (const auto& item : list) {
-    text += " " + item["path"].get<std::string>() + " -> " + item["newname"].get<std::string>();
+    text += " " + item["path"].get<std::string>() + " -> ";
+    if (kind != TaskKind::Rename) text += item["dest"].get<std::string>() + " : ";
+    text += item["newname"].get<std::string>();
   }
   return text;
+}
+
+std::optional<TaskKind> kindOfOpera(const std::string& opera) {
+  if (opera == "rename") return TaskKind::Rename;
+  if (opera == "delete") return TaskKind::Delete;
+  if (opera == "move") return TaskKind::Move;
+  if (opera == "copy") return TaskKind::Copy;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -52,12 +68,15 @@ void installTaskRoutes(Simulator& sim, RecordingServer& server) {
         const Session* session = apiSession(sim, req, query, refusal);
         if (session == nullptr) return answerJson(res, errnoAnswer(refusal, requestId));
         const std::string opera = fieldValue(query, "opera").value_or("");
-        const TaskKind kind = opera == "delete" ? TaskKind::Delete : TaskKind::Rename;
-        const auto fileList = fieldValue(parseForm(req.body), "filelist");
+        const std::optional<TaskKind> kind = kindOfOpera(opera);
+        const FormFields form = parseForm(req.body);
+        const auto fileList = fieldValue(form, "filelist");
         nlohmann::json list = fileList ? nlohmann::json::parse(*fileList, nullptr, false)
                                        : nlohmann::json(nlohmann::json::value_t::discarded);
-        if ((opera != "rename" && opera != "delete") || list.is_discarded() ||
-            !checkFileList(list, kind)) {
+        // A move or a copy says what to do with a taken name: only "fail" is simulated.
+        const bool ondupKnown = !kind || *kind == TaskKind::Rename || *kind == TaskKind::Delete ||
+                                fieldValue(form, "ondup").value_or("fail") == "fail";
+        if (!kind || list.is_discarded() || !checkFileList(list, *kind) || !ondupKnown) {
           control.note = "refused: bad opera or filelist";
           return answerJson(res, errnoAnswer(kErrnoParams, requestId));
         }
@@ -67,7 +86,7 @@ void installTaskRoutes(Simulator& sim, RecordingServer& server) {
         };
         if (list.size() > static_cast<size_t>(sim.options.maxFilesPerTask))
           return refuse(kErrnoTooMany, "too many files");
-        if (kind == TaskKind::Delete && sim.options.verifyDeletes)
+        if (*kind == TaskKind::Delete && sim.options.verifyDeletes)
           return refuse(kErrnoVerify, "verification needed");
         if (sim.options.busyWhileRunning &&
             sim.tasks.anyUnfinished(session->user, sim.clock.now(), sim.accounts, sim.options)) {
@@ -82,9 +101,9 @@ void installTaskRoutes(Simulator& sim, RecordingServer& server) {
           return answerJson(res, errnoAnswer(kErrnoTooFrequent, requestId));
         }
         sim.lastSubmit = now;
-        const std::string description = describeList(list, kind);
+        const std::string description = describeList(list, *kind);
         const std::uint64_t taskId =
-            sim.tasks.submit(kind, std::move(list), session->user, sim.clock.now());
+            sim.tasks.submit(*kind, std::move(list), session->user, sim.clock.now());
         control.note = "task " + std::to_string(taskId) + " " + description;
         nlohmann::ordered_json answer;
         answer["errno"] = 0;
@@ -93,6 +112,39 @@ void installTaskRoutes(Simulator& sim, RecordingServer& server) {
         answer["taskid"] = taskId;
         answerJson(res, answer);
       }));
+  // Making a folder (the service's upload endpoint with isdir=1; files are not simulated).
+  server.Post("/api/create", guarded(sim, false, [&sim](const Request& req, Response& res) {
+                const FormFields query = parseForm(rawQuery(req.target));
+                const std::uint64_t requestId = sim.nextRequestId();
+                ExchangeControl& control = RecordingServer::current();
+                std::lock_guard lock(sim.mutex);
+                int refusal = 0;
+                const Session* session = apiSession(sim, req, query, refusal);
+                if (session == nullptr) return answerJson(res, errnoAnswer(refusal, requestId));
+                const FormFields form = parseForm(req.body);
+                const std::string path = fieldValue(form, "path").value_or("");
+                if (fieldValue(query, "a").value_or("") != "commit" ||
+                    fieldValue(form, "isdir").value_or("") != "1" || path.empty()) {
+                  control.note = "refused: not a folder to make";
+                  return answerJson(res, errnoAnswer(kErrnoParams, requestId));
+                }
+                Account& account = sim.accountOf(session->user);
+                if (const int err = account.createFolder(path); err != 0) {
+                  control.note = "create " + path + " refused " + std::to_string(err);
+                  return answerJson(res, errnoAnswer(err, requestId));
+                }
+                const FileEntry* made = account.findAnyCase(path);
+                control.note = "create " + path;
+                nlohmann::ordered_json answer;
+                answer["errno"] = 0;
+                answer["fs_id"] = made->fsId;
+                answer["path"] = made->path;
+                answer["isdir"] = 1;
+                answer["ctime"] = made->ctime;
+                answer["mtime"] = made->mtime;
+                answer["request_id"] = requestId;
+                answerJson(res, answer);
+              }));
   const Handler taskQuery = [&sim](const Request& req, Response& res) {
     const FormFields query = parseForm(rawQuery(req.target));
     const std::uint64_t requestId = sim.nextRequestId();

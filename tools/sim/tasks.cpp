@@ -131,6 +131,18 @@ void TaskBook::finish(Task& task, Account& account, const Options& options) {
       const int err = shared ? task_errno::kShared : account.rename(path, newName);
       if (err != 0) failItem(path, path.substr(0, path.rfind('/') + 1) + newName, err);
     }
+  } else if (task.kind == TaskKind::Move || task.kind == TaskKind::Copy) {
+    for (const auto& item : task.list) {
+      const std::string path = item["path"].get<std::string>();
+      const std::string dest = item["dest"].get<std::string>();
+      const std::string newName = item["newname"].get<std::string>();
+      const bool shared =
+          std::find(options.shared.begin(), options.shared.end(), path) != options.shared.end();
+      const int err = task.kind == TaskKind::Copy ? account.copy(path, dest, newName)
+                      : shared                    ? task_errno::kShared
+                                                  : account.move(path, dest, newName);
+      if (err != 0) failItem(path, childPath(dest, newName), err);
+    }
   } else {
     // Every listed path that exists is removed (a folder with its content); the others fail.
     std::set<std::string> paths;

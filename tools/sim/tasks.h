@@ -14,7 +14,7 @@
 
 namespace netdisk::sim {
 
-enum class TaskKind { Rename, Delete, Restore };
+enum class TaskKind { Rename, Delete, Restore, Move, Copy };
 
 /// An item of a task that could not be carried out.
 struct FailedItem {
