@@ -1,5 +1,6 @@
 #include "batch/batch_commands.h"
 
+#include "batch/destinations.h"
 #include "batch/pipeline.h"
 #include "session/login_command.h"
 #include "text/codepage.h"
@@ -57,6 +58,34 @@ RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
   job.journalFolder = journalFolder;
   job.header = headerOf(ctx, Operation::Rename, kindOf(request));
   job.header.rename = request;
+  return runOverListing(ctx, std::move(job));
+}
+
+RunResult placeCommand(CommandContext& ctx, PlaceRequest request,
+                       const std::string& journalFolder) {
+  if (!ensureSession(ctx)) return {};
+  auto batch = std::make_shared<Batch>();
+  batch->listing = ctx.state.listing;
+  // A first plan names the destinations; they are listed, and the plan made again knowing what
+  // they hold.
+  const Plan first = planPlace(batch->listing, request);
+  request.folders = first.ruleError ? std::make_shared<FolderNames>()
+                                    : listDestinations(ctx, destFolders(first), batch->listing);
+  batch->plan = planPlace(batch->listing, request);
+  const bool copy = request.operation == Operation::Copy;
+  BatchJob job;
+  job.makeFolders = foldersToMake(batch->plan, *request.folders);
+  job.question = placeQuestion(batch->listing, batch->plan, job.makeFolders);
+  job.batch = std::move(batch);
+  job.perTask = static_cast<std::size_t>(std::max(request.naming.perTask, 1));
+  job.texts = {gbk(copy ? "复制中……" : "移动中……"), gbk(copy ? "复制结束：" : "移动结束："),
+               job.batch->plan.ruleError ? placeSummary(job.batch->plan)
+                                         : gbk(copy ? "没有需要复制的文件" : "没有需要移动的文件"),
+               gbk(copy ? "已取消复制" : "已取消移动")};
+  job.journalFolder = journalFolder;
+  job.header = headerOf(ctx, request.operation, copy ? RunKind::Copy : RunKind::Move);
+  job.header.rename = request.naming;
+  job.header.dest = request.dest;
   return runOverListing(ctx, std::move(job));
 }
 

@@ -17,6 +17,11 @@ namespace netdisk {
 /// new names of the rows renamed.
 RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
                         const std::string& journalFolder = {});
+/// A move or a copy: the destination folders are listed (their names are taken; the missing
+/// ones are made first), then as the rename. The search's rows then hold the moved rows at
+/// their new places.
+RunResult placeCommand(CommandContext& ctx, PlaceRequest request,
+                       const std::string& journalFolder = {});
 /// The delete button: as the rename, for a delete; the rows deleted leave the search's rows.
 RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request,
                         const std::string& journalFolder = {});

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "listing/words.h"
+
 namespace netdisk {
 namespace {
 
@@ -25,7 +27,7 @@ bool conflicts(const Batch& batch, const std::vector<std::size_t>& group, std::s
 std::vector<std::size_t> nextGroup(const Batch& batch, const std::vector<std::size_t>& order,
                                    std::size_t next, std::size_t perTask) {
   std::vector<std::size_t> group;
-  const bool renaming = batch.plan.operation == Operation::Rename;
+  const bool renaming = givesNames(batch.plan.operation);
   for (std::size_t i = next; i < order.size() && group.size() < perTask; ++i) {
     if (renaming && !group.empty() && conflicts(batch, group, order[i])) break;
     group.push_back(order[i]);
@@ -38,6 +40,14 @@ std::string bodyOf(const Batch& batch, const std::vector<std::size_t>& group) {
     std::vector<std::uint64_t> fsIds;
     for (const std::size_t row : group) fsIds.push_back(batch.listing.row(row).fsId);
     return restoreBody(fsIds);
+  }
+  if (placesRows(batch.plan.operation)) {
+    std::vector<PlaceItem> items;
+    for (const std::size_t row : group) {
+      const PlannedRow& planned = batch.plan.rows[row];
+      items.push_back({batch.listing.row(row).path, planned.dest, planned.newName});
+    }
+    return placeBody(items);
   }
   if (batch.plan.operation == Operation::Rename) {
     std::vector<RenameItem> items;
@@ -59,8 +69,7 @@ ServiceRequest submissionOf(CommandContext& ctx, const Batch& batch,
             },
             bodyOf(batch, group)};
   }
-  const std::string_view operation =
-      batch.plan.operation == Operation::Rename ? "rename" : "delete";
+  const std::string_view operation = wordOf(batch.plan.operation);
   return {[&ctx, operation] {
             return fileManagerUrl(ctx.hosts, operation, ctx.state.sessionValues.appId,
                                   ctx.state.sessionValues.bdstoken);
@@ -71,10 +80,12 @@ ServiceRequest submissionOf(CommandContext& ctx, const Batch& batch,
 PollPolicy policyOf(Operation operation, std::size_t files) {
   switch (operation) {
     case Operation::Rename:
+    case Operation::Move:
       return renamePolicy(files);
     case Operation::Delete:
       break;
     case Operation::Restore:
+    case Operation::Copy:  // copying what a folder holds takes time
       return {renamePolicy(files).pausesMs, deletePolicy().bound, files};
   }
   return deletePolicy(files);

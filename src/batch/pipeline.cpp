@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/destinations.h"
 #include "batch/operations.h"
 #include "batch/recycle_bin.h"
 #include "batch/run_book.h"
@@ -212,6 +213,8 @@ RunResult runBatch(CommandContext& ctx, BatchJob job) {
   std::vector<PendingRow> pending;
   if (end == RunEnd::Finished && batch.plan.operation == Operation::Restore)
     checkRecycleBin(ctx, book);
+  if (end == RunEnd::Finished && !job.makeFolders.empty())
+    end = makeFolders(ctx, book, job.makeFolders);
   if (end == RunEnd::Finished) {
     std::vector<std::size_t> order;
     for (const std::size_t row : batch.plan.order)

@@ -45,6 +45,9 @@ struct BatchJob {
   /// sent; those not carried out are sent again.
   std::vector<std::size_t> settleFirst;
   std::optional<LastTask> lastTask;
+  /// A move's or copy's destination folders that do not exist yet: made (parents first) once
+  /// the run is confirmed and recorded, before its first task.
+  std::vector<Text> makeFolders;
 };
 
 /// Runs the job. Nothing is sent when there is nothing to send, a stop came first, the user

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "listing/row_texts.h"
+#include "run/places_after.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -57,6 +58,30 @@ Question renameQuestion(const Listing& listing, const Plan& plan) {
   if (folders > 0) message += gbk("\n注意：文件夹改名后，其中全部内容的路径随之改变。");
   message += gbk("\n开始重命名吗？");
   return {message, gbk("确认重命名"), Answer::Yes};
+}
+
+Question placeQuestion(const Listing& listing, const Plan& plan,
+                       const std::vector<Text>& foldersToMake) {
+  const bool copy = plan.operation == Operation::Copy;
+  const std::size_t folders = foldersSent(listing, plan);
+  Text message = incompleteNote(listing) + placeSummary(plan) +
+                 gbk("。\n" + kinds(plan.order.size() - folders, folders) + "：");
+  for (std::size_t i = 0; i < plan.order.size() && i < kExamples; ++i) {
+    const std::size_t row = plan.order[i];
+    message += gbk("\n  ") + listing.row(row).path + gbk(" → ") +
+               childOf(plan.rows[row].dest, plan.rows[row].newName);
+  }
+  if (plan.order.size() > kExamples) message += gbk("\n  ……");
+  if (!foldersToMake.empty()) {
+    message += gbk("\n先新建 " + groupedNumber(foldersToMake.size()) + " 个文件夹：") +
+               foldersToMake.front();
+    if (foldersToMake.size() > 1) message += gbk(" 等");
+  }
+  if (folders > 0)
+    message += gbk(copy ? "\n注意：文件夹连同其中的全部内容一起复制。"
+                        : "\n注意：文件夹连同其中的全部内容一起移动。");
+  message += gbk(copy ? "\n开始复制吗？" : "\n开始移动吗？");
+  return {message, gbk(copy ? "确认复制" : "确认移动"), Answer::Yes};
 }
 
 Question deleteQuestion(const Listing& listing, const Plan& plan) {

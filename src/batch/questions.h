@@ -14,6 +14,10 @@ Question renameQuestion(const Listing& listing, const Plan& plan);
 /// listed rows inside deleted folders counted, where they go (the recycle bin, from which
 /// 操作记录 can restore them).
 Question deleteQuestion(const Listing& listing, const Plan& plan);
+/// Before a move or a copy (是 the default): the plan's summary; how many files and folders;
+/// the first three as "路径 → 目标路径"; the folders that will be made first.
+Question placeQuestion(const Listing& listing, const Plan& plan,
+                       const std::vector<Text>& foldersToMake);
 /// Before a restore from the recycle bin (是 the default): the plan's summary, the first three
 /// named.
 Question restoreQuestion(const Listing& listing, const Plan& plan);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/batch_commands.h"
+#include "batch/destinations.h"
 #include "batch/pipeline.h"
 #include "batch/run_actions.h"
 #include "journal/run_reader.h"
@@ -21,40 +22,50 @@ Text gbk(std::string_view utf8) { return codepage::utf8ToGbk(utf8); }
 std::vector<Text> currentPaths(const RecordedRun& run, bool unknownDone) {
   std::vector<Text> paths;
   for (const RecordedRow& row : run.rows) paths.push_back(row.path);
-  if (run.header.operation != Operation::Rename) return paths;
+  const Operation operation = run.header.operation;
+  if (operation != Operation::Rename && operation != Operation::Move) return paths;
   std::vector<RowMove> moves;
   for (const RecordedRow& row : run.rows) {
     const RowStatus status = row.shownOutcome().status;
     const bool moved =
         status == RowStatus::Success || (unknownDone && status == RowStatus::Unknown);
-    moves.push_back({row.path, row.newName, row.isDir, moved ? Fate::Done : Fate::Stayed});
+    moves.push_back(
+        {row.path, row.newName, row.isDir, moved ? Fate::Done : Fate::Stayed, row.dest});
   }
-  const RunPlaces places(Operation::Rename, moves);
+  const RunPlaces places(operation, moves);
   for (std::size_t i = 0; i < run.rows.size(); ++i)
     if (!run.rows[i].path.empty()) paths[i] = places.after(i).value_or(run.rows[i].path);
   return paths;
+}
+
+// The folder of a path ("/" for the root's entries).
+Text parentFolder(const Text& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? Text("/") : path.substr(0, slash);
 }
 
 // A replay's own rows: recorded rows at the paths they have now, with the names they get.
 struct ReplayRows {
   Listing listing;
   std::vector<Text> newNames;
+  std::vector<Text> dests;            // a move's or copy's destination folders
   std::vector<std::size_t> recorded;  // listing row -> recorded row
   std::vector<std::size_t> unknown;   // listing rows whose outcome was never learnt
 };
 
 void addRow(ReplayRows& replay, const RecordedRun& run, std::size_t index, const Text& path,
-            const Text& newName) {
+            const Text& newName, const Text& dest = {}, bool ownId = true) {
   const RecordedRow& row = run.rows[index];
-  if (path.empty()) return;  // its line was lost: nothing is known to act on
+  if (path.empty() || row.path.empty()) return;  // its line was lost: nothing is known to act on
   ListedFile file;
   file.path = path;
   file.name = path.substr(path.rfind('/') + 1);
-  file.fsId = row.fsId;
+  file.fsId = ownId ? row.fsId : 0;
   file.isDir = row.isDir;
   const std::size_t at = replay.listing.size();
   if (!replay.listing.append(std::move(file))) return;
   replay.newNames.push_back(newName);
+  replay.dests.push_back(dest);
   replay.recorded.push_back(index);
   if (row.outcomeUnknown()) replay.unknown.push_back(at);
 }
@@ -96,6 +107,16 @@ BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows)
       job.texts = {gbk("重命名中……"), gbk("已重命名结束："), gbk("没有需要处理的文件"),
                    gbk("已取消重命名")};
       break;
+    case Operation::Move:
+    case Operation::Copy: {
+      const bool copy = operation == Operation::Copy;
+      batch->plan =
+          planPlaces(batch->listing, operation, std::move(rows.newNames), std::move(rows.dests));
+      job.question = placeQuestion(batch->listing, batch->plan, {});
+      job.texts = {gbk(copy ? "复制中……" : "移动中……"), gbk(copy ? "复制结束：" : "移动结束："),
+                   gbk("没有需要处理的文件"), gbk(copy ? "已取消复制" : "已取消移动")};
+      break;
+    }
   }
   // Rows whose outcome was never learnt are looked up before anything of them is sent.
   for (const std::size_t row : rows.unknown)
@@ -104,9 +125,19 @@ BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows)
   job.recordedRows = std::move(rows.recorded);
   job.batch = std::move(batch);
   // A rename goes as many files a task as the run did; the other operations 100 a task.
-  if (operation == Operation::Rename)
+  if (givesNames(operation))
     job.perTask = static_cast<std::size_t>(std::max(run.header.rename.perTask, 1));
   return job;
+}
+
+// A move or copy sent again makes the destination folders that are missing now (a run cut
+// short before it made them, a folder removed since).
+void makeMissingDestinations(CommandContext& ctx, BatchJob& job) {
+  const Batch& batch = *job.batch;
+  if (!placesRows(batch.plan.operation) || batch.plan.order.empty()) return;
+  const std::shared_ptr<FolderNames> names =
+      listDestinations(ctx, destFolders(batch.plan), batch.listing);
+  job.makeFolders = foldersToMake(batch.plan, *names);
 }
 
 ReplayResult refusedWith(Refusal refusal, bool damagedRecord = false) {
@@ -203,7 +234,9 @@ std::optional<RecordedRun> findRun(const std::string& folder, const std::string&
   return std::nullopt;
 }
 
-bool undoDeletes(const RecordedRun& run) { return run.header.operation == Operation::Restore; }
+bool undoDeletes(const RecordedRun& run) {
+  return run.header.operation == Operation::Restore || run.header.operation == Operation::Copy;
+}
 
 ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run) {
   if (std::optional<ReplayResult> refused = refusedFor(ctx, run)) return *refused;
@@ -220,17 +253,32 @@ ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const Recor
     const RecordedRow& row = run.rows[i];
     const RowStatus status = row.shownOutcome().status;
     if (status != RowStatus::Success && status != RowStatus::Unknown) continue;
-    addRow(rows, run, i, paths[i], row.name);
+    switch (run.header.operation) {
+      case Operation::Move:  // back to its folder, under its name
+        addRow(rows, run, i, paths[i], row.name, parentFolder(row.path));
+        break;
+      case Operation::Copy:  // the copy goes; it is not the listed file (its id is its own)
+        addRow(rows, run, i, childOf(row.dest, row.newName), row.name, {}, /*ownId=*/false);
+        break;
+      default:
+        addRow(rows, run, i, paths[i], row.name);
+    }
   }
   if (rows.listing.empty()) return refusedWith(Refusal::NothingToDo, run.missingRows() > 0);
-  // A rename is undone by renaming back, a delete by restoring, a restore by deleting again.
-  const Operation undoing = run.header.operation == Operation::Rename   ? Operation::Rename
-                            : run.header.operation == Operation::Delete ? Operation::Restore
-                                                                        : Operation::Delete;
+  // A rename is undone by renaming back, a move by moving back, a delete by restoring, a
+  // restore and a copy by deleting.
+  Operation undoing = Operation::Delete;
+  if (run.header.operation == Operation::Rename || run.header.operation == Operation::Move)
+    undoing = run.header.operation;
+  else if (run.header.operation == Operation::Delete)
+    undoing = Operation::Restore;
   BatchJob job = replayJob(run, undoing, std::move(rows));
   job.journalFolder = folder;
   job.header = replayHeader(ctx, run, undoing, RunKind::Undo);
-  return runReplay(ctx, run, std::move(job));
+  ReplayResult result = runReplay(ctx, run, std::move(job));
+  // Folders the run made stay: something else may have been put into them since.
+  if (placesRows(run.header.operation)) result.keptFolders = run.madeFolders;
+  return result;
 }
 
 ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const RecordedRun& run) {
@@ -242,10 +290,11 @@ ReplayResult retryRun(CommandContext& ctx, const std::string& folder, const Reco
     if (row.carried) continue;  // it goes with its folder again
     const RowStatus status = row.shownOutcome().status;
     if (status != RowStatus::Failed && status != RowStatus::Unknown) continue;
-    addRow(rows, run, i, paths[i], row.newName);
+    addRow(rows, run, i, paths[i], row.newName, row.dest);
   }
   if (rows.listing.empty()) return refusedWith(Refusal::NothingToDo, run.missingRows() > 0);
   BatchJob job = replayJob(run, run.header.operation, std::move(rows));
+  makeMissingDestinations(ctx, job);
   job.journalFolder = folder;
   job.header = replayHeader(ctx, run, run.header.operation, RunKind::Retry);
   return runReplay(ctx, run, std::move(job));
@@ -260,9 +309,10 @@ ReplayResult resumeRun(CommandContext& ctx, const RecordedRun& run) {
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
     const RecordedRow& row = run.rows[i];
     if (row.carried || (!row.notSent() && !row.outcomeUnknown())) continue;
-    addRow(rows, run, i, paths[i], row.newName);
+    addRow(rows, run, i, paths[i], row.newName, row.dest);
   }
   BatchJob job = replayJob(run, run.header.operation, std::move(rows));
+  makeMissingDestinations(ctx, job);
   // The last task of the run is asked about before anything of it is sent again.
   if (run.lastTaskId) {
     LastTask last{*run.lastTaskId, {}};

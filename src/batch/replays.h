@@ -43,10 +43,12 @@ struct ReplayResult {
   std::shared_ptr<const Batch> whole;
   /// AlreadyUndone: the undo that took the run back.
   std::string undoneBy;
+  /// An undo of a move or a copy: the folders the run made, which stay (GBK).
+  std::vector<Text> keptFolders;
 };
 
-/// Whether taking back `run` deletes (it restored files from the recycle bin): it is asked like a
-/// delete.
+/// Whether taking back `run` deletes (it restored files from the recycle bin, or made copies):
+/// it is asked like a delete.
 bool undoDeletes(const RecordedRun& run);
 
 /// Takes back what a run did: renames its renamed rows back, restores its deleted rows from the

@@ -45,6 +45,10 @@ void RunBook::sending(const std::vector<std::size_t>& rows) {
   counts();
 }
 
+void RunBook::madeFolder(const Text& path) {
+  if (m_journal) m_journal->madeFolder(path);
+}
+
 void RunBook::taskKnown(std::uint64_t taskId) {
   if (m_journal) m_journal->task(taskId);
 }

@@ -30,6 +30,8 @@ class RunBook {
 
   /// These rows go out in the next request (recorded, and synced, before it is sent).
   void sending(const std::vector<std::size_t>& rows);
+  /// The run made this folder (GBK) for its rows (recorded).
+  void madeFolder(const Text& path);
   /// The request just sent made this task.
   void taskKnown(std::uint64_t taskId);
   /// The row has its outcome (a row may be decided again: an unknown row once it is settled).

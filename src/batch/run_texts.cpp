@@ -126,6 +126,10 @@ std::string kindText(RunKind kind) {
       return "撤销";
     case RunKind::Retry:
       return "重试失败项";
+    case RunKind::Move:
+      return "移动";
+    case RunKind::Copy:
+      return "复制";
   }
   return {};
 }

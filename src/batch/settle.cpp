@@ -66,6 +66,14 @@ Finding judge(const Batch& batch, std::size_t row, std::string_view name,
     case Operation::Restore:
       if (content.missing) return Finding::NotDone;
       return isIt(entry(name)) ? Finding::Done : Finding::NotDone;
+    case Operation::Move:
+      // Its destination, listed: the file is there under its new name, or it did not go.
+      if (content.missing) return Finding::NotDone;
+      return isIt(entry(name)) ? Finding::Done : Finding::NotDone;
+    case Operation::Copy:
+      // A copy is a new file: a name the plan found free is the copy's.
+      if (content.missing) return Finding::NotDone;
+      return entry(name) ? Finding::Done : Finding::NotDone;
   }
   return Finding::Unclear;
 }
@@ -97,7 +105,10 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
     for (const PendingRow& p : pending) looking[p.row] = true;
     const RunPlaces places = placesNow(batch, looking);
     for (std::size_t k = 0; k < pending.size(); ++k) {
-      const std::optional<Text> path = places.withinFolders(pending[k].row);
+      // A move or a copy is looked for at its destination, which no other row of it moves.
+      const std::optional<Text> path = placesRows(batch.plan.operation)
+                                           ? std::optional<Text>(batch.newPath(pending[k].row))
+                                           : places.withinFolders(pending[k].row);
       if (!path) continue;  // a folder above it is not settled yet
       const std::size_t slash = path->rfind('/');
       names[k] = path->substr(slash + 1);

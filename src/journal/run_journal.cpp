@@ -51,7 +51,7 @@ std::string filterJson(const Filter& filter) {
 }
 
 std::string headerLine(const RunHeader& h, std::size_t rows) {
-  const Filter& filter = h.operation == Operation::Rename ? h.rename.filter : h.remove.filter;
+  const Filter& filter = givesNames(h.operation) ? h.rename.filter : h.remove.filter;
   return "{\"type\":\"run\",\"version\":3,\"id\":" + jsonString(h.id) +
          ",\"started\":" + jsonString(h.started) + ",\"account\":" + text(h.account) +
          ",\"host\":" + jsonString(h.host) + ",\"operation\":" + word(wordOf(h.operation)) +
@@ -60,6 +60,8 @@ std::string headerLine(const RunHeader& h, std::size_t rows) {
          ",\"filter\":" + filterJson(filter) + ",\"sort\":" + word(wordOf(h.rename.order)) +
          ",\"desc\":" + (h.rename.descending ? "true" : "false") +
          ",\"perTask\":" + std::to_string(h.rename.perTask) +
+         ",\"onClash\":" + word(wordOf(h.rename.onClash)) +
+         (placesRows(h.operation) ? ",\"dest\":" + text(h.dest) : std::string()) +
          ",\"includeFolders\":" + (h.remove.includeFolders ? "true" : "false") +
          ",\"rows\":" + std::to_string(rows) + "}";
 }
@@ -75,6 +77,7 @@ std::string rowLine(std::size_t index, const Batch& batch) {
          ",\"path\":" + jsonString(path) + ",\"newName\":" + text(planned.newName) +
          ",\"dir\":" + (row.isDir ? "true" : "false") + ",\"fsId\":" + std::to_string(row.fsId) +
          ",\"check\":" + word(wordOf(planned.check)) +
+         (planned.dest.empty() ? std::string() : ",\"dest\":" + text(planned.dest)) +
          (planned.carrier != kNoRow ? ",\"carried\":true" : "") + "}";
 }
 
@@ -194,6 +197,11 @@ void RunJournal::sending(const std::vector<std::size_t>& rows) {
     line += std::to_string(recordedRow(rows[i]));
   }
   write(line + "]}\n");
+  sync();
+}
+
+void RunJournal::madeFolder(const Text& path) {
+  write("{\"type\":\"folder\",\"path\":" + text(path) + "}\n");
   sync();
 }
 

@@ -41,6 +41,8 @@ class RunJournal {
 
   /// The rows of the batch `rows` go out in the next request.
   void sending(const std::vector<std::size_t>& rows);
+  /// The run made this folder (GBK) for its rows.
+  void madeFolder(const Text& path);
   /// The request just sent made this task.
   void task(std::uint64_t taskId);
   /// Batch row `row` has its outcome.

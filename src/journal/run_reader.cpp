@@ -91,6 +91,8 @@ void readHeader(dom::object line, RunHeader& h) {
   h.kind = enumOf<RunKind>(line, "kind")
                .value_or(h.operation == Operation::Delete    ? RunKind::Delete
                          : h.operation == Operation::Restore ? RunKind::Restore
+                         : h.operation == Operation::Move    ? RunKind::Move
+                         : h.operation == Operation::Copy    ? RunKind::Copy
                                                              : RunKind::Rules);
   h.keyword = gbkText(line, "keyword");
   h.source = plainText(line, "source");
@@ -107,6 +109,8 @@ void readHeader(dom::object line, RunHeader& h) {
   h.rename.order = enumOf<NameOrder>(line, "sort").value_or(NameOrder::List);
   h.rename.descending = flag(line, "desc");
   h.remove.includeFolders = flag(line, "includeFolders");
+  h.rename.onClash = enumOf<OnClash>(line, "onClash").value_or(OnClash::Skip);
+  h.dest = gbkText(line, "dest");
 }
 
 // The rows the plan has, as the header counts them (none in an older record).
@@ -144,6 +148,7 @@ bool readLine(dom::object line, RecordedRun& run, bool& haveHeader,
     row.name = codepage::utf8ToGbk(row.recordedName);
     row.path = codepage::utf8ToGbk(row.recordedPath);
     row.newName = gbkText(line, "newName");
+    row.dest = gbkText(line, "dest");
     row.isDir = flag(line, "dir");
     row.fsId = static_cast<std::uint64_t>(number(line, "fsId").value_or(0));
     row.check = *check;
@@ -186,6 +191,8 @@ bool readLine(dom::object line, RecordedRun& run, bool& haveHeader,
     // A resume goes on from here: the run is no longer ended as its last end line said.
     run.end.reset();
     run.givenUp = false;
+  } else if (type == "folder") {
+    run.madeFolders.push_back(gbkText(line, "path"));
   } else if (type == "given-up") {
     run.givenUp = true;
   } else {

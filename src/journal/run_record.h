@@ -25,6 +25,7 @@ struct RunHeader {
   DeleteRequest remove;
   Text keyword;        // the search that listed the rows
   std::string source;  // the run an undo or a retry works on
+  Text dest;           // a move or a copy: the destination as the user wrote it
 };
 
 /// One row of a recorded run and how far it got.
@@ -35,6 +36,7 @@ struct RecordedRow {
   std::string recordedName;
   std::string recordedPath;
   Text newName;
+  Text dest;  // a move or a copy: the folder it goes into
   bool isDir = false;
   std::uint64_t fsId = 0;
   Check check = Check::Ok;
@@ -75,6 +77,8 @@ struct RecordedRun {
   bool foreignId = false;
   /// The task of the last request, once its answer came.
   std::optional<std::uint64_t> lastTaskId;
+  /// Folders the run made for its rows (a move's or copy's destinations), in order.
+  std::vector<Text> madeFolders;
 
   /// A run is ended when it finished; any other that sent something is interrupted and may be
   /// resumed.

@@ -18,6 +18,12 @@ enum class NameProblem {
   NoCtime,
   NoLocalMtime,
   NoLocalCtime,
+  // Why a move's or copy's destination folder cannot be used.
+  DestNotAbsolute,  // it is not an absolute path, or holds an empty, "." or ".." segment
+  DestBadName,      // a folder name in it is one the service refuses
+  DestIntoItself,   // a folder into itself or into a folder it holds
+  DestNoMatch,      // it takes a pattern's groups and the pattern does not match the name
+  DestMoving,       // it lies in a folder the same batch moves
 };
 
 /// Checks a new name (GBK).

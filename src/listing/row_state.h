@@ -6,12 +6,23 @@
 // the journal, the command line and the windows share.
 namespace netdisk {
 
-/// What a batch does to its rows.
-enum class Operation { Rename, Delete, Restore };
+/// What a batch does to its rows. A move puts each row into its destination folder under its
+/// new name; a copy puts a copy there and leaves the row.
+enum class Operation { Rename, Delete, Restore, Move, Copy };
+
+/// Whether the operation gives its rows new names (and, for a move or a copy, new folders).
+inline bool givesNames(Operation operation) {
+  return operation == Operation::Rename || operation == Operation::Move ||
+         operation == Operation::Copy;
+}
+/// Whether the operation takes its rows to a destination folder.
+inline bool placesRows(Operation operation) {
+  return operation == Operation::Move || operation == Operation::Copy;
+}
 
 /// What a run was, as the user asked for it: a described function, a chain of rules, a delete,
 /// or a replay of another run (an undo, a retry of its failed rows).
-enum class RunKind { Replace, Affix, Insert, Rules, Delete, Restore, Undo, Retry };
+enum class RunKind { Replace, Affix, Insert, Rules, Delete, Restore, Undo, Retry, Move, Copy };
 
 /// Where a row stands in a batch.
 enum class RowStatus { Waiting, Success, Failed, Unknown, Skipped };
@@ -29,6 +40,7 @@ enum class Check {
   NotSelected,  // left out by the user's selection
   Folder,       // a folder left out of a delete
   Filtered,     // left out by the batch's filter (files or folders only, extensions)
+  InvalidDest,  // a move's or copy's destination folder cannot be used (see the row's problem)
 };
 
 /// Why a row ended as it did, beyond its check and its error number.

@@ -81,6 +81,8 @@ Text checkReason(Check check) {
       return gbk("文件夹（未选“包括文件夹”）");
     case Check::Filtered:
       return gbk("不符合筛选条件");
+    case Check::InvalidDest:
+      return gbk("目标文件夹无效");
   }
   return {};
 }
@@ -123,6 +125,16 @@ Text nameProblemReason(NameProblem problem) {
       return gbk("网盘没有给出这个文件的本地修改时间（localMtime），日期无法写入新文件名");
     case NameProblem::NoLocalCtime:
       return gbk("网盘没有给出这个文件的本地创建时间（localCtime），日期无法写入新文件名");
+    case NameProblem::DestNotAbsolute:
+      return gbk("目标不是以“/”开头的文件夹路径，或含空的、“.”或“..”段");
+    case NameProblem::DestBadName:
+      return gbk("目标路径中有不合法的文件夹名");
+    case NameProblem::DestIntoItself:
+      return gbk("文件夹不能移入或复制到自身或其子文件夹");
+    case NameProblem::DestNoMatch:
+      return gbk("正则表达式不匹配这个名称，目标中的分组无从取值");
+    case NameProblem::DestMoving:
+      return gbk("目标在本批要移动的文件夹中");
     case NameProblem::None:
       break;
   }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "plan/dest_template.h"
 #include "plan/rename_rules.h"
 #include "plan/row_parts.h"
 #include "plan/rule_chain.h"
@@ -19,6 +20,13 @@ namespace {
 std::string_view folderOf(std::string_view path) {
   const size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+// The folder a row's new name is given in: its destination, else its own ("" the root).
+std::string_view targetFolder(const Listing& listing, const Plan& plan, size_t i) {
+  const Text& dest = plan.rows[i].dest;
+  if (dest.empty()) return folderOf(listing.row(i).path);
+  return dest == "/" ? std::string_view() : std::string_view(dest);
 }
 
 // The folder and the name with A-Z folded, as the service compares names of one folder, into
@@ -76,8 +84,8 @@ void markDuplicates(const Listing& listing, Plan& plan, const std::vector<size_t
     for (; table[at].second != kNoRow; at = (at + 1) & (slots - 1)) {
       if (table[at].first != hash) continue;
       const size_t first = table[at].second;
-      foldedKey(folderOf(listing.row(i).path), plan.rows[i].newName, key);
-      foldedKey(folderOf(listing.row(first).path), plan.rows[first].newName, other);
+      foldedKey(targetFolder(listing, plan, i), plan.rows[i].newName, key);
+      foldedKey(targetFolder(listing, plan, first), plan.rows[first].newName, other);
       if (key != other) continue;
       plan.rows[i].check = plan.rows[first].check = Check::Duplicate;
       plan.rows[i].other = first;
@@ -104,14 +112,15 @@ Check commonCheck(const ListedFile& row, const Text& keyword, const Filter& filt
 using Holders = std::vector<size_t>;
 
 // Rows whose new path is the path of a listed row that stays where it is get Exists, until
-// no more change (a row that stays may keep another from moving in).
-void markTakenTargets(Plan& plan, const Holders& holders) {
+// no more change (a row that stays may keep another from moving in). A copy leaves every
+// listed row where it is (`sourcesStay`).
+void markTakenTargets(Plan& plan, const Holders& holders, bool sourcesStay) {
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t i = 0; i < plan.rows.size(); ++i) {
       PlannedRow& row = plan.rows[i];
       if (row.check != Check::Ok || holders[i] == kNoRow) continue;
-      if (plan.rows[holders[i]].check == Check::Ok) continue;
+      if (!sourcesStay && plan.rows[holders[i]].check == Check::Ok) continue;
       row.check = Check::Exists;
       row.other = holders[i];
       changed = true;
@@ -181,8 +190,6 @@ void count(const Listing& listing, Plan& plan) {
   for (const size_t i : plan.order) plan.folders += listing.row(i).isDir ? 1 : 0;
 }
 
-// The checks and the order of a rename whose new names are set; `excluded` marks rows the rule
-// left alone (empty: none).
 // The checks of a renamed row that need no other row; true when it stays Ok (a candidate for
 // the checks that compare rows).
 bool checkOwnName(const ListedFile& file, PlannedRow& row, bool excluded) {
@@ -190,16 +197,95 @@ bool checkOwnName(const ListedFile& file, PlannedRow& row, bool excluded) {
   // name; a row left out for itself still shows what it would become.
   if (row.check == Check::NotMatching || row.check == Check::Filtered) row.newName = file.name;
   if (row.check != Check::Ok) return false;
+  const bool samePlace =
+      row.dest.empty() || std::string_view(row.dest == "/" ? "" : row.dest) == folderOf(file.path);
   if (excluded)
     row.check = Check::Excluded;
-  else if (row.newName == file.name)
+  else if (row.newName == file.name && samePlace)
     row.check = Check::Unchanged;
   else if ((row.problem = nameProblem(row.newName)) != NameProblem::None)
     row.check = Check::InvalidName;
   return row.check == Check::Ok;
 }
 
-void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& excluded) {
+// How the checks that compare rows treat clashes: whether the listed rows stay where they are
+// (a copy), what a clash does, the names the destination folders hold besides the listed rows,
+// and the order in which clashing rows are numbered (empty: list order).
+struct ClashRules {
+  bool sourcesStay = false;
+  OnClash onClash = OnClash::Skip;
+  const FolderNames* folders = nullptr;
+  const std::vector<size_t>* numberOrder = nullptr;
+};
+
+// The names of the destination folders that no listed row has, as folded keys.
+std::unordered_set<Text> namesOutside(const Listing& listing, const FolderNames* folders) {
+  std::unordered_set<Text> keys;
+  if (!folders) return keys;
+  Text key;
+  for (const auto& [folder, names] : folders->names) {
+    const std::string_view at = folder == "/" ? std::string_view() : std::string_view(folder);
+    for (const Text& name : names) {
+      if (listing.find(Text(at) + "/" + name) != Listing::npos) continue;
+      foldedKey(at, name, key);
+      keys.insert(key);
+    }
+  }
+  return keys;
+}
+
+// "stem (n).ext" ("name (n)" for a folder or a name without an extension).
+Text numberedName(const Text& name, bool isDir, size_t n) {
+  const size_t dot = isDir ? Text::npos : extensionDot(name);
+  const Text tail = " (" + std::to_string(n) + ")";
+  if (dot == Text::npos) return name + tail;
+  return name.substr(0, dot) + tail + name.substr(dot);
+}
+
+// With OnClash::Number, each candidate whose new name is taken in its target folder — by a
+// name that stays there, or by a row numbered before it — gets the first free numbered name
+// that no listed row and no other new name has.
+void numberClashes(const Listing& listing, Plan& plan, const std::vector<size_t>& candidates,
+                   const std::unordered_set<Text>& outside, const ClashRules& rules) {
+  std::vector<char> isCandidate(listing.size(), 0);
+  for (const size_t i : candidates) isCandidate[i] = 1;
+  std::unordered_set<Text> staying = outside, listed;
+  Text key;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    foldedKey(folderOf(listing.row(i).path), listing.row(i).name, key);
+    listed.insert(key);
+    if (rules.sourcesStay || !isCandidate[i]) staying.insert(key);
+  }
+  std::vector<size_t> order;
+  if (rules.numberOrder && rules.numberOrder->size() == listing.size()) {
+    for (const size_t i : *rules.numberOrder)
+      if (i < listing.size() && isCandidate[i]) order.push_back(i);
+  } else {
+    order = candidates;
+  }
+  std::unordered_set<Text> given;
+  for (const size_t i : order) {
+    PlannedRow& row = plan.rows[i];
+    const std::string_view folder = targetFolder(listing, plan, i);
+    foldedKey(folder, row.newName, key);
+    if (staying.count(key) || given.count(key)) {
+      const Text wanted = row.newName;
+      for (size_t n = 1;; ++n) {
+        row.newName = numberedName(wanted, listing.row(i).isDir, n);
+        foldedKey(folder, row.newName, key);
+        if (!staying.count(key) && !given.count(key) && !listed.count(key)) break;
+      }
+      if ((row.problem = nameProblem(row.newName)) != NameProblem::None)
+        row.check = Check::InvalidName;
+    }
+    given.insert(key);
+  }
+}
+
+// The checks and the order of a rename (or a move or copy) whose new names are set;
+// `excluded` marks rows the rule left alone (empty: none).
+void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& excluded,
+                  const ClashRules& rules = {}) {
   std::vector<char> ownNameOk(listing.size(), 0);
   inRowParts(listing.size(), [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
@@ -208,15 +294,29 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
   std::vector<size_t> candidates;
   for (size_t i = 0; i < listing.size(); ++i)
     if (ownNameOk[i]) candidates.push_back(i);
+  const std::unordered_set<Text> outside = namesOutside(listing, rules.folders);
+  if (rules.onClash == OnClash::Number) {
+    numberClashes(listing, plan, candidates, outside, rules);
+    std::erase_if(candidates, [&](size_t i) { return plan.rows[i].check != Check::Ok; });
+  }
   // Each new name's hash (the folder and the name, A-Z folded), made once for both checks.
   std::vector<uint64_t> newHashes(listing.size(), 0);
   inRowParts(candidates.size(), [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) {
       const size_t i = candidates[c];
-      newHashes[i] = foldedHash(folderOf(listing.row(i).path), plan.rows[i].newName);
+      newHashes[i] = foldedHash(targetFolder(listing, plan, i), plan.rows[i].newName);
     }
   });
   markDuplicates(listing, plan, candidates, newHashes);
+  // A name the destination folder holds besides the listed rows is taken.
+  if (!outside.empty()) {
+    Text key;
+    for (const size_t i : candidates) {
+      if (plan.rows[i].check != Check::Ok) continue;
+      foldedKey(targetFolder(listing, plan, i), plan.rows[i].newName, key);
+      if (outside.count(key)) plan.rows[i].check = Check::Exists;
+    }
+  }
   // The listed row that holds each new name, names compared as the service compares them (A-Z
   // as a-z): every row in an open-addressed table of (hash, row), compared whole where the
   // hashes meet.
@@ -237,7 +337,7 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
   }
   for (const size_t i : candidates) {
     if (plan.rows[i].check != Check::Ok) continue;
-    const std::string_view folder = folderOf(listing.row(i).path);
+    const std::string_view folder = targetFolder(listing, plan, i);
     const uint64_t hash = newHashes[i];
     for (size_t at = hash & (slots - 1); byName[at].second != kNoRow; at = (at + 1) & (slots - 1)) {
       const size_t row = byName[at].second;
@@ -251,7 +351,7 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
   }
   for (bool ringFound = true; ringFound;) {
     ringFound = false;
-    markTakenTargets(plan, holders);
+    markTakenTargets(plan, holders, rules.sourcesStay);
     plan.order = orderRenames(listing, plan, holders, ringFound);
   }
   count(listing, plan);
@@ -443,7 +543,7 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
   Plan plan;
   std::vector<bool> excluded;
   if (!nameRows(listing, request, plan, excluded, nullptr)) return plan;
-  checkRenames(listing, plan, excluded);
+  checkRenames(listing, plan, excluded, {false, request.onClash, nullptr, &request.counterOrder});
   // A rename table's lines that name no listed file rename nothing: they are counted, so that
   // a table made for other files, or a path mistyped, is seen.
   for (const Rule& rule : request.rules) {
@@ -464,6 +564,115 @@ Plan planNames(const Listing& listing, std::vector<Text> newNames) {
   }
   checkRenames(listing, plan, {});
   return plan;
+}
+
+namespace {
+
+// A rename's plan that a destination turned out unusable: nothing is sent.
+void refuseAll(const Listing& listing, Plan& plan, RuleError error) {
+  plan.ruleError = std::move(error);
+  plan.byCheck = {};
+  for (size_t i = 0; i < listing.size(); ++i) {
+    plan.rows[i].newName = listing.row(i).name;
+    if (plan.rows[i].check == Check::Ok) plan.rows[i].check = Check::Unchanged;
+  }
+  count(listing, plan);
+}
+
+// A move's rows whose destination lies in a folder the same batch moves get InvalidDest: that
+// folder would no longer be there.
+void markDestsInMovingFolders(const Listing& listing, Plan& plan) {
+  std::unordered_set<std::string_view> moving;
+  for (size_t i = 0; i < listing.size(); ++i)
+    if (plan.rows[i].check == Check::Ok && listing.row(i).isDir) moving.insert(listing.row(i).path);
+  if (moving.empty()) return;
+  for (PlannedRow& row : plan.rows) {
+    if (row.check != Check::Ok) continue;
+    for (std::string_view up = row.dest; !up.empty(); up = folderOf(up)) {
+      if (!moving.count(up)) continue;
+      row.check = Check::InvalidDest;
+      row.problem = NameProblem::DestMoving;
+      break;
+    }
+  }
+}
+
+// A folder never goes into itself or into a folder it holds.
+bool intoItself(const ListedFile& file, const Text& dest) {
+  return file.isDir && (dest == file.path || dest.starts_with(file.path + "/"));
+}
+
+}  // namespace
+
+Plan planPlace(const Listing& listing, const PlaceRequest& request) {
+  Plan plan;
+  plan.operation = request.operation;
+  std::vector<bool> excluded;
+  if (!nameRows(listing, request.naming, plan, excluded, nullptr)) return plan;
+  RuleError destError;
+  const std::optional<DestTemplate> dest =
+      DestTemplate::make(request.dest, request.naming.rules, destError);
+  if (!dest) {
+    refuseAll(listing, plan, std::move(destError));
+    return plan;
+  }
+  inRowParts(listing.size(), [&](size_t begin, size_t end) {
+    LocalDays days;
+    const MatchLease lease;
+    for (size_t i = begin; i < end; ++i) {
+      PlannedRow& row = plan.rows[i];
+      if (row.check == Check::NotMatching || row.check == Check::Filtered) continue;
+      const ListedFile& file = listing.row(i);
+      const TokenRow tokens{file.name, file.path, &file.meta, 0, 0, &days, &lease};
+      NameProblem problem = NameProblem::None;
+      std::optional<Text> folder = dest->folderFor(tokens, problem);
+      if (folder && intoItself(file, *folder)) problem = NameProblem::DestIntoItself;
+      if (folder) row.dest = std::move(*folder);
+      if (problem != NameProblem::None && row.check == Check::Ok) {
+        row.check = Check::InvalidDest;
+        row.problem = problem;
+      }
+    }
+  });
+  if (request.operation == Operation::Move) markDestsInMovingFolders(listing, plan);
+  checkRenames(listing, plan, excluded,
+               {request.operation == Operation::Copy, request.naming.onClash, request.folders.get(),
+                &request.naming.counterOrder});
+  return plan;
+}
+
+Plan planPlaces(const Listing& listing, Operation operation, std::vector<Text> newNames,
+                std::vector<Text> dests) {
+  Plan plan;
+  plan.operation = operation;
+  plan.rows.resize(listing.size());
+  for (size_t i = 0; i < listing.size(); ++i) {
+    PlannedRow& row = plan.rows[i];
+    row.check = commonCheck(listing.row(i), listing.keyword(), {});
+    if (i < newNames.size()) row.newName = std::move(newNames[i]);
+    if (i < dests.size()) row.dest = std::move(dests[i]);
+    if (row.check != Check::Ok) continue;
+    const NameProblem problem =
+        intoItself(listing.row(i), row.dest) ? NameProblem::DestIntoItself : destProblem(row.dest);
+    if (problem != NameProblem::None) {
+      row.check = Check::InvalidDest;
+      row.problem = problem;
+    }
+  }
+  checkRenames(listing, plan, {}, {operation == Operation::Copy, OnClash::Skip, nullptr, nullptr});
+  return plan;
+}
+
+std::vector<Text> destFolders(const Plan& plan) {
+  std::vector<Text> folders;
+  std::unordered_set<std::string_view> seen;
+  for (const PlannedRow& row : plan.rows) {
+    if (row.dest.empty()) continue;
+    if (row.check != Check::Ok && row.check != Check::Exists && row.check != Check::Duplicate)
+      continue;
+    if (seen.insert(row.dest).second) folders.push_back(row.dest);
+  }
+  return folders;
 }
 
 Plan planDelete(const Listing& listing, const DeleteRequest& request) {

@@ -17,7 +17,7 @@
 // it, the run sends exactly it.
 namespace netdisk {
 
-inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(Check::Filtered) + 1;
+inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(Check::InvalidDest) + 1;
 inline constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
 /// What the plan does with one listed row.
@@ -29,6 +29,8 @@ struct PlannedRow {
   std::size_t other = kNoRow;
   /// A delete: the folder sent in this row's place (the row goes with it), else kNoRow.
   std::size_t carrier = kNoRow;
+  /// A move or a copy: the folder the row goes into (GBK, "/" the root); empty otherwise.
+  Text dest;
 };
 
 struct Plan {
@@ -61,6 +63,16 @@ bool passesFilter(const ListedFile& row, const Filter& filter);
 /// The plan of a rename whose new names are given, one per row (an undo, a retry, a resumed
 /// run): the same checks and order as any rename.
 Plan planNames(const Listing& listing, std::vector<Text> newNames);
+/// The plan of a move or a copy: each row's new name (as a rename's) and destination folder,
+/// checked as a rename's names are, in the destination folders (their names as the request's
+/// `folders` lists them), and with `invalid-dest` for a destination that cannot be used.
+Plan planPlace(const Listing& listing, const PlaceRequest& request);
+/// The plan of a move or a copy whose names and folders are given, one per row (an undo, a
+/// retry, a resumed run).
+Plan planPlaces(const Listing& listing, Operation operation, std::vector<Text> newNames,
+                std::vector<Text> dests);
+/// The destination folders of the rows a plan sends, each once, in order.
+std::vector<Text> destFolders(const Plan& plan);
 /// The plan of a delete: folders only when asked for; a listed row inside a folder that goes
 /// is carried by it.
 Plan planDelete(const Listing& listing, const DeleteRequest& request);
@@ -69,6 +81,8 @@ Plan planRestore(const Listing& listing);
 
 /// "将重命名 1 234 个，跳过 56 个（不变 40，重名 16）" (GBK).
 Text renameSummary(const Plan& plan);
+/// "将移动 120 个，跳过 3 个（已存在 3）" or "将复制 …" (GBK).
+Text placeSummary(const Plan& plan);
 /// "将删除 12 个（随文件夹删除 3），跳过 3 个（文件夹 3）" (GBK).
 Text deleteSummary(const Plan& plan);
 /// "将还原 12 个，跳过 1 个（无法发送 1）" (GBK).

@@ -12,7 +12,7 @@ namespace {
 Text summary(const Plan& plan, const char* verb, const char* carried) {
   static const char* const shortNames[kCheckCount] = {
       "",       "不变",     "排除",   "不含关键字", "名称不合法", "重名",
-      "已存在", "无法发送", "未选中", "文件夹",     "已筛除"};
+      "已存在", "无法发送", "未选中", "文件夹",     "已筛除",     "目标无效"};
   std::string text =
       std::string(verb) + " " + groupedNumber(plan.order.size() + plan.carried) + " 个";
   if (plan.carried > 0)
@@ -47,6 +47,14 @@ Text renameSummary(const Plan& plan) {
     if (unmatched.size() > 3) text += codepage::utf8ToGbk(" 等");
   }
   return text;
+}
+
+Text placeSummary(const Plan& plan) {
+  if (plan.ruleError)
+    return codepage::utf8ToGbk("规则有误，不会" +
+                               std::string(plan.operation == Operation::Copy ? "复制" : "移动") +
+                               "：" + ruleErrorWords(*plan.ruleError));
+  return summary(plan, plan.operation == Operation::Copy ? "将复制" : "将移动", "");
 }
 
 Text deleteSummary(const Plan& plan) { return summary(plan, "将删除", "随文件夹删除"); }

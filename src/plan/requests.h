@@ -95,6 +95,11 @@ std::vector<Text> readExtensions(std::string_view list);
 /// digits compare as numbers), or as a front end shows them.
 enum class NameOrder { List, Name, Natural, Mtime, Size, Path, Shown };
 
+/// What a batch does with a name another file has in the target folder, or another row of the
+/// batch gets: skip the row ("exists", "duplicate"), or give it the first free "stem (1).ext",
+/// "stem (2).ext", ...
+enum class OnClash { Skip, Number };
+
 struct RenameRequest {
   std::vector<Rule> rules;  // applied in order, each to what the one before made
   Filter filter;
@@ -105,6 +110,24 @@ struct RenameRequest {
   NameOrder order = NameOrder::List;
   bool descending = false;
   int perTask = 100;  // files per file-manager task, 1 to 100
+  OnClash onClash = OnClash::Skip;
+};
+
+/// The folders a move or copy puts rows into, as listed before planning (GBK; "/" the root):
+/// the names each holds, and the folders that do not exist yet.
+struct FolderNames {
+  std::unordered_map<Text, std::vector<Text>> names;
+  std::vector<Text> missing;
+};
+
+/// A move or a copy: each row into the folder `dest` gives it, under the name the rules give
+/// it (no rules: its own).
+struct PlaceRequest {
+  Operation operation = Operation::Move;
+  RenameRequest naming;  // the rules, filter, order, files per task and what a clash does
+  Text dest;             // GBK; may hold tokens and a regex rule's groups
+  /// The destination folders as listed before planning; none: only the listing is known.
+  std::shared_ptr<const FolderNames> folders;
 };
 
 /// The described functions, each a rename of one rule (`search` is the keyword box).

@@ -76,7 +76,11 @@ std::string ruleErrorText(const RuleError& error) {
     case RuleFault::DateFormat:
       why = "date format '" + error.detail + "' is none of %Y %m %d %H %M %S %%";
       break;
+    case RuleFault::DestCounter:
+      why = "a counter cannot number folders";
+      break;
   }
+  if (error.inDest) return "--dest: " + why;
   return "rule " + std::to_string(error.rule + 1) + ": " + why;
 }
 
@@ -116,7 +120,11 @@ std::string ruleErrorWords(const RuleError& error) {
     case RuleFault::DateFormat:
       why = "日期格式只认 %Y %m %d %H %M %S 和 %%，不认“" + error.detail + "”";
       break;
+    case RuleFault::DestCounter:
+      why = "文件夹不能用计数器编号";
+      break;
   }
+  if (error.inDest) return "目标文件夹：" + why;
   return "第 " + std::to_string(error.rule + 1) + " 条规则：" + why;
 }
 

@@ -17,6 +17,7 @@ enum class RuleFault {
   GroupName,       // a template names group ${`detail`}; the pattern has none of that name
   DateField,       // a date token names no time the service gives (`detail`: the name)
   DateFormat,      // a date token's format holds an unknown "%" (`detail`: it)
+  DestCounter,     // a destination folder holds a counter (folders are not numbered)
 };
 
 /// The first rule of a chain that cannot be used, and why. `detail` is UTF-8.
@@ -26,7 +27,8 @@ struct RuleError {
   std::string detail;
   std::size_t at = 0;
   std::size_t groups = 0;
-  int code = 0;  // Pattern: the engine's number for the fault
+  int code = 0;         // Pattern: the engine's number for the fault
+  bool inDest = false;  // the fault is the destination folder's, not a rule's
 };
 
 /// In English, for the command line: "rule 2: the template names group $2, the pattern has 1".

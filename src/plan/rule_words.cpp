@@ -15,6 +15,7 @@ constexpr std::array<std::string_view, 2> kPositions = {"before", "after"};
 constexpr std::array<std::string_view, 3> kKinds = {"all", "files", "folders"};
 constexpr std::array<std::string_view, 7> kOrders = {"list", "name", "natural", "mtime",
                                                      "size", "path", "shown"};
+constexpr std::array<std::string_view, 2> kClashes = {"skip", "number"};
 
 static_assert(static_cast<std::size_t>(RuleKind::Mapping) + 1 == kRules.size());
 static_assert(static_cast<std::size_t>(Scope::Extension) + 1 == kScopes.size());
@@ -22,6 +23,7 @@ static_assert(static_cast<std::size_t>(LetterCase::Title) + 1 == kCases.size());
 static_assert(static_cast<std::size_t>(InsertPosition::After) + 1 == kPositions.size());
 static_assert(static_cast<std::size_t>(Filter::Kinds::Folders) + 1 == kKinds.size());
 static_assert(static_cast<std::size_t>(NameOrder::Shown) + 1 == kOrders.size());
+static_assert(static_cast<std::size_t>(OnClash::Number) + 1 == kClashes.size());
 
 template <std::size_t N>
 std::string joined(const std::array<std::string_view, N>& table) {
@@ -40,6 +42,7 @@ std::string_view wordOf(InsertPosition value) {
 }
 std::string_view wordOf(Filter::Kinds value) { return kKinds[static_cast<std::size_t>(value)]; }
 std::string_view wordOf(NameOrder value) { return kOrders[static_cast<std::size_t>(value)]; }
+std::string_view wordOf(OnClash value) { return kClashes[static_cast<std::size_t>(value)]; }
 
 template <>
 std::optional<RuleKind> fromWord(std::string_view word) {
@@ -64,6 +67,11 @@ std::optional<Filter::Kinds> fromWord(std::string_view word) {
 template <>
 std::optional<NameOrder> fromWord(std::string_view word) {
   return valueIn<NameOrder>(kOrders, word);
+}
+
+template <>
+std::optional<OnClash> fromWord(std::string_view word) {
+  return valueIn<OnClash>(kClashes, word);
 }
 
 template <>

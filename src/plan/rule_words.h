@@ -16,6 +16,7 @@ std::string_view wordOf(LetterCase value);
 std::string_view wordOf(InsertPosition value);
 std::string_view wordOf(Filter::Kinds value);
 std::string_view wordOf(NameOrder value);
+std::string_view wordOf(OnClash value);
 
 template <>
 std::optional<RuleKind> fromWord(std::string_view word);
@@ -29,6 +30,8 @@ template <>
 std::optional<Filter::Kinds> fromWord(std::string_view word);
 template <>
 std::optional<NameOrder> fromWord(std::string_view word);
+template <>
+std::optional<OnClash> fromWord(std::string_view word);
 
 /// Every word of the enum, in order, for a message: "name, stem, extension".
 template <typename Enum>

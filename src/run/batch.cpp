@@ -13,8 +13,10 @@ RowFacts Batch::facts(std::size_t row) const {
 }
 
 Text Batch::newPath(std::size_t row) const {
+  const PlannedRow& planned = plan.rows[row];
+  if (!planned.dest.empty()) return childOf(planned.dest, planned.newName);
   const Text& path = listing.row(row).path;
-  return path.substr(0, path.rfind('/') + 1) + plan.rows[row].newName;
+  return path.substr(0, path.rfind('/') + 1) + planned.newName;
 }
 
 RunCounts countsOf(const RunTotals& totals, std::size_t rows) {
@@ -65,7 +67,8 @@ RowMove rowMove(const Batch& batch, std::size_t row, Fate unsettledAs) {
   const Fate fate = status == RowStatus::Success                                   ? Fate::Done
                     : status == RowStatus::Unknown || status == RowStatus::Waiting ? unsettledAs
                                                                                    : Fate::Stayed;
-  return {file.path, batch.plan.rows[row].newName, file.isDir, fate};
+  const PlannedRow& planned = batch.plan.rows[row];
+  return {file.path, planned.newName, file.isDir, fate, planned.dest};
 }
 
 RunPlaces placesOf(const Batch& batch, Fate unsettledAs) {

@@ -10,6 +10,13 @@ std::string_view folderOf(std::string_view path) {
 
 }  // namespace
 
+Text childOf(std::string_view folder, std::string_view name) {
+  Text path(folder == "/" ? std::string_view() : folder);
+  path += '/';
+  path += name;
+  return path;
+}
+
 RunPlaces::RunPlaces(Operation operation, RowAt rowAt, FindRow find)
     : m_operation(operation), m_rowAt(std::move(rowAt)), m_find(std::move(find)) {}
 
@@ -35,6 +42,10 @@ std::optional<Text> RunPlaces::withinFolders(std::size_t i) const {
     const RowMove folder = m_rowAt(at);
     if (!folder.isDir || folder.fate == Fate::Stayed) continue;
     if (folder.fate == Fate::Unsettled) return std::nullopt;
+    if (m_operation == Operation::Move) {
+      // What the folder holds went with it; the folders above it no longer matter.
+      return childOf(folder.dest, folder.newName) + place.substr(up.size());
+    }
     if (m_operation != Operation::Rename) continue;
     const std::size_t segment = folderOf(up).size() + 1;
     place.replace(segment, up.size() - segment, folder.newName);
@@ -63,6 +74,11 @@ std::optional<Text> RunPlaces::after(std::size_t i) const {
         place->replace(place->rfind('/') + 1, Text::npos, row.newName);
       return place;
     }
+    case Operation::Move:
+      if (row.fate == Fate::Done) return childOf(row.dest, row.newName);
+      return withinFolders(i);
+    case Operation::Copy:
+      return withinFolders(i);
     case Operation::Delete: {
       if (row.fate == Fate::Done || !foldersSettled(i)) return std::nullopt;
       // A folder above it that went took it along.

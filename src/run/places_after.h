@@ -29,13 +29,18 @@ struct RowMove {
   std::string_view newName;
   bool isDir = false;
   Fate fate = Fate::Stayed;
+  std::string_view dest;  // a move's or copy's destination folder ("/" the root); else empty
 };
 
+/// The path of `name` in `folder` ("/" or "" the root).
+Text childOf(std::string_view folder, std::string_view name);
+
 /// The places of a run's rows. A rename carried out gives the row its new name and moves every
-/// row below a renamed folder; below a folder whose fate is unsettled nothing has a known
-/// place. A delete carried out takes the row and everything below it away; a restore carried
-/// out puts the row back at its path (the others stay in the recycle bin). Each answer looks at
-/// the row and the listed folders above it only.
+/// row below a renamed folder; a move puts it (and what it holds) at its destination under its
+/// new name; a copy leaves every row where it was; below a folder whose fate is unsettled nothing
+/// has a known place. A delete carried out takes the row and everything below it away; a restore
+/// carried out puts the row back at its path (the others stay in the recycle bin). Each answer
+/// looks at the row and the listed folders above it only.
 class RunPlaces {
  public:
   using RowAt = std::function<RowMove(std::size_t)>;

@@ -57,6 +57,17 @@ std::string fileManagerUrl(const ServiceHosts& hosts, std::string_view operation
   return withSession(std::move(url), appId, bdstoken);
 }
 
+std::string createFolderUrl(const ServiceHosts& hosts, std::string_view appId,
+                            std::string_view bdstoken) {
+  std::string url = hosts.web + "/api/create?a=commit";
+  url.append(kSessionTail);
+  return withSession(std::move(url), appId, bdstoken);
+}
+
+std::string createFolderBody(std::string_view path) {
+  return "path=" + encodeValue(path) + "&isdir=1&block_list=%5B%5D";
+}
+
 std::string taskQueryUrl(const ServiceHosts& hosts, std::string_view taskId, std::string_view appId,
                          std::string_view bdstoken) {
   std::string url = hosts.web + "/share/taskquery?taskid=";
@@ -149,6 +160,21 @@ std::string renameBody(const std::vector<RenameItem>& items) {
 
 std::string renameBody(std::string_view path, std::string_view newName) {
   return renameBody(std::vector<RenameItem>{{path, newName}});
+}
+
+std::string placeBody(const std::vector<PlaceItem>& items) {
+  std::string body = "filelist=%5B";
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) body += "%2C";
+    body.append("%7B%22path%22%3A%22")
+        .append(encodeValue(jsonEscape(items[i].path)))
+        .append("%22%2C%22dest%22%3A%22")
+        .append(encodeValue(jsonEscape(items[i].dest)))
+        .append("%22%2C%22newname%22%3A%22")
+        .append(encodeValue(jsonEscape(items[i].newName)))
+        .append("%22%7D");
+  }
+  return body + "%5D&ondup=fail";
 }
 
 std::string deleteBody(const std::vector<std::string_view>& paths) {

@@ -31,6 +31,11 @@ std::string fileManagerUrl(const ServiceHosts& hosts, std::string_view operation
                            std::string_view appId, std::string_view bdstoken);
 std::string taskQueryUrl(const ServiceHosts& hosts, std::string_view taskId, std::string_view appId,
                          std::string_view bdstoken);
+/// Making a folder: `POST` with createFolderBody.
+std::string createFolderUrl(const ServiceHosts& hosts, std::string_view appId,
+                            std::string_view bdstoken);
+/// The body that makes the folder `path` (GBK).
+std::string createFolderBody(std::string_view path);
 /// Entries a folder listing page asks for (and lists at most).
 inline constexpr std::size_t kListPageSize = 1000;
 /// One page of the listing of `folder` (GBK, encoded here; UTF-8 as the service sent it when
@@ -61,6 +66,14 @@ struct RenameItem {
 std::string renameBody(const std::vector<RenameItem>& items);
 /// The rename body for one file.
 std::string renameBody(std::string_view path, std::string_view newName);
+struct PlaceItem {
+  std::string_view path;
+  std::string_view dest;  // the folder it goes into
+  std::string_view newName;
+};
+/// The move or copy body: one object per file (path, destination folder, new name), then
+/// `ondup=fail` (a taken name fails the item).
+std::string placeBody(const std::vector<PlaceItem>& items);
 /// The delete body: the paths JSON-escaped, joined by `","`, then percent-encoded.
 std::string deleteBody(const std::vector<std::string_view>& paths);
 
