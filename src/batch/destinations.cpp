@@ -12,6 +12,10 @@
 namespace netdisk {
 namespace {
 
+// How often a listing page whose answer is lost is asked, and a folder whose making was not
+// answered (and is not there) is asked for.
+constexpr int kTries = 3;
+
 Text parentOf(const Text& folder) {
   const std::size_t slash = folder.rfind('/');
   return slash == 0 ? Text("/") : folder.substr(0, slash);
@@ -34,7 +38,9 @@ std::shared_ptr<FolderNames> listDestinations(CommandContext& ctx, const std::ve
       exists[up] = true;
   int requests = 0;
   const auto look = [&](const Text& folder, bool keepNames) {
-    const FolderContent content = listFolder(ctx, folder == "/" ? Text() : folder, requests);
+    // A listing is only read: a page whose answer is lost is asked again.
+    const FolderContent content =
+        listFolder(ctx, folder == "/" ? Text() : folder, requests, kTries);
     if (keepNames) {
       std::vector<Text>& held = names->names[folder];
       for (const auto& [name, entry] : content.entries) held.push_back(name);
@@ -84,7 +90,21 @@ RunEnd makeFolders(CommandContext& ctx, RunBook& book, const std::vector<Text>& 
                                                           ctx.state.sessionValues.bdstoken);
                                  },
                                  createFolderBody(folder)};
-    const CallResult call = callService(ctx, request, {1, busy});
+    // A request to make a folder is sent once: when its answer is lost, a listing says whether
+    // the folder is there now.
+    CallResult call;
+    for (int attempt = 1;; ++attempt) {
+      call = callService(ctx, request, {1, busy});
+      if (call.end != CallEnd::NoAnswer || attempt == kTries) break;
+      int requests = 0;
+      const FolderContent content = listFolder(ctx, folder, requests, kTries);
+      if (content.missing) continue;
+      if (content.complete || !content.entries.empty()) {
+        call.end = CallEnd::Answered;  // it is there: the lost answer made it
+        call.answer.errorNumber = service_errno::kOk;
+      }
+      break;
+    }
     switch (call.end) {
       case CallEnd::LoginExpired:
         book.skipRest(RowNote::LoginExpired, service_errno::kLoginExpired);

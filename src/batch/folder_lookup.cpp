@@ -11,14 +11,14 @@ constexpr int kMostPages = 100;
 
 }  // namespace
 
-FolderContent listFolder(CommandContext& ctx, std::string_view folder, int& requests) {
+FolderContent listFolder(CommandContext& ctx, std::string_view folder, int& requests, int tries) {
   FolderContent content;
   for (int page = 1; page <= kMostPages; ++page) {
     const ServiceRequest request{[&] {
       return listUrl(ctx.hosts, folder, page, ctx.state.sessionValues.appId,
                      ctx.state.sessionValues.bdstoken);
     }};
-    const CallResult call = callService(ctx, request, {1, {}});
+    const CallResult call = callService(ctx, request, {tries, {}});
     ++requests;
     if (call.end != CallEnd::Answered) return content;
     if (call.answer.errorNumber == service_errno::kNotFound) {

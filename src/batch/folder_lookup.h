@@ -24,7 +24,9 @@ struct FolderContent {
 };
 
 /// Lists `folder` (GBK; "" is the root) page by page, 1000 entries a page; a page shorter than
-/// that is the last. `requests` counts the requests it sent.
-FolderContent listFolder(CommandContext& ctx, std::string_view folder, int& requests);
+/// that is the last. `requests` counts the requests it sent; a page whose answer is lost is sent
+/// up to `tries` times.
+FolderContent listFolder(CommandContext& ctx, std::string_view folder, int& requests,
+                         int tries = 1);
 
 }  // namespace netdisk

@@ -1,5 +1,7 @@
 #include "batch/run_actions.h"
 
+#include "batch/replays.h"
+
 namespace netdisk {
 
 const RecordedRun* undoOf(const RecordedRun& run, const std::vector<RecordedRun>& runs) {
@@ -12,7 +14,7 @@ const RecordedRun* undoOf(const RecordedRun& run, const std::vector<RecordedRun>
 RunActions actionsFor(const RecordedRun& run, const std::vector<RecordedRun>& runs) {
   RunActions actions;
   actions.usable = !run.foreignId;
-  actions.undoDeletes = run.header.operation == Operation::Restore;
+  actions.undoDeletes = undoDeletes(run);
   actions.resumable = !run.ended() && !run.neverSent();
   for (const RecordedRow& row : run.rows) {
     if (row.path.empty()) continue;  // its line was lost: nothing is known to act on

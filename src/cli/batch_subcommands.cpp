@@ -4,12 +4,14 @@
 #include <unordered_set>
 
 #include "batch/batch_commands.h"
+#include "batch/destinations.h"
 #include "batch/run_book.h"
 #include "cli/command_args.h"
 #include "cli/preset_subcommands.h"
 #include "cli/rule_options.h"
 #include "cli/search_subcommand.h"
 #include "journal/run_journal.h"
+#include "plan/dest_template.h"
 #include "plan/name_order.h"
 #include "plan/rule_chain.h"
 #include "plan/rule_words.h"
@@ -26,10 +28,10 @@ ArgsShape batchShape(std::set<std::string> values, std::set<std::string> flags) 
   return {std::move(values), std::move(flags)};
 }
 
-// The options of the commands that give names: those of every batch and the order the counter
-// numbers the rows in.
+// The options of the commands that give names: those of every batch, the order the counter
+// numbers the rows in, and what a name clash does.
 ArgsShape namingShape(std::set<std::string> values, std::set<std::string> flags) {
-  values.insert("--sort");
+  values.insert({"--sort", "--on-clash"});
   flags.insert("--desc");
   return batchShape(std::move(values), std::move(flags));
 }
@@ -115,8 +117,11 @@ int prepare(CliContext& cli, std::string_view command, const CommandArgs& args) 
   return kExitOk;
 }
 
-int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
-           RenameRequest request) {
+// Reads the options every naming command shares into `request`: files per task, the filter
+// (over a preset's), the order, what a clash does, the rules checked. kExitOk, or the usage
+// error's code.
+int readNaming(CliContext& cli, std::string_view command, const CommandArgs& args,
+               RenameRequest& request) {
   const auto perTask =
       wholeNumber(cli, command, "--per-task", args.value("--per-task", "100"), 1, 100);
   if (!perTask) return kExitUsage;
@@ -138,9 +143,23 @@ int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
     return usageError(cli, command, "--desc goes with --sort");
   }
   request.descending = args.has("--desc");
+  if (args.values.count("--on-clash")) {
+    const std::optional<OnClash> clash = fromWord<OnClash>(args.value("--on-clash"));
+    if (!clash)
+      return usageError(cli, command,
+                        "--on-clash: '" + CliContext::terminal(args.value("--on-clash")) +
+                            "' is not one of skip, number");
+    request.onClash = *clash;
+  }
   // Every rule must be usable before anything is listed or sent.
   RuleError error;
   if (!RuleChain::make(request.rules, error)) return usageError(cli, command, ruleErrorText(error));
+  return kExitOk;
+}
+
+int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
+           RenameRequest request) {
+  if (const int code = readNaming(cli, command, args, request); code != kExitOk) return code;
   if (const int code = prepare(cli, command, args); code != kExitOk) return code;
   if (request.order != NameOrder::List)
     request.counterOrder =
@@ -150,7 +169,67 @@ int rename(CliContext& cli, std::string_view command, const CommandArgs& args,
   return batchExitCode(cli, renameCommand(cli.command, request, cli.journalFolder));
 }
 
+// A move or a copy: DEST checked with the rules before anything is listed; the destination
+// folders are listed before the plan (a dry run lists them too, and makes none).
+int place(CliContext& cli, std::string_view command, const CommandArgs& args,
+          PlaceRequest request) {
+  if (const int code = readNaming(cli, command, args, request.naming); code != kExitOk) return code;
+  if (!args.values.count("--dest")) return usageError(cli, command, "--dest is required");
+  request.dest = args.value("--dest");
+  if (request.dest.rfind('/', 0) != 0)
+    return usageError(cli, command,
+                      "--dest: the folder must be an absolute path (it begins with /)");
+  RuleError error;
+  if (!DestTemplate::make(request.dest, request.naming.rules, error))
+    return usageError(cli, command, ruleErrorText(error));
+  if (const int code = prepare(cli, command, args); code != kExitOk) return code;
+  RenameRequest& naming = request.naming;
+  if (naming.order != NameOrder::List)
+    naming.counterOrder = rowsInOrder(cli.command.state.listing, naming.order, naming.descending);
+  reportUnlistedMappings(cli, naming.rules);
+  if (args.has("--dry-run")) {
+    const Listing& listing = cli.command.state.listing;
+    const Plan first = planPlace(listing, request);
+    if (!first.ruleError)
+      request.folders = listDestinations(cli.command, destFolders(first), listing);
+    return printPlan(cli, planPlace(listing, request));
+  }
+  return batchExitCode(cli, placeCommand(cli.command, std::move(request), cli.journalFolder));
+}
+
+// move and copy: the rename's rule options (none: the names stay), a preset, and --dest.
+int runPlace(CliContext& cli, std::string_view command, Operation operation) {
+  const auto args = parseCommandArgs(cli, command,
+                                     namingShape({"--dest", "--regex", "--to", "--scope", "--case",
+                                                  "--rules", "--mapping", "--preset"},
+                                                 {"--ignore-case"}));
+  if (!args) return kExitUsage;
+  PlaceRequest request;
+  request.operation = operation;
+  if (args->values.count("--preset")) {
+    for (const char* option : {"--regex", "--to", "--case", "--rules", "--mapping"})
+      if (args->values.count(option))
+        return usageError(cli, command, std::string("--preset and ") + option + " do not mix");
+    int code = kExitOk;
+    std::optional<Preset> preset =
+        namedPreset(cli, command, CliContext::terminal(args->value("--preset")), code);
+    if (!preset) return code;
+    if (!preset->error.empty()) return usageError(cli, command, preset->error);
+    request.naming.rules = std::move(preset->rules);
+    request.naming.filter = preset->filter;
+    return place(cli, command, *args, std::move(request));
+  }
+  std::optional<std::vector<Rule>> rules = renameRules(cli, *args, command, /*required=*/false);
+  if (!rules) return kExitUsage;
+  request.naming.rules = std::move(*rules);
+  return place(cli, command, *args, std::move(request));
+}
+
 }  // namespace
+
+int runMove(CliContext& cli) { return runPlace(cli, "move", Operation::Move); }
+
+int runCopy(CliContext& cli) { return runPlace(cli, "copy", Operation::Copy); }
 
 int batchExitCode(CliContext& cli, const RunResult& result) {
   cli.progress.printRest();

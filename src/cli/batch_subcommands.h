@@ -14,6 +14,10 @@ int runInsert(CliContext& cli);
 /// `rename KEYWORD (--regex P --to T [--ignore-case] [--scope S] | --case C | --rules FILE |
 /// --mapping FILE)... [batch options]`
 int runRename(CliContext& cli);
+/// `move KEYWORD --dest DEST [rules] [batch options]`
+int runMove(CliContext& cli);
+/// `copy KEYWORD --dest DEST [rules] [batch options]`
+int runCopy(CliContext& cli);
 /// `delete KEYWORD --yes [--include-folders] [batch options]`
 int runDelete(CliContext& cli);
 

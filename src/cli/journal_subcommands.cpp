@@ -94,6 +94,11 @@ int replay(CliContext& cli, std::string_view command, Unnamed unnamed, Replay ru
       break;
   }
   int code = batchExitCode(cli, result.run);
+  if (!result.keptFolders.empty()) {
+    cli.err << "netdisk-batch-cli: " << command << ": the folders the run made stay:";
+    for (const Text& folder : result.keptFolders) cli.err << ' ' << CliContext::terminal(folder);
+    cli.err << "\n";
+  }
   if (command != "undo")
     cli.err << "netdisk-batch-cli: " << command << ": the whole run of " << recorded->header.id
             << ": " << CliContext::terminal(totalsText(result.wholeRun)) << "\n";

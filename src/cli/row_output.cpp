@@ -122,13 +122,23 @@ void RowOutput::writeListed(std::size_t index, const ListedFile& row) {
 void RowOutput::writeBatch(std::size_t index, const Batch& batch) {
   const ListedFile& row = batch.listing.row(index);
   const RowFacts facts = batch.facts(index);
-  const bool renaming = batch.plan.operation == Operation::Rename;
-  const Text& newName = batch.plan.rows[index].newName;
-  if (m_format == RowFormat::Json)
-    return line(
-        jsonLine(index, row, renaming ? &newName : nullptr, facts, placesOf(batch).after(index)));
-  line(tabField(renaming ? newName : row.name) + '\t' + tabField(row.path) + '\t' +
-       tabField(rowStatusText(facts.outcome)) + '\t' + tabField(reasonOf(facts)));
+  const bool renaming = givesNames(batch.plan.operation);
+  const PlannedRow& planned = batch.plan.rows[index];
+  const Text& newName = planned.newName;
+  if (m_format == RowFormat::Json) {
+    std::string json =
+        jsonLine(index, row, renaming ? &newName : nullptr, facts, placesOf(batch).after(index));
+    if (placesRows(batch.plan.operation))
+      json.insert(json.size() - 1,
+                  ",\"dest\":" + (planned.dest.empty() ? "null" : jsonText(planned.dest)));
+    return line(json);
+  }
+  const Text shown = placesRows(batch.plan.operation) && !planned.dest.empty()
+                         ? childOf(planned.dest, newName)
+                     : renaming ? newName
+                                : row.name;
+  line(tabField(shown) + '\t' + tabField(row.path) + '\t' + tabField(rowStatusText(facts.outcome)) +
+       '\t' + tabField(reasonOf(facts)));
 }
 
 void ConsoleProgress::printRest() {

@@ -93,17 +93,18 @@ std::optional<Filter> filterOption(CliContext& cli, std::string_view command,
   return filter;
 }
 
-std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs& args) {
+std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs& args,
+                                             std::string_view command, bool required) {
   std::vector<Rule> rules;
   if (args.values.count("--mapping")) {
     const std::string file = CliContext::terminal(args.value("--mapping"));
     const std::optional<std::string> csv =
-        readOptionFile(cli, "rename", "--mapping", file, kMostTableBytes);
+        readOptionFile(cli, command, "--mapping", file, kMostTableBytes);
     if (!csv) return std::nullopt;
     TableError error;
     std::optional<RenameTable> table = readRenameTable(*csv, error);
     if (!table) {
-      usageError(cli, "rename", "--mapping " + file + ": " + tableErrorText(error));
+      usageError(cli, command, "--mapping " + file + ": " + tableErrorText(error));
       return std::nullopt;
     }
     Rule& rule = rules.emplace_back();
@@ -113,24 +114,24 @@ std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs&
   if (args.values.count("--rules")) {
     const std::string file = CliContext::terminal(args.value("--rules"));
     const std::optional<std::string> json =
-        readOptionFile(cli, "rename", "--rules", file, kMostRulesBytes);
+        readOptionFile(cli, command, "--rules", file, kMostRulesBytes);
     if (!json) return std::nullopt;
     std::string error;
     std::optional<std::vector<Rule>> read = readRules(*json, error);
     if (!read) {
-      usageError(cli, "rename", "--rules " + file + ": " + error);
+      usageError(cli, command, "--rules " + file + ": " + error);
       return std::nullopt;
     }
     for (Rule& rule : *read) {
       if (rule.kind == RuleKind::Mapping) {
-        usageError(cli, "rename", "--rules " + file + ": give a rename table with --mapping FILE");
+        usageError(cli, command, "--rules " + file + ": give a rename table with --mapping FILE");
         return std::nullopt;
       }
       rules.push_back(std::move(rule));
     }
   }
   if (args.values.count("--regex") != args.values.count("--to")) {
-    usageError(cli, "rename", "--regex and --to go together");
+    usageError(cli, command, "--regex and --to go together");
     return std::nullopt;
   }
   if (args.values.count("--regex")) {
@@ -143,13 +144,13 @@ std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs&
     const std::optional<Scope> read = fromWord<Scope>(scope);
     if (!read) {
       usageError(
-          cli, "rename",
+          cli, command,
           "--scope: '" + CliContext::terminal(scope) + "' is not one of " + wordList<Scope>());
       return std::nullopt;
     }
     rule.scope = *read;
   } else if (args.values.count("--scope") || args.has("--ignore-case")) {
-    usageError(cli, "rename", "--scope and --ignore-case belong to --regex");
+    usageError(cli, command, "--scope and --ignore-case belong to --regex");
     return std::nullopt;
   }
   if (args.values.count("--case")) {
@@ -157,7 +158,7 @@ std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs&
     const std::optional<LetterCase> read = fromWord<LetterCase>(to);
     if (!read) {
       usageError(
-          cli, "rename",
+          cli, command,
           "--case: '" + CliContext::terminal(to) + "' is not one of " + wordList<LetterCase>());
       return std::nullopt;
     }
@@ -165,15 +166,15 @@ std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs&
     rule.kind = RuleKind::Case;
     rule.letterCase = *read;
   }
-  if (rules.empty()) {
-    usageError(cli, "rename",
+  if (rules.empty() && required) {
+    usageError(cli, command,
                "give a rule: --regex P --to T, --case C, --rules FILE or --mapping FILE");
     return std::nullopt;
   }
   // Every rule must be usable before anything is listed or sent.
   RuleError error;
   if (!RuleChain::make(rules, error)) {
-    usageError(cli, "rename", ruleErrorText(error));
+    usageError(cli, command, ruleErrorText(error));
     return std::nullopt;
   }
   return rules;

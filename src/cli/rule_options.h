@@ -25,7 +25,9 @@ std::optional<Filter> filterOption(CliContext& cli, std::string_view command,
 /// The chain of `rename`'s options, in this order: --mapping FILE, the rules of --rules FILE,
 /// --regex PATTERN --to TEMPLATE [--ignore-case] [--scope S], --case lower|upper|title. None
 /// after a usage error, which names the problem (the rule, the member, where a pattern fails).
-std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs& args);
+std::optional<std::vector<Rule>> renameRules(CliContext& cli, const CommandArgs& args,
+                                             std::string_view command = "rename",
+                                             bool required = true);
 
 /// The rows of a rename table whose paths the listing does not hold: counted on the error
 /// stream, never sent.

@@ -48,6 +48,17 @@ const std::vector<Subcommand>& subcommandTable() {
        "chain). Tokens (counters, dates, ${parent}, ${ext}) may stand in any text a rule puts "
        "into names; counters count the renamed rows in list order or by --sort",
        &runRename},
+      {"move", "KEYWORD --dest DEST [RULES] [BATCH OPTIONS]",
+       "lists the files of KEYWORD, then moves each into the folder DEST (an absolute path; "
+       "missing folders are made first) under the name the rules give it (no rules: its own). "
+       "DEST may hold ${ext}, ${parent}, ${date:FIELD:FORMAT} and a --regex rule's groups ($1, "
+       "${name}) as the pattern matches the listed name; a name DEST already holds is skipped "
+       "(exists), or numbered with --on-clash number",
+       &runMove},
+      {"copy", "KEYWORD --dest DEST [RULES] [BATCH OPTIONS]",
+       "as move, but copies each into DEST and leaves it where it is; undo deletes the copies "
+       "(only with --yes)",
+       &runCopy},
       {"delete", "KEYWORD --yes [--include-folders] [BATCH OPTIONS]",
        "lists the files of KEYWORD, then deletes them in tasks of at most 100 (refused without "
        "--yes); folders only with --include-folders, each with everything inside it",

@@ -217,8 +217,15 @@ Text reasonOf(const RowFacts& row) {
   // A row the plan left out: its check, and which rule it breaks where that is known.
   if (row.check == Check::Unsendable && row.pathProblem != PathProblem::None)
     return pathProblemReason(row.pathProblem);
-  if (row.check == Check::InvalidName && row.nameProblem != NameProblem::None)
-    return nameProblemReason(row.nameProblem);
+  if ((row.check == Check::InvalidName || row.check == Check::InvalidDest) &&
+      row.nameProblem != NameProblem::None) {
+    const Text reason = nameProblemReason(row.nameProblem);
+    // A destination whose date the service did not give: the reason names the folder.
+    if (row.check == Check::InvalidDest && row.nameProblem >= NameProblem::NoMtime &&
+        row.nameProblem <= NameProblem::NoLocalCtime)
+      return gbk("目标文件夹：") + reason;
+    return reason;
+  }
   return checkReason(row.check);
 }
 
