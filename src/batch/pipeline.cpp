@@ -175,6 +175,14 @@ void checkRecycleBin(CommandContext& ctx, RunBook& book) {
 
 RunResult runBatch(CommandContext& ctx, BatchJob job) {
   Batch& batch = *job.batch;
+  // Rows in rings of names go in two steps, each a row of the record. A continued run's rows are
+  // those its record holds: it never adds any (its steps were laid out when it began).
+  if (!job.continues) {
+    splitSteps(batch.listing, batch.plan);
+  } else {
+    for (PlannedRow& row : batch.plan.rows)
+      if (!row.via.empty() && row.check == Check::Ok) row.check = Check::Duplicate;
+  }
   const bool nothing = batch.plan.order.empty() && job.settleFirst.empty();
   // A continued run with nothing left is still recorded: its rows' checks, and its end.
   if ((nothing && !job.continues) || ctx.pacer.stopRequested()) {

@@ -4,6 +4,7 @@
 
 #include "batch/batch_commands.h"
 #include "batch/destinations.h"
+#include "batch/folder_lookup.h"
 #include "batch/pipeline.h"
 #include "batch/run_actions.h"
 #include "journal/run_reader.h"
@@ -32,10 +33,38 @@ std::vector<Text> currentPaths(const RecordedRun& run, bool unknownDone) {
     moves.push_back(
         {row.path, row.newName, row.isDir, moved ? Fate::Done : Fate::Stayed, row.dest});
   }
+  // A ring's row whose second step went is where that step took it.
+  for (std::size_t i = 0; i < run.rows.size(); ++i) {
+    const std::optional<std::size_t> first = run.rows[i].firstStep;
+    if (!first || moves[i].fate != Fate::Done || moves[*first].fate != Fate::Done) continue;
+    moves[*first].newName = moves[i].newName;
+    moves[*first].dest = moves[i].dest;
+  }
   const RunPlaces places(operation, moves);
   for (std::size_t i = 0; i < run.rows.size(); ++i)
     if (!run.rows[i].path.empty()) paths[i] = places.after(i).value_or(run.rows[i].path);
   return paths;
+}
+
+// The run with the outcome of each second step that was sent without one looked up: the file
+// still has its temporary name (the step was not carried out), or it has left it (it was).
+// A second step whose folder cannot be read stays unknown.
+RecordedRun withSecondStepsLookedUp(CommandContext& ctx, const RecordedRun& run) {
+  RecordedRun known = run;
+  for (RecordedRow& row : known.rows) {
+    if (!row.firstStep || !row.outcomeUnknown() || row.path.empty()) continue;
+    const RecordedRow& first = run.rows[*row.firstStep];
+    const std::size_t slash = row.path.rfind('/');
+    int requests = 0;
+    const FolderContent content = listFolder(ctx, row.path.substr(0, slash), requests, 3);
+    if (!content.complete) continue;
+    const auto entry = content.entries.find(row.path.substr(slash + 1));
+    const bool stillThere =
+        entry != content.entries.end() && (first.fsId == 0 || entry->second.fsId == first.fsId);
+    row.outcome = stillThere ? RowOutcome{RowStatus::Failed, std::nullopt, RowNote::NotDone}
+                             : RowOutcome{RowStatus::Success, std::nullopt, RowNote::Confirmed};
+  }
+  return known;
 }
 
 // The folder of a path ("/" for the root's entries).
@@ -53,14 +82,21 @@ struct ReplayRows {
   std::vector<std::size_t> unknown;   // listing rows whose outcome was never learnt
 };
 
+// addRow's `idFrom` for the row's own id.
+constexpr std::size_t kOwnId = kNoRow - 1;
+
+// Adds recorded row `index` at `path`, to get `newName` (in `dest`, a move's or copy's). The
+// file's id is that of recorded row `idFrom` (a ring's first step's: its second step's row has
+// none); kNoRow: none (a copy is not the listed file).
 void addRow(ReplayRows& replay, const RecordedRun& run, std::size_t index, const Text& path,
-            const Text& newName, const Text& dest = {}, bool ownId = true) {
+            const Text& newName, const Text& dest = {}, std::size_t idFrom = kOwnId) {
   const RecordedRow& row = run.rows[index];
   if (path.empty() || row.path.empty()) return;  // its line was lost: nothing is known to act on
   ListedFile file;
   file.path = path;
   file.name = path.substr(path.rfind('/') + 1);
-  file.fsId = ownId ? row.fsId : 0;
+  if (idFrom == kOwnId) idFrom = index;
+  file.fsId = idFrom == kNoRow ? 0 : run.rows[idFrom].fsId;
   file.isDir = row.isDir;
   const std::size_t at = replay.listing.size();
   if (!replay.listing.append(std::move(file))) return;
@@ -83,9 +119,25 @@ RunHeader replayHeader(const CommandContext& ctx, const RecordedRun& run, Operat
   return header;
 }
 
+// For each replay row, the replay row of its first step (when both steps of a ring's row go
+// again), else kNoRow.
+std::vector<std::size_t> firstStepsOf(const RecordedRun& run, const ReplayRows& rows) {
+  std::vector<std::size_t> steps(rows.recorded.size(), kNoRow);
+  std::unordered_map<std::size_t, std::size_t> at;  // recorded row -> replay row
+  for (std::size_t i = 0; i < rows.recorded.size(); ++i) at[rows.recorded[i]] = i;
+  for (std::size_t i = 0; i < rows.recorded.size(); ++i) {
+    const std::optional<std::size_t> first = run.rows[rows.recorded[i]].firstStep;
+    if (!first) continue;
+    const auto found = at.find(*first);
+    if (found != at.end()) steps[i] = found->second;
+  }
+  return steps;
+}
+
 // The job of a replay: the rows renamed to their new names, deleted, or restored.
 BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows) {
   BatchJob job;
+  const std::vector<std::size_t> firstSteps = firstStepsOf(run, rows);
   auto batch = std::make_shared<Batch>();
   batch->listing = std::move(rows.listing);
   switch (operation) {
@@ -102,7 +154,7 @@ BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows)
                    gbk("已取消还原")};
       break;
     case Operation::Rename:
-      batch->plan = planNames(batch->listing, std::move(rows.newNames));
+      batch->plan = planNames(batch->listing, std::move(rows.newNames), firstSteps);
       job.question = renameQuestion(batch->listing, batch->plan);
       job.texts = {gbk("重命名中……"), gbk("已重命名结束："), gbk("没有需要处理的文件"),
                    gbk("已取消重命名")};
@@ -110,8 +162,8 @@ BatchJob replayJob(const RecordedRun& run, Operation operation, ReplayRows rows)
     case Operation::Move:
     case Operation::Copy: {
       const bool copy = operation == Operation::Copy;
-      batch->plan =
-          planPlaces(batch->listing, operation, std::move(rows.newNames), std::move(rows.dests));
+      batch->plan = planPlaces(batch->listing, operation, std::move(rows.newNames),
+                               std::move(rows.dests), firstSteps);
       job.question = placeQuestion(batch->listing, batch->plan, {});
       job.texts = {gbk(copy ? "复制中……" : "移动中……"), gbk(copy ? "复制结束：" : "移动结束："),
                    gbk("没有需要处理的文件"), gbk(copy ? "已取消复制" : "已取消移动")};
@@ -247,21 +299,32 @@ ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const Recor
     refused.undoneBy = undo->header.id;
     return refused;
   }
-  const std::vector<Text> paths = currentPaths(run, /*unknownDone=*/true);
+  const RecordedRun known = withSecondStepsLookedUp(ctx, run);
+  const std::vector<Text> paths = currentPaths(known, /*unknownDone=*/true);
+  const auto carriedOut = [&](std::size_t i) {
+    const RowStatus status = known.rows[i].shownOutcome().status;
+    return status == RowStatus::Success || status == RowStatus::Unknown;
+  };
+  // A row that went in two steps goes back in one: from where its second step took it to its
+  // first step's name and folder.
+  std::vector<std::size_t> wentOn(run.rows.size(), kNoRow);  // first step -> second step
+  for (std::size_t i = 0; i < run.rows.size(); ++i)
+    if (run.rows[i].firstStep && carriedOut(i)) wentOn[*run.rows[i].firstStep] = i;
   ReplayRows rows;
   for (std::size_t i = 0; i < run.rows.size(); ++i) {
-    const RecordedRow& row = run.rows[i];
-    const RowStatus status = row.shownOutcome().status;
-    if (status != RowStatus::Success && status != RowStatus::Unknown) continue;
+    if (!carriedOut(i) || wentOn[i] != kNoRow) continue;
+    const std::size_t from =
+        run.rows[i].firstStep && carriedOut(*run.rows[i].firstStep) ? *run.rows[i].firstStep : i;
+    const RecordedRow& row = run.rows[from];
     switch (run.header.operation) {
       case Operation::Move:  // back to its folder, under its name
-        addRow(rows, run, i, paths[i], row.name, parentFolder(row.path));
+        addRow(rows, known, i, paths[i], row.name, parentFolder(row.path), from);
         break;
       case Operation::Copy:  // the copy goes; it is not the listed file (its id is its own)
-        addRow(rows, run, i, childOf(row.dest, row.newName), row.name, {}, /*ownId=*/false);
+        addRow(rows, known, i, childOf(row.dest, row.newName), row.name, {}, kNoRow);
         break;
       default:
-        addRow(rows, run, i, paths[i], row.name);
+        addRow(rows, known, i, paths[i], row.name, {}, from);
     }
   }
   if (rows.listing.empty()) return refusedWith(Refusal::NothingToDo, run.missingRows() > 0);
@@ -272,7 +335,7 @@ ReplayResult undoRun(CommandContext& ctx, const std::string& folder, const Recor
     undoing = run.header.operation;
   else if (run.header.operation == Operation::Delete)
     undoing = Operation::Restore;
-  BatchJob job = replayJob(run, undoing, std::move(rows));
+  BatchJob job = replayJob(known, undoing, std::move(rows));
   job.journalFolder = folder;
   job.header = replayHeader(ctx, run, undoing, RunKind::Undo);
   ReplayResult result = runReplay(ctx, run, std::move(job));

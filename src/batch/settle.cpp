@@ -96,6 +96,15 @@ int settleRows(CommandContext& ctx, RunBook& book, std::vector<PendingRow> pendi
   int requests = 0;
   const auto start = ctx.pacer.now();
   int pauseMs = kFirstPauseMs;
+  // A first step whose second step was carried out was carried out: the file left its
+  // temporary name.
+  std::erase_if(pending, [&](const PendingRow& p) {
+    const std::size_t second = batch.plan.rows[p.row].secondStep;
+    if (second == kNoRow || batch.run.rows[second].status != RowStatus::Success) return false;
+    book.decide(p.row, {RowStatus::Success, std::nullopt, RowNote::Confirmed});
+    ++settled;
+    return true;
+  });
   for (int round = 1; !pending.empty(); ++round) {
     if (ctx.pacer.stopRequested() || ctx.state.session != Session::Active) break;
     // One listing per folder: the rows are grouped by where they are now.

@@ -78,6 +78,8 @@ std::string rowLine(std::size_t index, const Batch& batch) {
          ",\"dir\":" + (row.isDir ? "true" : "false") + ",\"fsId\":" + std::to_string(row.fsId) +
          ",\"check\":" + word(wordOf(planned.check)) +
          (planned.dest.empty() ? std::string() : ",\"dest\":" + text(planned.dest)) +
+         (planned.firstStep != kNoRow ? ",\"first\":" + std::to_string(planned.firstStep)
+                                      : std::string()) +
          (planned.carrier != kNoRow ? ",\"carried\":true" : "") + "}";
 }
 

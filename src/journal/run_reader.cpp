@@ -149,6 +149,8 @@ bool readLine(dom::object line, RecordedRun& run, bool& haveHeader,
     row.path = codepage::utf8ToGbk(row.recordedPath);
     row.newName = gbkText(line, "newName");
     row.dest = gbkText(line, "dest");
+    if (const auto first = number(line, "first"); first && *first >= 0 && *first < *index)
+      row.firstStep = static_cast<std::size_t>(*first);
     row.isDir = flag(line, "dir");
     row.fsId = static_cast<std::uint64_t>(number(line, "fsId").value_or(0));
     row.check = *check;

@@ -37,6 +37,9 @@ struct RecordedRow {
   std::string recordedPath;
   Text newName;
   Text dest;  // a move or a copy: the folder it goes into
+  /// The second step of a row in a ring of names: the recorded row of its first step, which
+  /// gave the file the temporary name this row starts from.
+  std::optional<std::size_t> firstStep;
   bool isDir = false;
   std::uint64_t fsId = 0;
   Check check = Check::Ok;

@@ -129,9 +129,10 @@ void markTakenTargets(Plan& plan, const Holders& holders, bool sourcesStay) {
 }
 
 // The Ok rows in an order that works, list order where nothing forces another. Rows that no
-// order serves (a ring of names, a -> b -> a) are left out and given Duplicate.
+// order serves (a ring of names, a -> b -> a, and the rows that wait for one) are left out, in
+// `unordered`.
 std::vector<size_t> orderRenames(const Listing& listing, Plan& plan, const Holders& holders,
-                                 bool& ringFound) {
+                                 std::vector<size_t>& unordered) {
   std::vector<size_t> okRows;
   bool anyFolder = false;
   for (size_t i = 0; i < plan.rows.size(); ++i) {
@@ -148,6 +149,9 @@ std::vector<size_t> orderRenames(const Listing& listing, Plan& plan, const Holde
   for (const size_t i : okRows) {
     // Taking the name of a row that moves away: after that row.
     if (holders[i] != kNoRow) mustPrecede(holders[i], i);
+    // A second step: after the first, which gives the file the name it starts from.
+    const size_t first = plan.rows[i].firstStep;
+    if (first != kNoRow && plan.rows[first].check == Check::Ok) mustPrecede(first, i);
     if (!anyFolder) continue;
     // Inside a folder that is renamed too: before that folder.
     for (std::string_view up = folderOf(listing.row(i).path); !up.empty(); up = folderOf(up)) {
@@ -172,10 +176,9 @@ std::vector<size_t> orderRenames(const Listing& listing, Plan& plan, const Holde
       if (--waitsFor[next] == 0) ready.push(next);
   }
   if (order.size() < okRows.size()) {
-    ringFound = true;
     std::unordered_set<size_t> ordered(order.begin(), order.end());
     for (const size_t i : okRows)
-      if (!ordered.count(i)) plan.rows[i].check = Check::Duplicate;
+      if (!ordered.count(i)) unordered.push_back(i);
   }
   return order;
 }
@@ -206,6 +209,95 @@ bool checkOwnName(const ListedFile& file, PlannedRow& row, bool excluded) {
   else if ((row.problem = nameProblem(row.newName)) != NameProblem::None)
     row.check = Check::InvalidName;
   return row.check == Check::Ok;
+}
+
+// The listed row that holds each candidate's new name, names compared as the service compares
+// them (A-Z as a-z): every row in an open-addressed table of (hash, row), compared whole where
+// the hashes meet. `newHashes`: each candidate's new name's hash.
+Holders findHolders(const Listing& listing, const Plan& plan, const std::vector<size_t>& candidates,
+                    const std::vector<uint64_t>& newHashes) {
+  Holders holders(listing.size(), kNoRow);
+  size_t slots = 16;
+  while (slots < 2 * listing.size()) slots *= 2;
+  std::vector<std::pair<uint64_t, size_t>> byName(slots, {0, kNoRow});
+  std::vector<uint64_t> listedHashes(candidates.empty() ? 0 : listing.size());
+  inRowParts(listedHashes.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      listedHashes[i] = foldedHash(folderOf(listing.row(i).path), listing.row(i).name);
+  });
+  for (size_t i = 0; i < listedHashes.size(); ++i) {
+    // A second step's row names a file that is not there yet: it holds no name.
+    if (plan.rows[i].firstStep != kNoRow) continue;
+    const uint64_t hash = listedHashes[i];
+    size_t at = hash & (slots - 1);
+    while (byName[at].second != kNoRow) at = (at + 1) & (slots - 1);
+    byName[at] = {hash, i};
+  }
+  for (const size_t i : candidates) {
+    if (plan.rows[i].check != Check::Ok) continue;
+    const std::string_view folder = targetFolder(listing, plan, i);
+    const uint64_t hash = newHashes[i];
+    for (size_t at = hash & (slots - 1); byName[at].second != kNoRow; at = (at + 1) & (slots - 1)) {
+      const size_t row = byName[at].second;
+      if (byName[at].first != hash || row == i) continue;
+      if (folderOf(listing.row(row).path) == folder &&
+          sameName(listing.row(row).name, plan.rows[i].newName)) {
+        holders[i] = row;
+        break;
+      }
+    }
+  }
+  return holders;
+}
+
+// A temporary name for a row of a ring: its new name with ".~N", the first N that no listed
+// name of its folder, no name the folder holds besides and no other temporary name has.
+Text temporaryName(std::string_view folder, const Text& name, const std::unordered_set<Text>& taken,
+                   std::unordered_set<Text>& given) {
+  Text key;
+  for (size_t n = 1;; ++n) {
+    Text candidate = name + ".~" + std::to_string(n);
+    foldedKey(folder, candidate, key);
+    if (taken.count(key) || given.count(key)) continue;
+    given.insert(key);
+    return candidate;
+  }
+}
+
+// Orders the Ok rows (Exists spread to the rows a staying row blocks). Rows in a ring of names
+// go in two steps: each gets a temporary name (`via`) and goes after the rest; a row whose
+// temporary name the service would refuse is skipped as Duplicate, and the rest ordered again.
+void orderWithRings(const Listing& listing, Plan& plan, const Holders& holders, bool sourcesStay,
+                    const std::unordered_set<Text>& outside) {
+  for (;;) {
+    markTakenTargets(plan, holders, sourcesStay);
+    std::vector<size_t> ring;
+    plan.order = orderRenames(listing, plan, holders, ring);
+    if (ring.empty()) return;
+    std::unordered_set<Text> taken = outside, given;
+    Text key;
+    for (size_t i = 0; i < listing.size(); ++i) {
+      foldedKey(folderOf(listing.row(i).path), listing.row(i).name, key);
+      taken.insert(key);
+      foldedKey(targetFolder(listing, plan, i), plan.rows[i].newName, key);
+      taken.insert(key);
+    }
+    bool refused = false;
+    for (const size_t i : ring) {
+      PlannedRow& row = plan.rows[i];
+      row.via = temporaryName(folderOf(listing.row(i).path), listing.row(i).name, taken, given);
+      if (nameProblem(row.via) == NameProblem::None) continue;
+      row.via.clear();
+      row.check = Check::Duplicate;
+      refused = true;
+    }
+    if (refused) {
+      for (const size_t i : ring) plan.rows[i].via.clear();
+      continue;
+    }
+    plan.order.insert(plan.order.end(), ring.begin(), ring.end());
+    return;
+  }
 }
 
 // How the checks that compare rows treat clashes: whether the listed rows stay where they are
@@ -317,43 +409,8 @@ void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& e
       if (outside.count(key)) plan.rows[i].check = Check::Exists;
     }
   }
-  // The listed row that holds each new name, names compared as the service compares them (A-Z
-  // as a-z): every row in an open-addressed table of (hash, row), compared whole where the
-  // hashes meet.
-  Holders holders(listing.size(), kNoRow);
-  size_t slots = 16;
-  while (slots < 2 * listing.size()) slots *= 2;
-  std::vector<std::pair<uint64_t, size_t>> byName(slots, {0, kNoRow});
-  std::vector<uint64_t> listedHashes(candidates.empty() ? 0 : listing.size());
-  inRowParts(listedHashes.size(), [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i)
-      listedHashes[i] = foldedHash(folderOf(listing.row(i).path), listing.row(i).name);
-  });
-  for (size_t i = 0; i < listedHashes.size(); ++i) {
-    const uint64_t hash = listedHashes[i];
-    size_t at = hash & (slots - 1);
-    while (byName[at].second != kNoRow) at = (at + 1) & (slots - 1);
-    byName[at] = {hash, i};
-  }
-  for (const size_t i : candidates) {
-    if (plan.rows[i].check != Check::Ok) continue;
-    const std::string_view folder = targetFolder(listing, plan, i);
-    const uint64_t hash = newHashes[i];
-    for (size_t at = hash & (slots - 1); byName[at].second != kNoRow; at = (at + 1) & (slots - 1)) {
-      const size_t row = byName[at].second;
-      if (byName[at].first != hash || row == i) continue;
-      if (folderOf(listing.row(row).path) == folder &&
-          sameName(listing.row(row).name, plan.rows[i].newName)) {
-        holders[i] = row;
-        break;
-      }
-    }
-  }
-  for (bool ringFound = true; ringFound;) {
-    ringFound = false;
-    markTakenTargets(plan, holders, rules.sourcesStay);
-    plan.order = orderRenames(listing, plan, holders, ringFound);
-  }
+  const Holders holders = findHolders(listing, plan, candidates, newHashes);
+  orderWithRings(listing, plan, holders, rules.sourcesStay, outside);
   count(listing, plan);
 }
 
@@ -555,15 +612,76 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
   return plan;
 }
 
-Plan planNames(const Listing& listing, std::vector<Text> newNames) {
+namespace {
+
+// Links the given steps: `firstSteps[i]` is row i's first step, or kNoRow.
+void linkSteps(Plan& plan, const std::vector<size_t>& firstSteps) {
+  for (size_t i = 0; i < firstSteps.size() && i < plan.rows.size(); ++i) {
+    const size_t first = firstSteps[i];
+    if (first == kNoRow || first >= plan.rows.size()) continue;
+    plan.rows[i].firstStep = first;
+    plan.rows[first].secondStep = i;
+  }
+}
+
+}  // namespace
+
+Plan planNames(const Listing& listing, std::vector<Text> newNames,
+               const std::vector<size_t>& firstSteps) {
   Plan plan;
   plan.rows.resize(listing.size());
+  linkSteps(plan, firstSteps);
   for (size_t i = 0; i < listing.size(); ++i) {
     plan.rows[i].check = commonCheck(listing.row(i), listing.keyword(), {});
     if (i < newNames.size()) plan.rows[i].newName = std::move(newNames[i]);
   }
   checkRenames(listing, plan, {});
   return plan;
+}
+
+void splitSteps(Listing& listing, Plan& plan) {
+  bool any = false;
+  for (size_t i = 0, rows = plan.rows.size(); i < rows; ++i) {
+    if (plan.rows[i].via.empty()) continue;
+    any = true;
+    const ListedFile source = listing.row(i);
+    ListedFile renamed;
+    renamed.name = plan.rows[i].via;
+    renamed.path = source.path.substr(0, source.path.rfind('/') + 1) + renamed.name;
+    renamed.isDir = source.isDir;
+    renamed.meta = source.meta;  // its fs_id is the row's: the second step names it by path
+    PlannedRow& first = plan.rows[i];
+    const size_t at = listing.size();
+    if (plan.rows[i].check != Check::Ok || !listing.append(std::move(renamed))) {
+      first.via.clear();
+      if (first.check == Check::Ok) first.check = Check::Duplicate;
+      continue;
+    }
+    PlannedRow second;
+    second.newName = std::move(first.newName);
+    second.dest = std::move(first.dest);
+    second.firstStep = i;
+    first.newName = std::move(first.via);
+    first.via.clear();
+    // The first step stays in the row's folder.
+    if (!second.dest.empty())
+      first.dest = Text(folderOf(source.path).empty() ? "/" : folderOf(source.path));
+    first.secondStep = at;
+    plan.rows.push_back(std::move(second));
+  }
+  if (!any) return;
+  std::vector<size_t> candidates;
+  std::vector<uint64_t> newHashes(listing.size(), 0);
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (plan.rows[i].check != Check::Ok) continue;
+    candidates.push_back(i);
+    newHashes[i] = foldedHash(targetFolder(listing, plan, i), plan.rows[i].newName);
+  }
+  const Holders holders = findHolders(listing, plan, candidates, newHashes);
+  orderWithRings(listing, plan, holders, plan.operation == Operation::Copy, {});
+  plan.byCheck = {};
+  plan.skipped = plan.carried = plan.folders = 0;
+  count(listing, plan);
 }
 
 namespace {
@@ -642,10 +760,11 @@ Plan planPlace(const Listing& listing, const PlaceRequest& request) {
 }
 
 Plan planPlaces(const Listing& listing, Operation operation, std::vector<Text> newNames,
-                std::vector<Text> dests) {
+                std::vector<Text> dests, const std::vector<size_t>& firstSteps) {
   Plan plan;
   plan.operation = operation;
   plan.rows.resize(listing.size());
+  linkSteps(plan, firstSteps);
   for (size_t i = 0; i < listing.size(); ++i) {
     PlannedRow& row = plan.rows[i];
     row.check = commonCheck(listing.row(i), listing.keyword(), {});

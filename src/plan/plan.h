@@ -31,6 +31,14 @@ struct PlannedRow {
   std::size_t carrier = kNoRow;
   /// A move or a copy: the folder the row goes into (GBK, "/" the root); empty otherwise.
   Text dest;
+  /// A row in a ring of names (a swap, a rotation, a numbering shifted up) goes in two steps:
+  /// first to `via`, a temporary name in its own folder that no listed name has, then on to its
+  /// new name. Set by the plan; cleared when splitSteps lays the steps out.
+  Text via;
+  /// Once laid out: a first step's second step (a row added to the listing for the file under
+  /// its temporary name), and a second step's first step; kNoRow otherwise.
+  std::size_t secondStep = kNoRow;
+  std::size_t firstStep = kNoRow;
 };
 
 struct Plan {
@@ -61,8 +69,15 @@ Plan planRenameRows(const Listing& listing, const RenameRequest& request,
 /// Whether the filter lets the row through.
 bool passesFilter(const ListedFile& row, const Filter& filter);
 /// The plan of a rename whose new names are given, one per row (an undo, a retry, a resumed
-/// run): the same checks and order as any rename.
-Plan planNames(const Listing& listing, std::vector<Text> newNames);
+/// run): the same checks and order as any rename. `firstSteps` (when given, one per row):
+/// the row that is a row's first step, or kNoRow.
+Plan planNames(const Listing& listing, std::vector<Text> newNames,
+               const std::vector<std::size_t>& firstSteps = {});
+/// Lays out the two steps of the plan's rows in rings: each such row goes first to its
+/// temporary name, and a row added to `listing` (the file under that name) takes it on to its
+/// new name (and folder) after it. The order is made again. Nothing changes in a plan without
+/// such rows.
+void splitSteps(Listing& listing, Plan& plan);
 /// The plan of a move or a copy: each row's new name (as a rename's) and destination folder,
 /// checked as a rename's names are, in the destination folders (their names as the request's
 /// `folders` lists them), and with `invalid-dest` for a destination that cannot be used.
@@ -70,7 +85,7 @@ Plan planPlace(const Listing& listing, const PlaceRequest& request);
 /// The plan of a move or a copy whose names and folders are given, one per row (an undo, a
 /// retry, a resumed run).
 Plan planPlaces(const Listing& listing, Operation operation, std::vector<Text> newNames,
-                std::vector<Text> dests);
+                std::vector<Text> dests, const std::vector<std::size_t>& firstSteps = {});
 /// The destination folders of the rows a plan sends, each once, in order.
 std::vector<Text> destFolders(const Plan& plan);
 /// The plan of a delete: folders only when asked for; a listed row inside a folder that goes

@@ -60,14 +60,30 @@ Run plannedRun(const Plan& plan) {
   return run;
 }
 
-RowMove rowMove(const Batch& batch, std::size_t row, Fate unsettledAs) {
-  const ListedFile& file = batch.listing.row(row);
+namespace {
+
+Fate fateOf(const Batch& batch, std::size_t row, Fate unsettledAs) {
   const RowStatus status =
       row < batch.run.rows.size() ? batch.run.rows[row].status : RowStatus::Waiting;
-  const Fate fate = status == RowStatus::Success                                   ? Fate::Done
-                    : status == RowStatus::Unknown || status == RowStatus::Waiting ? unsettledAs
-                                                                                   : Fate::Stayed;
+  return status == RowStatus::Success                                   ? Fate::Done
+         : status == RowStatus::Unknown || status == RowStatus::Waiting ? unsettledAs
+                                                                        : Fate::Stayed;
+}
+
+}  // namespace
+
+RowMove rowMove(const Batch& batch, std::size_t row, Fate unsettledAs) {
+  const ListedFile& file = batch.listing.row(row);
   const PlannedRow& planned = batch.plan.rows[row];
+  const Fate fate = fateOf(batch, row, unsettledAs);
+  // A first step whose file went on: where its second step took it.
+  if (planned.secondStep != kNoRow && fate == Fate::Done) {
+    const PlannedRow& second = batch.plan.rows[planned.secondStep];
+    const Fate then = fateOf(batch, planned.secondStep, unsettledAs);
+    if (then == Fate::Done) return {file.path, second.newName, file.isDir, then, second.dest};
+    if (then == Fate::Unsettled)
+      return {file.path, planned.newName, file.isDir, then, planned.dest};
+  }
   return {file.path, planned.newName, file.isDir, fate, planned.dest};
 }
 
@@ -82,6 +98,8 @@ Listing listingAfter(const Batch& batch) {
   const RunPlaces places = placesOf(batch, Fate::Stayed);
   Listing after(batch.listing.keyword());
   for (std::size_t i = 0; i < batch.listing.size(); ++i) {
+    // A second step's row is its first step's file: listed once, at the first step's row.
+    if (batch.plan.rows[i].firstStep != kNoRow) continue;
     ListedFile row = batch.listing.row(i);
     if (batch.plan.operation != Operation::Restore) {
       const std::optional<Text> place = places.after(i);

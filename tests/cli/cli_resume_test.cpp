@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -106,6 +107,78 @@ TEST(CliResume, AKilledRunResumedEndsAsAnUninterruptedOne) {
     EXPECT_EQ(code, 0) << err.str();
     const std::vector<std::string> now = sim.filePaths();
     EXPECT_EQ(std::set<std::string>(now.begin(), now.end()), renamedOnce) << err.str();
+  }
+}
+
+// The account's files as path -> fs_id.
+std::map<std::string, std::uint64_t> idsByPath(const SimProcess& sim) {
+  std::map<std::string, std::uint64_t> ids;
+  const nlohmann::json state = sim.state();
+  for (const auto& file : state["files"]) ids[file["path"]] = file["fs_id"];
+  return ids;
+}
+
+TEST(CliResume, ASwapAndARotationKilledBetweenTheirStepsEndExactOnResumeAndOnUndo) {
+  // Resumed, then undone; or undone at once, from between the steps.
+  for (const bool resumeFirst : {true, false}) {
+    SCOPED_TRACE(resumeFirst ? "resumed, then undone" : "undone between the steps");
+    SimProcess sim = SimProcess::withFiles({"/s/A.txt", "/s/B.txt", "/r/1", "/r/2", "/r/3"},
+                                           {"--quiet", "--latency-ms", "60"});
+    const std::string cookies = testing::cookieFileFor(sim);
+    const std::string state = sim.tempDir() + "/state";
+    const std::string folder = state + "/netdisk-batch/runs";
+    const std::string table = sim.tempDir() + "/table.csv";
+    std::ofstream(table)
+        << "path,new name\n/s/A.txt,B.txt\n/s/B.txt,A.txt\n/r/1,2\n/r/2,3\n/r/3,1\n";
+    const std::map<std::string, std::uint64_t> before = idsByPath(sim);
+    std::map<std::string, std::uint64_t> expected;
+    for (const auto& [from, to] :
+         std::vector<std::pair<std::string, std::string>>{{"/s/A.txt", "/s/B.txt"},
+                                                          {"/s/B.txt", "/s/A.txt"},
+                                                          {"/r/1", "/r/2"},
+                                                          {"/r/2", "/r/3"},
+                                                          {"/r/3", "/r/1"}})
+      expected[to] = before.at(from);
+    // One row a task: killed once the five first steps are done, before any second step.
+    const pid_t pid = testing::spawnProgram(
+        NETDISK_CLI_PATH,
+        {"--web-host", sim.baseUrl(), "--cookies", cookies, "--pace-scale", "0.2", "rename", "",
+         "--in", "/", "--only", "files", "--mapping", table, "--per-task", "1"},
+        "/dev/null", "/dev/null", {"XDG_STATE_HOME=" + state});
+    ASSERT_GT(pid, 0);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    bool killed = false;
+    while (!killed && std::chrono::steady_clock::now() < end) {
+      if (journalLines(folder, "done") == 5 && count(sim.requests(), "/api/filemanager") == 5) {
+        kill(pid, SIGKILL);
+        killed = true;
+      }
+      std::this_thread::sleep_for(3ms);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(killed);
+    // Between the steps every file has its temporary name.
+    std::set<std::string> between;
+    for (const auto& [path, id] : idsByPath(sim)) between.insert(path);
+    EXPECT_EQ(between, (std::set<std::string>{"/r/1.~1", "/r/2.~1", "/r/3.~1", "/s/A.txt.~1",
+                                              "/s/B.txt.~1"}));
+
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    const auto cli = [&](const std::string& command) {
+      std::ostringstream out, err;
+      const int code = runCli({"netdisk-batch-cli", "--web-host", sim.baseUrl(), "--cookies",
+                               cookies, "--pace-scale", "0", command},
+                              out, err);
+      EXPECT_EQ(code, 0) << command << ": " << err.str();
+    };
+    if (resumeFirst) {
+      cli("resume");
+      EXPECT_EQ(idsByPath(sim), expected);
+    }
+    cli("undo");
+    EXPECT_EQ(idsByPath(sim), before);
+    unsetenv("XDG_STATE_HOME");
   }
 }
 
