@@ -67,6 +67,11 @@ void DesktopApp::wireCommands() {
   window.setCommand(Command::Affix, rename(Function::Affix));
   window.setCommand(Command::Insert, rename(Function::Insert));
   window.setCommand(Command::Rules, rename(Function::Rules));
+  for (const Operation operation : {Operation::Move, Operation::Copy})
+    window.setCommand(
+        operation == Operation::Move ? Command::Move : Command::Copy, [this, operation] {
+          afterRun(placeCommand(context, window.placeRequest(operation), journalFolder));
+        });
   window.setCommand(Command::Delete, [this] {
     afterRun(deleteCommand(context, window.deleteRequest(), journalFolder));
   });

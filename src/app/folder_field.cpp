@@ -29,6 +29,14 @@ FolderField::FolderField(QWidget* parent) : QWidget(parent) {
   connect(m_choose, &QPushButton::clicked, this, &FolderField::choose);
 }
 
+void FolderField::setNames(const char* pathName, const char* chooseName, const char* placeholder,
+                           const char* tip) {
+  m_path->setObjectName(QString::fromUtf8(pathName));
+  m_choose->setObjectName(QString::fromUtf8(chooseName));
+  m_path->setPlaceholderText(QString::fromUtf8(placeholder));
+  m_path->setToolTip(QString::fromUtf8(tip));
+}
+
 Text FolderField::folder() const { return toGbk(m_path->text().trimmed()); }
 
 void FolderField::choose() {

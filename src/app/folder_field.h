@@ -19,6 +19,9 @@ class FolderField : public QWidget {
 
   /// What the chooser lists folders with (none: the chooser does not open).
   void setLister(FolderChooser::Lister lister) { m_lister = std::move(lister); }
+  /// Names the field's controls (object names), its placeholder and its tip (UTF-8).
+  void setNames(const char* pathName, const char* chooseName, const char* placeholder,
+                const char* tip);
   /// The folder as typed (GBK, spaces around it dropped; the walk makes it absolute); empty for
   /// none.
   Text folder() const;

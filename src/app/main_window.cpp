@@ -37,10 +37,13 @@
 namespace netdisk {
 namespace {
 
-// The rename function of each page, in the pages' order; 删除 (kDeletePage) has none.
+// The rename function of each page, in the pages' order; 删除 (kDeletePage) and 移动
+// (kPlacePage) have none.
 constexpr int kDeletePage = 3;
-constexpr std::array<std::optional<Function>, 5> kPageFunctions = {
-    Function::Replace, Function::Affix, Function::Insert, std::nullopt, Function::Rules};
+constexpr int kPlacePage = 5;
+constexpr std::array<std::optional<Function>, 6> kPageFunctions = {
+    Function::Replace, Function::Affix, Function::Insert,
+    std::nullopt,      Function::Rules, std::nullopt};
 
 // A window's first size: the screen's room less its frame, at most 1600 by 1000.
 QSize firstSize(const QRect& room, const QSize& frame, const QSize& least) {
@@ -124,6 +127,9 @@ MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
     schedulePreview();
   });
   connect(m_includeFolders, &QCheckBox::toggled, this, [this] { schedulePreview(); });
+  connect(m_dest, &FolderField::edited, this, [this] { schedulePreview(); });
+  connect(m_onClash, &QComboBox::currentIndexChanged, this, [this] { schedulePreview(); });
+  connect(m_placeNamed, &QCheckBox::toggled, this, [this] { schedulePreview(); });
   previewOn(m_replacement, Function::Replace);
   previewOn(m_prefix, Function::Affix);
   previewOn(m_suffix, Function::Affix);
@@ -249,6 +255,7 @@ SearchRequest MainWindow::searchRequest() const {
 Filter MainWindow::filter(std::string& error) const { return m_filters->filter(error); }
 
 void MainWindow::setFolderLister(std::function<FolderLevel(const Text& folder)> lister) {
+  m_dest->setLister(lister);
   m_folder->setLister(std::move(lister));
 }
 
@@ -282,6 +289,16 @@ DeleteRequest MainWindow::deleteRequest() const {
   return {m_includeFolders->isChecked(), filter()};
 }
 
+PlaceRequest MainWindow::placeRequest(Operation operation) const {
+  PlaceRequest request;
+  request.operation = operation;
+  request.naming = renameRequest(Function::Rules);
+  if (!m_placeNamed->isChecked()) request.naming.rules.clear();
+  request.naming.onClash = m_onClash->currentIndex() == 1 ? OnClash::Number : OnClash::Skip;
+  request.dest = m_dest->folder();
+  return request;
+}
+
 void MainWindow::previewAs(Function function) {
   m_previewFunction = function;
   m_functions->setCurrentIndex(pageOf(function));
@@ -308,6 +325,17 @@ void MainWindow::showPreview() {
     m_model->showSearchRows(nullptr);
     m_summary->clear();
     m_previewLabel->clear();
+    return;
+  }
+  if (m_functions->currentIndex() == kPlacePage) {
+    // The destination folders are listed when the run begins: what they hold shows then.
+    auto plan =
+        std::make_shared<const Plan>(planPlace(m_state.listing, placeRequest(Operation::Move)));
+    m_previewLabel->setText(QStringLiteral("预览：移动或复制"));
+    m_summary->setText(fromGbk(m_dest->folder().empty() ? codepage::utf8ToGbk("填写目标文件夹")
+                                                        : placeSummary(*plan)));
+    m_model->showSearchRows(std::move(plan));
+    showFilterError();
     return;
   }
   if (m_functions->currentIndex() == kDeletePage) {
@@ -344,6 +372,7 @@ void MainWindow::batchStarted(std::shared_ptr<const Batch> batch) {
   m_previewLabel->setText(QStringLiteral("本次操作："));
   m_summary->setText(fromGbk(plan.operation == Operation::Rename   ? renameSummary(plan)
                              : plan.operation == Operation::Delete ? deleteSummary(plan)
+                             : placesRows(plan.operation)          ? placeSummary(plan)
                                                                    : restoreSummary(plan)));
   m_model->showBatch(std::move(batch));
 }

@@ -37,8 +37,21 @@ class ResultModel;
 
 /// The commands a window runs (Resume has no button of its own: the history and the offer
 /// after a login run it).
-enum class Command { Login, Search, Replace, Affix, Insert, Delete, Undo, Retry, Resume, Rules };
-inline constexpr int kCommandCount = 10;
+enum class Command {
+  Login,
+  Search,
+  Replace,
+  Affix,
+  Insert,
+  Delete,
+  Undo,
+  Retry,
+  Resume,
+  Rules,
+  Move,
+  Copy
+};
+inline constexpr int kCommandCount = 12;
 
 /// The window's rename functions: the three described ones, and the chain of rules.
 enum class Function { Replace, Affix, Insert, Rules };
@@ -82,6 +95,9 @@ class MainWindow : public QWidget, public Progress {
   SearchRequest searchRequest() const;
   RenameRequest renameRequest(Function function) const;
   DeleteRequest deleteRequest() const;
+  /// A move (Operation::Move) or a copy into the destination field's folder, named by the rules
+  /// panel when 按规则改名 is ticked.
+  PlaceRequest placeRequest(Operation operation) const;
   /// Recomputes the plan of the function last edited and shows it over the search's rows (not
   /// during a run); a batch's outcomes shown until then give way to it.
   void refreshPreview();
@@ -158,6 +174,9 @@ class MainWindow : public QWidget, public Progress {
   QLineEdit* m_exclusion = nullptr;
   QComboBox* m_insertPosition = nullptr;
   FolderField* m_folder = nullptr;
+  FolderField* m_dest = nullptr;      // where 移动到 and 复制到 put the rows
+  QComboBox* m_onClash = nullptr;     // 跳过 or 编号
+  QCheckBox* m_placeNamed = nullptr;  // the rules panel names the rows moved or copied
   FilterBar* m_filters = nullptr;
   RulesPanel* m_rules = nullptr;
   QSpinBox* m_pages = nullptr;

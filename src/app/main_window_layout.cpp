@@ -265,6 +265,34 @@ QWidget* MainWindow::buildFunctions() {
   auto* rules = new QVBoxLayout;
   rules->addWidget(m_rules);
   page(rules, "规则", "功能五：依次应用的一组规则（正则、计数器、大小写、对照表）");
+  // 功能六: into another folder, by move or copy.
+  auto* place = new QGridLayout;
+  place->addWidget(label("标签目标文件夹", "目标文件夹："), 0, 0);
+  m_dest = new FolderField;
+  m_dest->setNames("目标文件夹框", "选择目标文件夹按钮", "/整理/${ext}",
+                   "移动或复制到的文件夹（以 / 开头）。可以用 ${ext}（扩展名）、${parent}"
+                   "（所在文件夹名）、${date:mtime:%Y-%m}（日期），以及规则里正则表达式的分组"
+                   "（$1、${名称}）；不存在的文件夹会先新建");
+  place->addWidget(m_dest, 0, 1);
+  place->addWidget(label("标签重名处理", "重名时："), 1, 0);
+  m_onClash = named(new QComboBox, "重名处理框");
+  m_onClash->addItems({QStringLiteral("跳过"), QStringLiteral("编号")});
+  m_onClash->setToolTip(
+      QStringLiteral("目标文件夹里已有同名文件（或本批有两个文件同名）时：跳过这个文件，"
+                     "或改用第一个空闲的“名称 (1).扩展名”“名称 (2).扩展名”……"));
+  place->addWidget(m_onClash, 1, 1);
+  m_placeNamed = named(new QCheckBox(QStringLiteral("按“规则”页改名")), "按规则改名复选框");
+  m_placeNamed->setToolTip(
+      QStringLiteral("勾选时，移动或复制的同时按“规则”页的规则改名；不勾选时保持原名"));
+  place->addWidget(m_placeNamed, 2, 1);
+  auto* placeButtons = new QHBoxLayout;
+  m_buttons[int(Command::Move)] = pushButton("移动到按钮", "移动到");
+  m_buttons[int(Command::Copy)] = pushButton("复制到按钮", "复制到");
+  placeButtons->addWidget(m_buttons[int(Command::Move)]);
+  placeButtons->addWidget(m_buttons[int(Command::Copy)]);
+  place->addLayout(placeButtons, 3, 1);
+  page(place, "移动", "功能六：把列出的文件移动或复制到一个文件夹");
+
   column->addWidget(m_functions, 1);
 
   // How every function sends: files per task and the pace.

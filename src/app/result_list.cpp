@@ -22,10 +22,10 @@ struct ColumnLook {
 // Left to right as shown: the name, its new name, the path, the size and time, the status and
 // the reason. At the window's first size every column is in view; the reason takes what is left.
 constexpr ColumnLook kShownOrder[] = {
-    {ResultModel::NameColumn, 150}, {ResultModel::NewNameColumn, 150},
-    {ResultModel::PathColumn, 120}, {ResultModel::SizeColumn, 64},
-    {ResultModel::TimeColumn, 104}, {ResultModel::StatusColumn, 96},
-    {ResultModel::ReasonColumn, 80}};
+    {ResultModel::NameColumn, 150},  {ResultModel::NewNameColumn, 150},
+    {ResultModel::DestColumn, 120},  {ResultModel::PathColumn, 120},
+    {ResultModel::SizeColumn, 64},   {ResultModel::TimeColumn, 104},
+    {ResultModel::StatusColumn, 96}, {ResultModel::ReasonColumn, 80}};
 
 }  // namespace
 
@@ -140,10 +140,14 @@ void ResultList::fitColumns() {
   }
   want[ResultModel::NameColumn] += 2 * style()->pixelMetric(QStyle::PM_IndicatorWidth) +
                                    style()->pixelMetric(QStyle::PM_SmallIconSize);
+  // A move's or copy's destination shows only with one, at most 200 pixels.
+  const bool places = m_model.placing();
+  setColumnHidden(ResultModel::DestColumn, !places);
+  const int dest = places ? std::min(want[ResultModel::DestColumn], 200) : 0;
   // Within the list's width: the status as it needs and the reason at least a little; then the
   // name and the new name, which the user reads, as they need (shared in proportion when
   // they cannot); the path gets what is left, and the reason what is left after that.
-  const int room = viewport()->width();
+  const int room = viewport()->width() - dest;
   // The status, size and time as they need: short texts, always whole.
   const int status = want[ResultModel::StatusColumn] + want[ResultModel::SizeColumn] +
                      want[ResultModel::TimeColumn];
@@ -179,6 +183,7 @@ void ResultList::fitColumns() {
        {ResultModel::StatusColumn, ResultModel::SizeColumn, ResultModel::TimeColumn})
     setColumnWidth(column, want[column]);
   setColumnWidth(ResultModel::ReasonColumn, std::min(rest, want[ResultModel::ReasonColumn]));
+  if (places) setColumnWidth(ResultModel::DestColumn, dest);
   m_fitting = false;
 }
 
@@ -186,6 +191,7 @@ void ResultList::fitEmpty() {
   // The first widths, narrowed in proportion when the list is narrower than they are together.
   int together = 0;
   for (const ColumnLook& look : kShownOrder) together += look.width;
+  setColumnHidden(ResultModel::DestColumn, !m_model.placing());
   const int room = viewport()->width();
   const int least = horizontalHeader()->minimumSectionSize();
   m_fitting = true;

@@ -17,8 +17,8 @@
 namespace netdisk {
 namespace {
 
-const char* const kTitles[ResultModel::ColumnCount] = {"文件名", "路径", "状态",    "新文件名",
-                                                       "原因",   "大小", "修改时间"};
+const char* const kTitles[ResultModel::ColumnCount] = {"文件名", "路径", "状态",     "新文件名",
+                                                       "原因",   "大小", "修改时间", "目标文件夹"};
 
 QString textOf(const RowView& row, int column) {
   switch (column) {
@@ -36,6 +36,8 @@ QString textOf(const RowView& row, int column) {
       return QString::fromStdString(row.size);
     case ResultModel::TimeColumn:
       return QString::fromStdString(row.mtime);
+    case ResultModel::DestColumn:
+      return QString::fromStdString(row.dest);
     default:
       return {};
   }
@@ -71,6 +73,11 @@ ResultModel::ResultModel(Listing& searchRows, QObject* parent)
     : QAbstractTableModel(parent), m_search(searchRows) {}
 
 int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+bool ResultModel::placing() const {
+  const Plan* plan = m_batch ? &m_batch->plan : m_plan.get();
+  return plan && placesRows(plan->operation);
+}
 
 int ResultModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : ColumnCount;

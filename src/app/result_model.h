@@ -24,6 +24,7 @@ class ResultModel : public QAbstractTableModel {
     ReasonColumn,
     SizeColumn,  // what the service says of the file
     TimeColumn,  // its modification time
+    DestColumn,  // a move's or copy's destination folder
     ColumnCount
   };
   /// Typed data of a row, beside the texts.
@@ -52,6 +53,8 @@ class ResultModel : public QAbstractTableModel {
   void showBatch(std::shared_ptr<const Batch> batch);
   /// The batch shown, null while the search's rows are.
   const Batch* batch() const { return m_batch.get(); }
+  /// Whether the plan shown moves or copies rows (its destinations are a column).
+  bool placing() const;
 
   /// Rows first .. first + count - 1 were appended to the search's rows.
   void rowsAppended(std::size_t first, std::size_t count);

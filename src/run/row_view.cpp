@@ -2,6 +2,7 @@
 
 #include "listing/meta_texts.h"
 #include "plan/check_detail.h"
+#include "run/places_after.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -32,11 +33,15 @@ RowView rowView(const Listing& listing, const Plan* plan, const RowOutcome* outc
   view.size = file.isDir ? std::string() : sizeText(file.meta.size);
   view.mtime = timeText(file.meta.mtime);
   const RowStatus status = view.facts.outcome.status;
-  // A row renamed by the run is where it now is.
+  // A row renamed or moved by the run is where it now is.
   if (planned && plan->operation == Operation::Rename && status == RowStatus::Success &&
       planned->newName != file.name)
     view.path =
         codepage::gbkToUtf8(file.path.substr(0, file.path.rfind('/') + 1) + planned->newName);
+  if (planned && plan->operation == Operation::Move && status == RowStatus::Success &&
+      !planned->dest.empty())
+    view.path = codepage::gbkToUtf8(childOf(planned->dest, planned->newName));
+  if (planned && placesRows(plan->operation)) view.dest = codepage::gbkToUtf8(planned->dest);
   view.status = codepage::gbkToUtf8(rowStatusText(view.facts.outcome));
   // A row the plan leaves as it is shows its own name; so does one whose name the text model
   // could not hold (what it would become is not known), and an unticked row.

@@ -22,6 +22,7 @@ struct RowView {
   std::string reason;   // why it stands so, and what its check names
   std::string size;     // in human units; empty for a folder and when the service did not say
   std::string mtime;    // local "YYYY-MM-DD HH:MM"; empty when the service did not say
+  std::string dest;     // a move's or copy's destination folder; empty otherwise
   /// The parts of `newName` that are not in `name` (UTF-16 positions); only when asked for.
   std::vector<ChangedPart> changed;
   RowFacts facts;

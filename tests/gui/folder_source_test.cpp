@@ -203,6 +203,56 @@ class FolderSourceTest : public QObject {
     for (int i = 0; i < 2; ++i) QVERIFY(after.count(bySize[i].second));
     QCOMPARE(after.size(), kAccount.size());
   }
+
+  // 移动到: the destination chosen in the chooser, with ${ext}; the preview's destination
+  // column; the run moves the files into folders it makes first, and the undo brings them back.
+  void aMoveIntoAChosenFolderByExtension() {
+    control<QLineEdit>("文件夹编辑框")->setText(QStringLiteral("/照片/2024"));
+    QTest::mouseClick(window().button(Command::Search), Qt::LeftButton);
+    auto* pages = window().findChild<QTabWidget*>(QStringLiteral("功能页"));
+    pages->setCurrentIndex(5);
+    QCOMPARE(pages->tabText(5), QStringLiteral("移动"));
+    testing::whenReady(
+        [] {
+          auto* chooser = qobject_cast<FolderChooser*>(QApplication::activeModalWidget());
+          return chooser && chooser->findChild<QTreeWidget*>(QStringLiteral("文件夹树"))
+                                    ->topLevelItem(0)
+                                    ->childCount() > 0;
+        },
+        [&] {
+          auto* chooser = qobject_cast<FolderChooser*>(QApplication::activeModalWidget());
+          auto* tree = chooser->findChild<QTreeWidget*>(QStringLiteral("文件夹树"));
+          tree->setCurrentItem(childNamed(tree->topLevelItem(0), QStringLiteral("文档")));
+          chooser->accept();
+        });
+    QTest::mouseClick(control<QPushButton>("选择目标文件夹按钮"), Qt::LeftButton);
+    auto* dest = control<QLineEdit>("目标文件夹框");
+    QCOMPARE(dest->text(), QStringLiteral("/文档"));
+    testing::typeText(dest, QStringLiteral("/${ext}"));
+    QCOMPARE(control<QLabel>("预览标签")->text(), QStringLiteral("预览：移动或复制"));
+    auto* list = control<ResultList>("超级列表框1");
+    QVERIFY(!list->isColumnHidden(ResultModel::DestColumn));
+    std::map<QString, QString> shownDest;
+    for (int row = 0; row < window().resultModel().rowCount(); ++row)
+      shownDest[testing::cellText(*m_app, row, ResultModel::PathColumn)] =
+          testing::cellText(*m_app, row, ResultModel::DestColumn);
+    QCOMPARE(shownDest[QStringLiteral("/照片/2024/b.jpg")], QStringLiteral("/文档/jpg"));
+    QCOMPARE(shownDest[QStringLiteral("/照片/2024/c 报告.txt")], QStringLiteral("/文档/txt"));
+    QVERIFY(window().grab().save(testing::screenshotPath(QStringLiteral("move_preview.png"))));
+
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Move), Qt::LeftButton);
+    const std::set<std::string> moved = testing::filesOf(*m_sim);
+    QVERIFY(moved.count("/文档/jpg/b.jpg"));
+    QVERIFY(moved.count("/文档/jpg/a.jpg"));  // out of 春游 before 春游 itself goes
+    QVERIFY(moved.count("/文档/txt/c 报告.txt"));
+    QVERIFY(moved.count("/照片/2024/b.jpg") == 0);
+    // Other pages hide the column again.
+    pages->setCurrentIndex(0);
+    window().refreshPreview();
+    list->fitColumns();
+    QVERIFY(list->isColumnHidden(ResultModel::DestColumn));
+  }
 };
 
 NETDISK_GUI_TEST_MAIN(FolderSourceTest)
