@@ -132,6 +132,8 @@ void DesktopApp::replay(Command command) {
     window.status(refusalText(result.refusal, *run));
   }
   afterRun(result.run);
+  if (!result.keptFolders.empty())
+    window.status(codepage::utf8ToGbk(keptFoldersText(result.keptFolders)));
   // A resume or a retry is told by the whole run's counts, not only the rows it sent.
   if (result.refusal == Refusal::None && command != Command::Undo && result.run.batch) {
     window.status(codepage::utf8ToGbk("整个操作：") + totalsText(result.wholeRun));

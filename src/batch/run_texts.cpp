@@ -197,4 +197,11 @@ std::string resumeOfferText(const RecordedRun& run) {
   return text;
 }
 
+std::string keptFoldersText(const std::vector<Text>& folders) {
+  if (folders.empty()) return {};
+  std::string text = "这次操作新建的文件夹已保留：";
+  for (std::size_t i = 0; i < folders.size(); ++i) text += (i > 0 ? "、" : "") + utf8(folders[i]);
+  return text;
+}
+
 }  // namespace netdisk

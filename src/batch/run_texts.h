@@ -28,4 +28,8 @@ std::string localTimeText(const std::string& iso);
 /// What the offer to resume `run` after a login says.
 std::string resumeOfferText(const RecordedRun& run);
 
+/// After the undo of a move or a copy: "这次操作新建的文件夹已保留：/a、/b" (UTF-8); empty when
+/// it made none.
+std::string keptFoldersText(const std::vector<Text>& folders);
+
 }  // namespace netdisk

@@ -42,8 +42,20 @@ const char* previewTitle(Function function) {
       return "预览：规则";
     case Function::Delete:
       return "预览：删除";
+    case Function::Move:
+    case Function::Copy:
+      return "预览：移动或复制";
   }
   return "";
+}
+
+// The move or copy the page asked for.
+PlaceRequest placeOf(const BatchAsked& asked) {
+  PlaceRequest request;
+  request.operation = asked.function == Function::Copy ? Operation::Copy : Operation::Move;
+  request.naming = asked.rename;
+  request.dest = asked.dest;
+  return request;
 }
 
 }  // namespace
@@ -260,6 +272,19 @@ Reply PageApp::preview(const nlohmann::json& body) {
     m_view.setPlan(basis.listing, std::move(plan));
     return {200, {{"title", title}, {"summary", summary}, {"number", 0}}};
   }
+  if (asked.function == Function::Move || asked.function == Function::Copy) {
+    // Made whole at once; the destination folders are listed when the run begins.
+    m_view.showSearch();
+    const ViewSnapshot basis = m_view.snapshot();
+    PlaceRequest request = placeOf(asked);
+    request.naming.counterOrder = basis.order;
+    auto plan = std::make_shared<const Plan>(planPlace(*basis.listing, request));
+    const std::string summary = basis.listing->empty() ? ""
+                                : asked.dest.empty()   ? "填写目标文件夹"
+                                                       : utf8(placeSummary(*plan));
+    m_view.setPlan(basis.listing, std::move(plan));
+    return {200, {{"title", title}, {"summary", summary}, {"number", 0}}};
+  }
   const auto number = [&](const char* name, std::size_t fallback) {
     return body.contains(name) && body[name].is_number_unsigned() ? body[name].get<std::size_t>()
                                                                   : fallback;
@@ -333,6 +358,8 @@ Reply PageApp::run(const nlohmann::json& body) {
         const RunResult result =
             asked.function == Function::Delete
                 ? deleteCommand(m_context, asked.remove, m_options.journalFolder)
+            : asked.function == Function::Move || asked.function == Function::Copy
+                ? placeCommand(m_context, placeOf(asked), m_options.journalFolder)
                 : renameCommand(m_context, asked.rename, m_options.journalFolder);
         if (result.end == RunEnd::RecordFailed) {
           const bool sent =
@@ -443,6 +470,8 @@ Reply PageApp::replay(const std::string& action, const nlohmann::json& body) {
           m_progress.status(refusalText(result.refusal, run));
           return;
         }
+        if (!result.keptFolders.empty())
+          m_progress.status(codepage::utf8ToGbk(keptFoldersText(result.keptFolders)));
         // A resume or a retry is told by the whole run's counts, not only the rows it sent.
         if (action != "undo" && result.run.batch) {
           m_progress.status(codepage::utf8ToGbk("整个操作：") + totalsText(result.wholeRun));

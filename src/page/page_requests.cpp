@@ -83,9 +83,17 @@ std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body) {
     asked.rename = insertRequest(
         keyword, text("insertText"), text("exclusion"),
         word(body, "position") == "after" ? InsertPosition::After : InsertPosition::Before);
-  } else if (function == "rules") {
-    asked.function = Function::Rules;
-    const auto rules = body.find("rules");
+  } else if (function == "rules" || function == "move" || function == "copy") {
+    asked.function = function == "rules"  ? Function::Rules
+                     : function == "move" ? Function::Move
+                                          : Function::Copy;
+    if (asked.function != Function::Rules) {
+      asked.dest = text("dest");
+      asked.rename.onClash = word(body, "onClash") == "number" ? OnClash::Number : OnClash::Skip;
+    }
+    // A move or a copy keeps the names unless the rules are asked to give them.
+    const bool named = asked.function == Function::Rules || flag(body, "named");
+    const auto rules = named ? body.find("rules") : body.end();
     std::string why;
     // No rule yet is a chain that renames nothing, not a fault.
     std::optional<std::vector<Rule>> read =
@@ -94,7 +102,7 @@ std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body) {
             : std::optional<std::vector<Rule>>(std::vector<Rule>{});
     if (!read) return InputError{"rules", "规则无法使用：" + why};
     asked.rename.rules = std::move(*read);
-    if (const std::string table = word(body, "table"); !table.empty()) {
+    if (const std::string table = named ? word(body, "table") : std::string(); !table.empty()) {
       TableError error;
       std::optional<RenameTable> read = readRenameTable(table, error);
       if (!read) return InputError{"table", "对照表无法使用：" + tableErrorWords(error)};

@@ -20,22 +20,24 @@ struct InputError {
   std::string message;
 };
 
-enum class Function { Replace, Affix, Insert, Rules, Delete };
+enum class Function { Replace, Affix, Insert, Rules, Delete, Move, Copy };
 
 /// One batch as the page asks for it.
 struct BatchAsked {
   Function function = Function::Replace;
   RenameRequest rename;  // all but delete
   DeleteRequest remove;  // delete
+  Text dest;             // move, copy: the destination folder
   bool careful = false;  // 稳妥
 };
 
 /// `{"keyword", "pages", "folder", "depth", "careful"}`
 std::variant<SearchRequest, InputError> readSearch(const nlohmann::json& body);
-/// `{"function":"replace|affix|insert|rules|delete", "keyword", "replacement", "prefix",
+/// `{"function":"replace|affix|insert|rules|delete|move|copy", "keyword", "replacement", "prefix",
 /// "suffix", "insertText", "exclusion", "position":"before|after", "rules":[rule objects],
 /// "table":"CSV text", "only":"all|files|folders", "extensions", "newer", "older", "minSize",
-/// "maxSize", "perTask", "includeFolders", "careful"}`
+/// "maxSize", "perTask", "includeFolders", "careful"}`; move and copy: `"dest"`, `"onClash":
+/// "skip|number"`, and with `"named":true` the rules and the table as for rules.
 std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body);
 
 }  // namespace netdisk::page

@@ -35,7 +35,8 @@ nlohmann::json rowJson(const Listing& listing, const Plan* plan, const RowOutcom
           {"mend", toMend(view.facts.check)},
           {"reason", view.reason},
           {"size", view.size},
-          {"mtime", view.mtime}};
+          {"mtime", view.mtime},
+          {"dest", view.dest}};
 }
 
 }  // namespace
@@ -241,6 +242,7 @@ nlohmann::json PageView::rowsLocked(std::size_t from, std::size_t count, const P
           {"shown", m_order.size()},
           {"from", from},
           {"batch", m_batch != nullptr},
+          {"placing", plan && placesRows(plan->operation)},
           {"rows", std::move(rows)}};
 }
 

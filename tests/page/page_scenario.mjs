@@ -331,7 +331,7 @@ async function main() {
     const bySize = [...files].sort((a, b) => a.size - b.size).map((file) => file.path);
     const shownLines = () => page3.evaluate(() => [...document.querySelectorAll('[id="超级列表框1"] .line')]
       .sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top))
-      .map((line) => ({ path: line.children[3].textContent.replaceAll('\u200e', ''), size: line.children[4].textContent })));
+      .map((line) => ({ path: line.querySelector('.path').textContent.replaceAll('\u200e', ''), size: line.querySelector('.size').textContent })));
     let shown = [];
     for (const end = Date.now() + 10000; Date.now() < end;) {
       shown = await shownLines();
@@ -361,6 +361,39 @@ async function main() {
     const after = new Map((await simState(treeSim)).files.map((file) => [file.fs_id, file.name]));
     for (const file of files)
       assert.equal(after.get(file.fs_id), file.size >= middle.size ? `新-${file.name}` : file.name, file.path);
+
+    // 移动到: the destination chosen in the chooser, with ${ext} typed after it; the preview
+    // shows each row's destination in a column of its own; the run makes the folders first.
+    await page3.fill(id('最小大小编辑框'), '');
+    await page3.click(`${id('功能页')} [data-page=place]`);
+    await page3.click(id('选择目标文件夹按钮'));
+    await page3.waitForSelector(`${id('文件夹树')} li[data-path="/树"]`);
+    await page3.click(`${id('文件夹树')} li[data-path="/树"] > span`);
+    await page3.click(id('文件夹确定'));
+    assert.equal(await page3.inputValue(id('目标文件夹框')), '/树');
+    await page3.fill(id('目标文件夹框'), '/树/按类/${ext}');
+    await page3.selectOption(id('筛选类型框'), 'files');
+    await waitUntil(page3, () => document.getElementById('预览标签').textContent === '预览：移动或复制'
+      && document.getElementById('超级列表框1').classList.contains('placing')
+      && [...document.querySelectorAll('[id="超级列表框1"] .line .dest')].some((cell) => cell.textContent.startsWith('/树/按类/')));
+    const shownDests = await page3.evaluate(() => [...document.querySelectorAll('[id="超级列表框1"] .line')]
+      .map((line) => [line.querySelector('.path').textContent.replaceAll('\u200e', ''), line.querySelector('.dest').textContent]));
+    const moving = (await simState(treeSim)).files.filter((file) => under(file.path));
+    for (const [path, dest] of shownDests) {
+      const file = moving.find((f) => f.path === path);
+      if (file) assert.equal(dest, `/树/按类/${file.name.split('.').pop().toLowerCase()}`, path);
+    }
+    await page3.screenshot({ path: `${shots}/page-move-preview.png` });
+    await page3.click(id('移动到按钮'));
+    const question = await confirm(page3);
+    assert.match(question, /将移动 \d+ 个/);
+    assert.match(question, /先新建 \d+ 个文件夹/);
+    await idle(page3);
+    const moved = await simState(treeSim);
+    for (const file of moving) {
+      const now = moved.files.find((f) => f.fs_id === file.fs_id);
+      assert.equal(now.path, `/树/按类/${file.name.split('.').pop().toLowerCase()}/${file.name}`, file.path);
+    }
     await page3.context().close();
   });
 

@@ -1,5 +1,5 @@
 // 文件夹选择对话框: the account's folders, listed one level at a time as the user opens them;
-// 确定 puts the folder chosen into 文件夹编辑框.
+// 确定 puts the folder chosen into the field it was opened for (文件夹编辑框 or 目标文件夹框).
 import { post } from './api.js';
 
 const $ = (id) => document.getElementById(id);
@@ -8,6 +8,7 @@ const tree = $('文件夹树');
 const note = $('文件夹选择提示');
 let chosen = null;  // the chosen folder's line
 let listing = false;
+let field = $('文件夹编辑框');  // where the folder chosen goes
 
 function choose(label) {
   if (chosen) chosen.classList.remove('chosen');
@@ -68,14 +69,14 @@ async function toggle(item) {
 
 function accept() {
   if (!chosen || listing) return;
-  const field = $('文件夹编辑框');
   field.value = chosen.parentElement.dataset.path;
   field.dispatchEvent(new Event('input'));
   dialog.close();
 }
 
-// Opens the chooser on the folder typed, listing the folders on the way down to it.
-async function open() {
+// Opens the chooser for `into` on the folder typed there, listing the folders on the way down.
+async function open(into) {
+  field = into;
   tree.replaceChildren();
   note.textContent = '';
   const root = folderItem('全部文件', '/');
@@ -85,7 +86,7 @@ async function open() {
   let item = root;
   if (!(await toggle(item))) return;
   let walked = '';
-  for (const part of $('文件夹编辑框').value.trim().split('/').filter(Boolean)) {
+  for (const part of field.value.trim().split('/').filter(Boolean)) {
     walked += `/${part}`;
     const next = [...item.querySelectorAll(':scope > ul > li')].find((li) => li.dataset.path === walked);
     if (!next) break;
@@ -97,7 +98,8 @@ async function open() {
 }
 
 export function wire() {
-  $('选择文件夹按钮').addEventListener('click', open);
+  $('选择文件夹按钮').addEventListener('click', () => open($('文件夹编辑框')));
+  $('选择目标文件夹按钮').addEventListener('click', () => open($('目标文件夹框')));
   $('文件夹确定').addEventListener('click', accept);
   $('文件夹取消').addEventListener('click', () => dialog.close());
 }

@@ -39,6 +39,13 @@ export function request(name = page) {
   }
   if (name === 'delete') asked.includeFolders = $('包括文件夹复选框').checked;
   if (name === 'rules') Object.assign(asked, rulesRequest());
+  if (name === 'move' || name === 'copy' || name === 'place') {
+    asked.function = name === 'place' ? 'move' : name;
+    asked.dest = $('目标文件夹框').value;
+    asked.onClash = $('重名处理框').value;
+    asked.named = $('按规则改名复选框').checked;
+    if (asked.named) Object.assign(asked, rulesRequest());
+  }
   return asked;
 }
 
@@ -118,9 +125,12 @@ export function wire() {
     tab.addEventListener('click', () => showPage(tab.dataset.page));
   const inputs = ['查找编辑框', '替换编辑框', '编辑框前缀', '编辑框后缀', '组合框前后插入', '编辑框前后插入',
     '编辑框排除', '包括文件夹复选框', '筛选类型框', '扩展名框', '每个任务文件数框', '晚于编辑框', '早于编辑框',
-    '最小大小编辑框', '最大大小编辑框'];
+    '最小大小编辑框', '最大大小编辑框', '目标文件夹框', '重名处理框', '按规则改名复选框'];
   for (const id of inputs) $(id).addEventListener('input', schedulePreview);
-  const buttons = { 替换按钮3: 'replace', 按钮添加前后缀: 'affix', 按钮前后插入: 'insert', 按钮删除: 'delete' };
+  const buttons = {
+    替换按钮3: 'replace', 按钮添加前后缀: 'affix', 按钮前后插入: 'insert', 按钮删除: 'delete',
+    移动到按钮: 'move', 复制到按钮: 'copy',
+  };
   for (const [id, name] of Object.entries(buttons)) $(id).addEventListener('click', () => run(name));
   // Focus on a function's inputs previews that function.
   for (const section of document.querySelectorAll('section.page'))

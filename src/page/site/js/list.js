@@ -57,7 +57,8 @@ function lineOf(row, position) {
   box.append(tick);
   const reasonClass = row.check !== 'ok' && (row.state === 'waiting' || row.state === 'skipped')
     ? (row.mend ? 'mend' : 'skip') : '';
-  line.append(box, cell(row.name), newNameCell(row), cell(`\u200E${row.path}\u200E`, 'path'),
+  line.append(box, cell(row.name), newNameCell(row), cell(row.dest, 'dest'),
+    cell(`\u200E${row.path}\u200E`, 'path'),
     cell(row.size, 'size'), cell(row.mtime), cell(row.status, `st-${row.state}`),
     cell(row.reason, reasonClass));
   return line;
@@ -76,7 +77,7 @@ function render() {
     if (old && old.dataset.generation === String(row.generation)) continue;
     // A row that says what its line shows already keeps its line (a plan that changed nothing
     // in view costs no layout).
-    const key = `${row.row}|${row.selected}|${row.status}|${row.newName}|${row.changed}|${row.check}|${row.reason}|${batch || busy}`;
+    const key = `${row.row}|${row.selected}|${row.status}|${row.newName}|${row.dest}|${row.changed}|${row.check}|${row.reason}|${batch || busy}`;
     if (old && old.dataset.key === key) { old.dataset.generation = row.generation; continue; }
     const line = lineOf(row, position);
     line.dataset.generation = row.generation;
@@ -99,6 +100,7 @@ async function fetchVisible() {
       if (asked !== generation) { wanted = true; continue; }
       shown = answer.shown;
       batch = answer.batch;
+      box.classList.toggle('placing', Boolean(answer.placing));
       spacer.style.height = `${shown * ROW}px`;
       answer.rows.forEach((row, i) => { row.generation = asked; cache.set(from + i, row); });
     } while (wanted);
