@@ -1,6 +1,7 @@
 // The batch runs' client cost against netdisk-sim over loopback: 2 000 files unpaced (CPU and
 // requests per file, peak memory); queries per file for a task that takes 2 s; search and
-// replace of 2 000 files at a tenth of the service's pace and of the careful pace; and what
+// replace of 2 000 files at a tenth of the service's pace and of the careful pace, and a move of
+// them; and what
 // settling 2 000 rows whose answers were lost costs in lookups; a walk of 100 000 files in 2 000
 // folders at a tenth of the service's pace, against its floor.
 #include <benchmark/benchmark.h>
@@ -170,6 +171,49 @@ BENCHMARK(BM_ReplaceOfTwoThousandAtATenthOfThePace)
     ->ArgName("careful")
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The same 2 000 files moved into a folder that does not exist yet (it is made first, and the
+// destination listed before the plan), 100 a task, at a tenth of the service's pace against the
+// same simulator: the service's own time is the same 20 tasks of 595 ms.
+void BM_MoveOfTwoThousandAtATenthOfThePace(benchmark::State& state) {
+  const int files = 2000;
+  SimClient client(numberedFiles(files), {"--quiet", "--task-steps", "2", "--task-step-ms", "50",
+                                          "--rate-limit", "60:10", "--busy-while-running"});
+  RealPacer pacer(0.1);
+  CommandContext ctx{client.state,    pacer,       client.prompts, client.login,
+                     client.progress, client.http, client.hosts};
+  double wall = 0;
+  size_t succeeded = 0;
+  nlohmann::json refusals;
+  for (auto _ : state) {
+    client.state.paceMode = PaceMode::Service;
+    client.state.pace = RequestPace();
+    const auto start = std::chrono::steady_clock::now();
+    searchCommand(ctx, {codepage::utf8ToGbk("文件"), 0});
+    PlaceRequest request;
+    request.operation = Operation::Move;
+    request.dest = codepage::utf8ToGbk("/整理/${ext}");
+    request.naming.perTask = 100;
+    succeeded = placeCommand(ctx, request).totals.succeeded;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    refusals = client.sim.state()["refusals"];
+    client.sim.reset(/*keepSessions=*/true);
+    state.ResumeTiming();
+  }
+  const double perRun = wall / static_cast<double>(state.iterations());
+  const double serviceSeconds = 20 * 2 * 0.050 * (1 + 99 / 20.0);
+  state.counters["wall_s"] = perRun;
+  state.counters["service_s"] = serviceSeconds;
+  state.counters["times_service"] = perRun / serviceSeconds;
+  state.counters["moved"] = static_cast<double>(succeeded);
+  state.counters["refused_31034"] = refusals.value("31034", -1);
+  state.counters["refused_111"] = refusals.value("111", -1);
+}
+BENCHMARK(BM_MoveOfTwoThousandAtATenthOfThePace)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
