@@ -151,9 +151,12 @@ std::string describeRun(const RecordedRun& run) {
     inputs = explainRules(rules);
   } else if (h.kind == RunKind::Delete) {
     inputs = "“" + utf8(h.keyword) + "”";
+  } else if (h.kind == RunKind::Move || h.kind == RunKind::Copy) {
+    inputs = "到“" + utf8(h.dest) + "”";
+    if (!rules.empty()) inputs += "，" + explainRules(rules);
   }
   const std::string filter =
-      explainFilter(h.operation == Operation::Rename ? h.rename.filter : h.remove.filter);
+      explainFilter(givesNames(h.operation) ? h.rename.filter : h.remove.filter);
   if (!filter.empty()) inputs += "（" + filter + "）";
   return inputs.empty() ? kindText(h.kind) : kindText(h.kind) + " " + inputs;
 }

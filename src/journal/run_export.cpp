@@ -1,6 +1,7 @@
 #include "journal/run_export.h"
 
 #include "listing/row_texts.h"
+#include "run/places_after.h"
 #include "text/codepage.h"
 
 namespace netdisk {
@@ -31,11 +32,13 @@ std::string utf8(const Text& gbk) { return codepage::gbkToUtf8(gbk); }
 
 std::string exportCsv(const RecordedRun& run) {
   std::string csv = "\xEF\xBB\xBF文件名,新文件名,路径,状态,错误号,原因\r\n";
-  const bool renaming = run.header.operation == Operation::Rename;
+  const bool renaming = givesNames(run.header.operation);
   for (const RecordedRow& row : run.rows) {
     const RowOutcome outcome = row.shownOutcome();
     const Text reason = reasonOf({row.check, {}, {}, row.carried, outcome});
-    csv += field(row.recordedName) + ',' + (renaming ? field(utf8(row.newName)) : std::string()) +
+    // A move's or copy's new name is its new path.
+    const Text newName = row.dest.empty() ? row.newName : childOf(row.dest, row.newName);
+    csv += field(row.recordedName) + ',' + (renaming ? field(utf8(newName)) : std::string()) +
            ',' + field(row.recordedPath) + ',' + utf8(statusText(outcome.status)) + ',' +
            (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : std::string()) + ',' +
            field(utf8(reason)) + "\r\n";

@@ -119,6 +119,20 @@ TEST(PlanPlace, NamesTheDestinationHoldsAreTakenOrNumbered) {
   EXPECT_EQ(numbered.order.size(), 4u);
 }
 
+TEST(PlanRename, ANameTakenIsNumberedWhenAsked) {
+  // b.txt and "b (1).txt" stay and hold their names; a.txt and A.TXT would both take b.txt.
+  const Listing listing = testing::listingOf(
+      {{"/d/a.txt"}, {"/d/A.TXT"}, {"/d/b.txt"}, {"/d/c.txt"}, {"/d/b (1).txt"}});
+  RenameRequest request = replaceRequest(gbk("a"), gbk("b"));
+  request.onClash = OnClash::Number;
+  const Plan plan = planRename(listing, request);
+  std::vector<std::string> names;
+  for (const PlannedRow& row : plan.rows)
+    names.push_back(utf8(row.newName) + " " + std::string(wordOf(row.check)));
+  EXPECT_EQ(names, (std::vector<std::string>{"b (2).txt ok", "b (3).TXT ok", "b.txt unchanged",
+                                             "c.txt unchanged", "b (1).txt unchanged"}));
+}
+
 TEST(PlanPlace, ADestinationThatCannotBeReadRenamesNothing) {
   Rule regex;
   regex.kind = RuleKind::Regex;
