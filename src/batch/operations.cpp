@@ -8,7 +8,8 @@ namespace netdisk {
 namespace {
 
 // Whether `row` may not share a rename task with the rows of `group`: a folder and its content
-// never share one, nor a row with the row whose old name it takes.
+// never share one, nor a row with the row whose old name it takes, nor a second step with the
+// first step that gives it the name it starts from.
 bool conflicts(const Batch& batch, const std::vector<std::size_t>& group, std::size_t row) {
   const ListedFile& candidate = batch.listing.row(row);
   const Text candidateInside = candidate.path + "/";
@@ -18,6 +19,7 @@ bool conflicts(const Batch& batch, const std::vector<std::size_t>& group, std::s
     if (candidate.isDir && other.path.starts_with(candidateInside)) return true;
     if (other.isDir && candidate.path.starts_with(other.path + "/")) return true;
     if (candidateTarget == other.path) return true;
+    if (batch.plan.rows[row].firstStep == member) return true;
   }
   return false;
 }

@@ -146,6 +146,28 @@ TEST_F(PlaceCli, DestTakesARegexRulesGroupsAndAFolderNeverGoesIntoItself) {
   EXPECT_NE(wrong.err.find("--dest"), std::string::npos) << wrong.err;
 }
 
+TEST_F(PlaceCli, AFolderTheServiceWillNotMakeFailsTheRowsBoundForItOnly) {
+  // A file holds the path of the folder to make.
+  start({"/收/a.txt", "/收/b.jpg", "/占/txt"});
+  const CliRun moved = run({"move", "", "--in", "/收", "--dest", "/占/${ext}", "--json"});
+  EXPECT_EQ(moved.code, 1) << moved.err;
+  for (const nlohmann::json& row : moved.jsonRows()) {
+    if (row["name"] == "a.txt") {
+      EXPECT_EQ(row["status"], "failed") << row;
+      EXPECT_EQ(row["errno"], -8) << row;
+      EXPECT_EQ(row["reason"], "同名文件已存在") << row;
+    } else {
+      EXPECT_EQ(row["status"], "success") << row;
+    }
+  }
+  EXPECT_EQ(files(), (std::set<std::string>{"/占/jpg/b.jpg", "/占/txt", "/收/a.txt"}));
+  // Only the folder made is recorded.
+  std::vector<std::string> made;
+  for (const nlohmann::json& line : newestRecord())
+    if (line["type"] == "folder") made.push_back(line["path"]);
+  EXPECT_EQ(made, std::vector<std::string>{"/占/jpg"});
+}
+
 TEST_F(PlaceCli, AMoveWhoseAnswersAreLostEndsWithNoRowWrong) {
   std::vector<std::string> many;
   for (int i = 0; i < 40; ++i) many.push_back("/源/文件" + std::to_string(i) + ".txt");
