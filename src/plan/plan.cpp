@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "plan/dest_template.h"
+#include "plan/plan_checks.h"
 #include "plan/rename_rules.h"
 #include "plan/row_parts.h"
 #include "plan/rule_chain.h"
@@ -15,7 +15,7 @@
 #include "text/compiled_pattern.h"
 
 namespace netdisk {
-namespace {
+namespace plan_checks {
 
 std::string_view folderOf(std::string_view path) {
   const size_t slash = path.rfind('/');
@@ -107,9 +107,6 @@ Check commonCheck(const ListedFile& row, const Text& keyword, const Filter& filt
     return Check::NotMatching;
   return Check::Ok;
 }
-
-// For each row that would move: the listed row whose path its new path is (kNoRow when none).
-using Holders = std::vector<size_t>;
 
 // Rows whose new path is the path of a listed row that stays where it is get Exists, until
 // no more change (a row that stays may keep another from moving in). A copy leaves every
@@ -300,16 +297,6 @@ void orderWithRings(const Listing& listing, Plan& plan, const Holders& holders, 
   }
 }
 
-// How the checks that compare rows treat clashes: whether the listed rows stay where they are
-// (a copy), what a clash does, the names the destination folders hold besides the listed rows,
-// and the order in which clashing rows are numbered (empty: list order).
-struct ClashRules {
-  bool sourcesStay = false;
-  OnClash onClash = OnClash::Skip;
-  const FolderNames* folders = nullptr;
-  const std::vector<size_t>* numberOrder = nullptr;
-};
-
 // The names of the destination folders that no listed row has, as folded keys.
 std::unordered_set<Text> namesOutside(const Listing& listing, const FolderNames* folders) {
   std::unordered_set<Text> keys;
@@ -377,7 +364,7 @@ void numberClashes(const Listing& listing, Plan& plan, const std::vector<size_t>
 // The checks and the order of a rename (or a move or copy) whose new names are set;
 // `excluded` marks rows the rule left alone (empty: none).
 void checkRenames(const Listing& listing, Plan& plan, const std::vector<bool>& excluded,
-                  const ClashRules& rules = {}) {
+                  const ClashRules& rules) {
   std::vector<char> ownNameOk(listing.size(), 0);
   inRowParts(listing.size(), [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
@@ -444,7 +431,9 @@ void carryInsideFolders(const Listing& listing, Plan& plan) {
   count(listing, plan);
 }
 
-}  // namespace
+}  // namespace plan_checks
+
+using namespace plan_checks;
 
 bool passesFilter(const ListedFile& row, const Filter& filter) {
   if (filter.only == Filter::Kinds::Files && row.isDir) return false;
@@ -465,7 +454,7 @@ bool passesFilter(const ListedFile& row, const Filter& filter) {
   return false;
 }
 
-namespace {
+namespace plan_checks {
 
 NameProblem missingDateProblem(DateField field) {
   switch (field) {
@@ -584,7 +573,7 @@ bool nameRows(const Listing& listing, const RenameRequest& request, Plan& plan,
   return true;
 }
 
-}  // namespace
+}  // namespace plan_checks
 
 Plan planRenameRows(const Listing& listing, const RenameRequest& request,
                     const std::vector<size_t>& rows) {
@@ -612,7 +601,7 @@ Plan planRename(const Listing& listing, const RenameRequest& request) {
   return plan;
 }
 
-namespace {
+namespace plan_checks {
 
 // Links the given steps: `firstSteps[i]` is row i's first step, or kNoRow.
 void linkSteps(Plan& plan, const std::vector<size_t>& firstSteps) {
@@ -624,7 +613,7 @@ void linkSteps(Plan& plan, const std::vector<size_t>& firstSteps) {
   }
 }
 
-}  // namespace
+}  // namespace plan_checks
 
 Plan planNames(const Listing& listing, std::vector<Text> newNames,
                const std::vector<size_t>& firstSteps) {
@@ -637,161 +626,6 @@ Plan planNames(const Listing& listing, std::vector<Text> newNames,
   }
   checkRenames(listing, plan, {});
   return plan;
-}
-
-void splitSteps(Listing& listing, Plan& plan) {
-  bool any = false;
-  for (size_t i = 0, rows = plan.rows.size(); i < rows; ++i) {
-    if (plan.rows[i].via.empty()) continue;
-    any = true;
-    const ListedFile source = listing.row(i);
-    ListedFile renamed;
-    renamed.name = plan.rows[i].via;
-    renamed.path = source.path.substr(0, source.path.rfind('/') + 1) + renamed.name;
-    renamed.isDir = source.isDir;
-    renamed.meta = source.meta;  // its fs_id is the row's: the second step names it by path
-    PlannedRow& first = plan.rows[i];
-    const size_t at = listing.size();
-    if (plan.rows[i].check != Check::Ok || !listing.append(std::move(renamed))) {
-      first.via.clear();
-      if (first.check == Check::Ok) first.check = Check::Duplicate;
-      continue;
-    }
-    PlannedRow second;
-    second.newName = std::move(first.newName);
-    second.dest = std::move(first.dest);
-    second.firstStep = i;
-    first.newName = std::move(first.via);
-    first.via.clear();
-    // The first step stays in the row's folder.
-    if (!second.dest.empty())
-      first.dest = Text(folderOf(source.path).empty() ? "/" : folderOf(source.path));
-    first.secondStep = at;
-    plan.rows.push_back(std::move(second));
-  }
-  if (!any) return;
-  std::vector<size_t> candidates;
-  std::vector<uint64_t> newHashes(listing.size(), 0);
-  for (size_t i = 0; i < listing.size(); ++i) {
-    if (plan.rows[i].check != Check::Ok) continue;
-    candidates.push_back(i);
-    newHashes[i] = foldedHash(targetFolder(listing, plan, i), plan.rows[i].newName);
-  }
-  const Holders holders = findHolders(listing, plan, candidates, newHashes);
-  orderWithRings(listing, plan, holders, plan.operation == Operation::Copy, {});
-  plan.byCheck = {};
-  plan.skipped = plan.carried = plan.folders = 0;
-  count(listing, plan);
-}
-
-namespace {
-
-// A rename's plan that a destination turned out unusable: nothing is sent.
-void refuseAll(const Listing& listing, Plan& plan, RuleError error) {
-  plan.ruleError = std::move(error);
-  plan.byCheck = {};
-  for (size_t i = 0; i < listing.size(); ++i) {
-    plan.rows[i].newName = listing.row(i).name;
-    if (plan.rows[i].check == Check::Ok) plan.rows[i].check = Check::Unchanged;
-  }
-  count(listing, plan);
-}
-
-// A move's rows whose destination lies in a folder the same batch moves get InvalidDest: that
-// folder would no longer be there.
-void markDestsInMovingFolders(const Listing& listing, Plan& plan) {
-  std::unordered_set<std::string_view> moving;
-  for (size_t i = 0; i < listing.size(); ++i)
-    if (plan.rows[i].check == Check::Ok && listing.row(i).isDir) moving.insert(listing.row(i).path);
-  if (moving.empty()) return;
-  for (PlannedRow& row : plan.rows) {
-    if (row.check != Check::Ok) continue;
-    for (std::string_view up = row.dest; !up.empty(); up = folderOf(up)) {
-      if (!moving.count(up)) continue;
-      row.check = Check::InvalidDest;
-      row.problem = NameProblem::DestMoving;
-      break;
-    }
-  }
-}
-
-// A folder never goes into itself or into a folder it holds.
-bool intoItself(const ListedFile& file, const Text& dest) {
-  return file.isDir && (dest == file.path || dest.starts_with(file.path + "/"));
-}
-
-}  // namespace
-
-Plan planPlace(const Listing& listing, const PlaceRequest& request) {
-  Plan plan;
-  plan.operation = request.operation;
-  std::vector<bool> excluded;
-  if (!nameRows(listing, request.naming, plan, excluded, nullptr)) return plan;
-  RuleError destError;
-  const std::optional<DestTemplate> dest =
-      DestTemplate::make(request.dest, request.naming.rules, destError);
-  if (!dest) {
-    refuseAll(listing, plan, std::move(destError));
-    return plan;
-  }
-  inRowParts(listing.size(), [&](size_t begin, size_t end) {
-    LocalDays days;
-    const MatchLease lease;
-    for (size_t i = begin; i < end; ++i) {
-      PlannedRow& row = plan.rows[i];
-      if (row.check == Check::NotMatching || row.check == Check::Filtered) continue;
-      const ListedFile& file = listing.row(i);
-      const TokenRow tokens{file.name, file.path, &file.meta, 0, 0, &days, &lease};
-      NameProblem problem = NameProblem::None;
-      std::optional<Text> folder = dest->folderFor(tokens, problem);
-      if (folder && intoItself(file, *folder)) problem = NameProblem::DestIntoItself;
-      if (folder) row.dest = std::move(*folder);
-      if (problem != NameProblem::None && row.check == Check::Ok) {
-        row.check = Check::InvalidDest;
-        row.problem = problem;
-      }
-    }
-  });
-  if (request.operation == Operation::Move) markDestsInMovingFolders(listing, plan);
-  checkRenames(listing, plan, excluded,
-               {request.operation == Operation::Copy, request.naming.onClash, request.folders.get(),
-                &request.naming.counterOrder});
-  return plan;
-}
-
-Plan planPlaces(const Listing& listing, Operation operation, std::vector<Text> newNames,
-                std::vector<Text> dests, const std::vector<size_t>& firstSteps) {
-  Plan plan;
-  plan.operation = operation;
-  plan.rows.resize(listing.size());
-  linkSteps(plan, firstSteps);
-  for (size_t i = 0; i < listing.size(); ++i) {
-    PlannedRow& row = plan.rows[i];
-    row.check = commonCheck(listing.row(i), listing.keyword(), {});
-    if (i < newNames.size()) row.newName = std::move(newNames[i]);
-    if (i < dests.size()) row.dest = std::move(dests[i]);
-    if (row.check != Check::Ok) continue;
-    const NameProblem problem =
-        intoItself(listing.row(i), row.dest) ? NameProblem::DestIntoItself : destProblem(row.dest);
-    if (problem != NameProblem::None) {
-      row.check = Check::InvalidDest;
-      row.problem = problem;
-    }
-  }
-  checkRenames(listing, plan, {}, {operation == Operation::Copy, OnClash::Skip, nullptr, nullptr});
-  return plan;
-}
-
-std::vector<Text> destFolders(const Plan& plan) {
-  std::vector<Text> folders;
-  std::unordered_set<std::string_view> seen;
-  for (const PlannedRow& row : plan.rows) {
-    if (row.dest.empty()) continue;
-    if (row.check != Check::Ok && row.check != Check::Exists && row.check != Check::Duplicate)
-      continue;
-    if (seen.insert(row.dest).second) folders.push_back(row.dest);
-  }
-  return folders;
 }
 
 Plan planDelete(const Listing& listing, const DeleteRequest& request) {
