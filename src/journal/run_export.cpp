@@ -38,8 +38,8 @@ std::string exportCsv(const RecordedRun& run) {
     const Text reason = reasonOf({row.check, {}, {}, row.carried, outcome});
     // A move's or copy's new name is its new path.
     const Text newName = row.dest.empty() ? row.newName : childOf(row.dest, row.newName);
-    csv += field(row.recordedName) + ',' + (renaming ? field(utf8(newName)) : std::string()) +
-           ',' + field(row.recordedPath) + ',' + utf8(statusText(outcome.status)) + ',' +
+    csv += field(row.recordedName) + ',' + (renaming ? field(utf8(newName)) : std::string()) + ',' +
+           field(row.recordedPath) + ',' + utf8(statusText(outcome.status)) + ',' +
            (outcome.errorNumber ? std::to_string(*outcome.errorNumber) : std::string()) + ',' +
            field(utf8(reason)) + "\r\n";
   }
