@@ -2,12 +2,15 @@
 // and the journal's cost per row of a run (time and bytes).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "bench_listing.h"
 #include "journal/run_journal.h"
+#include "plan/dupes.h"
 #include "plan/name_order.h"
 #include "plan/plan.h"
 #include "text/codepage.h"
@@ -124,6 +127,47 @@ void BM_JournalPerRow(benchmark::State& state) {
   state.counters["bytes_per_row"] = bytes / rows;
 }
 BENCHMARK(BM_JournalPerRow)->Arg(2000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Duplicates among 1 000 000 listed rows (md5 and size as the service gives them; every fourth
+// file a copy of another): the grouping's time, the process's peak memory with the listing, and
+// what the grouping adds to the memory the listing holds.
+long peakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void BM_PlanDupes(benchmark::State& state) {
+  Listing listing(codepage::utf8ToGbk("文档"));
+  for (int i = 0; i < state.range(0); ++i) {
+    ListedFile row;
+    row.path = codepage::utf8ToGbk("/批量/folder_" + std::to_string(i / 1000) + "/file_" +
+                                   std::to_string(i) + " 文档.txt");
+    row.name = row.path.substr(row.path.rfind('/') + 1);
+    row.meta.mtime = 1700000000 + static_cast<std::int64_t>(i) * 3600;
+    const std::size_t content =
+        i % 4 == 3 ? static_cast<std::size_t>(i - 3) : static_cast<std::size_t>(i);
+    char md5[33];
+    std::snprintf(md5, sizeof md5, "%032zx", content * 2654435761u);
+    row.meta.md5 = md5;
+    row.meta.size = static_cast<std::int64_t>(1024 + content);
+    listing.append(std::move(row));
+  }
+  const long listed = peakRssKb();
+  std::size_t groups = 0, toDelete = 0;
+  for (auto _ : state) {
+    const Plan plan = planDupes(listing, DupesRequest{});
+    groups = plan.groups;
+    toDelete = plan.order.size();
+    benchmark::DoNotOptimize(groups);
+  }
+  state.counters["groups"] = static_cast<double>(groups);
+  state.counters["to_delete"] = static_cast<double>(toDelete);
+  state.counters["listing_mb"] = static_cast<double>(listed) / 1024.0;
+  state.counters["peak_rss_mb"] = static_cast<double>(peakRssKb()) / 1024.0;
+  state.counters["grouping_mb"] = static_cast<double>(peakRssKb() - listed) / 1024.0;
+}
+BENCHMARK(BM_PlanDupes)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace netdisk

@@ -89,6 +89,23 @@ RunResult placeCommand(CommandContext& ctx, PlaceRequest request,
   return runOverListing(ctx, std::move(job));
 }
 
+RunResult dupesCommand(CommandContext& ctx, const DupesRequest& request,
+                       const std::string& journalFolder) {
+  if (!ensureSession(ctx)) return {};
+  auto batch = std::make_shared<Batch>();
+  batch->listing = ctx.state.listing;
+  batch->plan = planDupes(batch->listing, request);
+  BatchJob job;
+  job.question = dupesQuestion(batch->listing, batch->plan);
+  job.batch = std::move(batch);
+  job.texts = {gbk("删除重复文件中……"), gbk("删除结束："), gbk("没有重复的文件"),
+               gbk("已取消删除")};
+  job.journalFolder = journalFolder;
+  job.header = headerOf(ctx, Operation::Delete, RunKind::Dupes);
+  job.header.remove.filter = request.filter;
+  return runOverListing(ctx, std::move(job));
+}
+
 RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request,
                         const std::string& journalFolder) {
   if (!ensureSession(ctx)) return {};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "batch/questions.h"
+#include "plan/dupes.h"
 #include "plan/plan.h"
 #include "plan/requests.h"
 #include "run/batch.h"
@@ -21,6 +22,10 @@ RunResult renameCommand(CommandContext& ctx, const RenameRequest& request,
 /// ones are made first), then as the rename. The search's rows then hold the moved rows at
 /// their new places.
 RunResult placeCommand(CommandContext& ctx, PlaceRequest request,
+                       const std::string& journalFolder = {});
+/// 查重: plans the duplicate sweep over the search's rows, asks (as a delete), and deletes the
+/// files of each group but the one kept, recorded; the rows deleted leave the search's rows.
+RunResult dupesCommand(CommandContext& ctx, const DupesRequest& request,
                        const std::string& journalFolder = {});
 /// The delete button: as the rename, for a delete; the rows deleted leave the search's rows.
 RunResult deleteCommand(CommandContext& ctx, const DeleteRequest& request,

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "listing/meta_texts.h"
 #include "listing/row_texts.h"
+#include "plan/dupes.h"
 #include "run/places_after.h"
 #include "text/codepage.h"
 
@@ -82,6 +84,16 @@ Question placeQuestion(const Listing& listing, const Plan& plan,
                         : "\n注意：文件夹连同其中的全部内容一起移动。");
   message += gbk(copy ? "\n开始复制吗？" : "\n开始移动吗？");
   return {message, gbk(copy ? "确认复制" : "确认移动"), Answer::Yes};
+}
+
+Question dupesQuestion(const Listing& listing, const Plan& plan) {
+  Text message = incompleteNote(listing) +
+                 gbk("确定把 " + groupedNumber(plan.order.size()) + " 个重复文件（共 " +
+                     sizeText(bytesFreed(listing, plan)) + "）删除到回收站吗？它们分属 " +
+                     groupedNumber(plan.groups) + " 组，每组保留 1 个：") +
+                 examples(listing, plan, false);
+  message += gbk("\n可以在“操作记录”中撤销（从回收站还原）。");
+  return {message, gbk("删除重复文件"), Answer::No, /*deletes=*/true};
 }
 
 Question deleteQuestion(const Listing& listing, const Plan& plan) {

@@ -18,6 +18,9 @@ Question deleteQuestion(const Listing& listing, const Plan& plan);
 /// the first three as "路径 → 目标路径"; the folders that will be made first.
 Question placeQuestion(const Listing& listing, const Plan& plan,
                        const std::vector<Text>& foldersToMake);
+/// Before a duplicate sweep (否 the default): how many files and bytes go to the recycle bin,
+/// in how many groups, the first three named.
+Question dupesQuestion(const Listing& listing, const Plan& plan);
 /// Before a restore from the recycle bin (是 the default): the plan's summary, the first three
 /// named.
 Question restoreQuestion(const Listing& listing, const Plan& plan);

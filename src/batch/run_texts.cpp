@@ -130,6 +130,8 @@ std::string kindText(RunKind kind) {
       return "移动";
     case RunKind::Copy:
       return "复制";
+    case RunKind::Dupes:
+      return "查重删除";
   }
   return {};
 }

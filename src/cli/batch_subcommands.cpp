@@ -1,5 +1,6 @@
 #include "cli/batch_subcommands.h"
 
+#include <algorithm>
 #include <sstream>
 #include <unordered_set>
 
@@ -319,6 +320,53 @@ int runRename(CliContext& cli) {
   if (!rules) return kExitUsage;
   request.rules = std::move(*rules);
   return rename(cli, "rename", *args, std::move(request));
+}
+
+int runDupes(CliContext& cli) {
+  const auto args =
+      parseCommandArgs(cli, "dupes", batchShape({"--by", "--keep"}, {"--yes", "--csv"}));
+  if (!args) return kExitUsage;
+  if (args->values.count("--per-task"))
+    return usageError(cli, "dupes", "--per-task applies to renames; deletes go 100 a task");
+  if (args->has("--json") && args->has("--csv"))
+    return usageError(cli, "dupes", "--json and --csv do not mix");
+  DupesRequest request;
+  const std::string by = args->value("--by", "md5");
+  if (by != "md5" && by != "md5+name")
+    return usageError(cli, "dupes",
+                      "--by: '" + CliContext::terminal(by) + "' is not one of md5, md5+name");
+  request.by = by == "md5" ? DupesKey::Md5 : DupesKey::Md5Name;
+  const std::string keep = args->value("--keep", "oldest");
+  const std::vector<std::pair<std::string, KeepRule>> rules = {
+      {"oldest", KeepRule::Oldest},
+      {"newest", KeepRule::Newest},
+      {"shortest-path", KeepRule::ShortestPath},
+      {"longest-path", KeepRule::LongestPath},
+      {"first", KeepRule::First}};
+  const auto rule = std::find_if(rules.begin(), rules.end(),
+                                 [&](const auto& known) { return known.first == keep; });
+  if (rule == rules.end())
+    return usageError(cli, "dupes",
+                      "--keep: '" + CliContext::terminal(keep) +
+                          "' is not one of oldest, newest, shortest-path, longest-path, first");
+  request.keep = rule->second;
+  const std::optional<Filter> filter = filterOption(cli, "dupes", *args);
+  if (!filter) return kExitUsage;
+  request.filter = *filter;
+  if (const int code = prepare(cli, "dupes", *args); code != kExitOk) return code;
+  if (args->has("--csv")) cli.output.setFormat(RowFormat::GroupCsv);
+  if (!args->has("--yes") || args->has("--dry-run")) {
+    // Without --yes the groups are printed and nothing is sent.
+    const Plan plan = planDupes(cli.command.state.listing, request);
+    const std::int64_t bytes = bytesFreed(cli.command.state.listing, plan);
+    const int code = printPlan(cli, plan);
+    cli.err << "netdisk-batch-cli: dupes: " << plan.order.size() << " file(s) in " << plan.groups
+            << " group(s) would go to the recycle bin, " << bytes
+            << " byte(s); give --yes to delete them\n";
+    return code;
+  }
+  cli.prompts.agreeToDelete();
+  return batchExitCode(cli, dupesCommand(cli.command, request, cli.journalFolder));
 }
 
 int runDelete(CliContext& cli) {

@@ -18,6 +18,8 @@ int runRename(CliContext& cli);
 int runMove(CliContext& cli);
 /// `copy KEYWORD --dest DEST [rules] [batch options]`
 int runCopy(CliContext& cli);
+/// `dupes KEYWORD [--by md5|md5+name] [--keep RULE] [--yes] [--csv] [batch options]`
+int runDupes(CliContext& cli);
 /// `delete KEYWORD --yes [--include-folders] [batch options]`
 int runDelete(CliContext& cli);
 

@@ -95,6 +95,8 @@ bool final(RowStatus status) {
 void RowOutput::setFormat(RowFormat format) {
   m_format = format;
   if (format == RowFormat::Csv) line("\xEF\xBB\xBFpath,name,isdir,size,mtime,md5\r");
+  if (format == RowFormat::GroupCsv)
+    line("\xEF\xBB\xBFgroup,path,name,size,mtime,md5,check,status\r");
 }
 
 void RowOutput::line(const std::string& text) {
@@ -125,20 +127,31 @@ void RowOutput::writeBatch(std::size_t index, const Batch& batch) {
   const bool renaming = givesNames(batch.plan.operation);
   const PlannedRow& planned = batch.plan.rows[index];
   const Text& newName = planned.newName;
+  const std::string group = planned.group == kNoRow ? "" : std::to_string(planned.group);
   if (m_format == RowFormat::Json) {
     std::string json =
         jsonLine(index, row, renaming ? &newName : nullptr, facts, placesOf(batch).after(index));
     if (placesRows(batch.plan.operation))
       json.insert(json.size() - 1,
                   ",\"dest\":" + (planned.dest.empty() ? "null" : jsonText(planned.dest)));
+    if (batch.plan.grouped)
+      json.insert(json.size() - 1, ",\"group\":" + (group.empty() ? "null" : group));
     return line(json);
+  }
+  if (m_format == RowFormat::GroupCsv) {
+    const auto [path, name] = shownName(row);
+    return line(group + ',' + csvField(path) + ',' + csvField(name) + ',' +
+                (row.meta.size == FileMeta::kUnknown ? "" : std::to_string(row.meta.size)) + ',' +
+                timeText(row.meta.mtime, /*withSeconds=*/true) + ',' + csvField(row.meta.md5) +
+                ',' + std::string(wordOf(facts.check)) + ',' +
+                std::string(wordOf(facts.outcome.status)) + '\r');
   }
   const Text shown = placesRows(batch.plan.operation) && !planned.dest.empty()
                          ? childOf(planned.dest, newName)
                      : renaming ? newName
                                 : row.name;
   line(tabField(shown) + '\t' + tabField(row.path) + '\t' + tabField(rowStatusText(facts.outcome)) +
-       '\t' + tabField(reasonOf(facts)));
+       '\t' + tabField(reasonOf(facts)) + (batch.plan.grouped ? '\t' + group : std::string()));
 }
 
 void ConsoleProgress::printRest() {

@@ -11,11 +11,13 @@
 
 namespace netdisk::cli {
 
-enum class RowFormat { Tabs, Json, Csv };
+/// GroupCsv: a duplicate sweep's rows as CSV (group, path, name, size, mtime, md5, check, status).
+enum class RowFormat { Tabs, Json, Csv, GroupCsv };
 
 /// Writes rows as lines, each flushed at once. Tab-separated: name (the new name of a rename),
-/// path, status, reason, with a tab, CR or LF inside a field written as \t, \r, \n. JSON: one
-/// object a line. A failed write (a full disk, a closed pipe) asks the command to stop.
+/// path, status, reason (and a duplicate sweep's group), with a tab, CR or LF inside a field
+/// written as \t, \r, \n. JSON: one object a line (a duplicate sweep's with its `group`). A failed
+/// write (a full disk, a closed pipe) asks the command to stop.
 class RowOutput {
  public:
   RowOutput(std::ostream& out, RowFormat format) : m_out(out), m_format(format) {}

@@ -59,6 +59,16 @@ const std::vector<Subcommand>& subcommandTable() {
        "as move, but copies each into DEST and leaves it where it is; undo deletes the copies "
        "(only with --yes)",
        &runCopy},
+      {"dupes",
+       "KEYWORD [--by md5|md5+name] [--keep oldest|newest|shortest-path|longest-path|first] "
+       "[--yes] [--json|--csv] [BATCH OPTIONS]",
+       "lists the files of KEYWORD (\"\" with --in: the whole tree), groups the files that are "
+       "the same (md5 and size; with md5+name also the name, ASCII case ignored) and keeps one "
+       "of each group (kept; --keep, by default the oldest by mtime, ties by path): without "
+       "--yes prints the groups (a group column) and how many files and bytes would go, and "
+       "sends nothing; with --yes deletes the others to the recycle bin (undo restores them). "
+       "Files in no group are unique; folders and files without md5 are filtered",
+       &runDupes},
       {"delete", "KEYWORD --yes [--include-folders] [BATCH OPTIONS]",
        "lists the files of KEYWORD, then deletes them in tasks of at most 100 (refused without "
        "--yes); folders only with --include-folders, each with everything inside it",

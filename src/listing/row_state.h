@@ -22,7 +22,19 @@ inline bool placesRows(Operation operation) {
 
 /// What a run was, as the user asked for it: a described function, a chain of rules, a delete,
 /// or a replay of another run (an undo, a retry of its failed rows).
-enum class RunKind { Replace, Affix, Insert, Rules, Delete, Restore, Undo, Retry, Move, Copy };
+enum class RunKind {
+  Replace,
+  Affix,
+  Insert,
+  Rules,
+  Delete,
+  Restore,
+  Undo,
+  Retry,
+  Move,
+  Copy,
+  Dupes
+};
 
 /// Where a row stands in a batch.
 enum class RowStatus { Waiting, Success, Failed, Unknown, Skipped };
@@ -41,6 +53,8 @@ enum class Check {
   Folder,       // a folder left out of a delete
   Filtered,     // left out by the batch's filter (files or folders only, extensions)
   InvalidDest,  // a move's or copy's destination folder cannot be used (see the row's problem)
+  Kept,         // the file a duplicate sweep keeps of its group
+  Unique,       // a duplicate sweep found no other file like it
 };
 
 /// Why a row ended as it did, beyond its check and its error number.

@@ -83,6 +83,10 @@ Text checkReason(Check check) {
       return gbk("不符合筛选条件");
     case Check::InvalidDest:
       return gbk("目标文件夹无效");
+    case Check::Kept:
+      return gbk("保留（同组的重复文件中留下这一个）");
+    case Check::Unique:
+      return gbk("没有重复");
   }
   return {};
 }

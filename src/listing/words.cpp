@@ -9,13 +9,15 @@ namespace {
 // One table per enum, indexed by the value; the static_asserts keep each as long as its enum.
 constexpr std::array<std::string_view, 5> kOperations = {"rename", "delete", "restore", "move",
                                                          "copy"};
-constexpr std::array<std::string_view, 10> kKinds = {
-    "replace", "affix", "insert", "rules", "delete", "restore", "undo", "retry", "move", "copy"};
+constexpr std::array<std::string_view, 11> kKinds = {"replace", "affix",   "insert", "rules",
+                                                     "delete",  "restore", "undo",   "retry",
+                                                     "move",    "copy",    "dupes"};
 constexpr std::array<std::string_view, 5> kStatuses = {"waiting", "success", "failed", "unknown",
                                                        "skipped"};
-constexpr std::array<std::string_view, 12> kChecks = {
-    "ok",     "unchanged",  "excluded",     "not-matching", "invalid-name", "duplicate",
-    "exists", "unsendable", "not-selected", "folder",       "filtered",     "invalid-dest"};
+constexpr std::array<std::string_view, 14> kChecks = {
+    "ok",        "unchanged",    "excluded",   "not-matching", "invalid-name",
+    "duplicate", "exists",       "unsendable", "not-selected", "folder",
+    "filtered",  "invalid-dest", "kept",       "unique"};
 constexpr std::array<std::string_view, 13> kNotes = {
     "none",     "refused",   "no-answer",   "stopped",   "login-expired",      "verification",
     "not-done", "confirmed", "with-folder", "no-record", "not-in-recycle-bin", "seen-not-done",
@@ -26,9 +28,9 @@ constexpr std::array<std::string_view, 5> kStates = {"ended", "interrupted", "un
                                                      "damaged"};
 
 static_assert(static_cast<std::size_t>(Operation::Copy) + 1 == kOperations.size());
-static_assert(static_cast<std::size_t>(RunKind::Copy) + 1 == kKinds.size());
+static_assert(static_cast<std::size_t>(RunKind::Dupes) + 1 == kKinds.size());
 static_assert(static_cast<std::size_t>(RowStatus::Skipped) + 1 == kStatuses.size());
-static_assert(static_cast<std::size_t>(Check::InvalidDest) + 1 == kChecks.size());
+static_assert(static_cast<std::size_t>(Check::Unique) + 1 == kChecks.size());
 static_assert(static_cast<std::size_t>(RowNote::InFlight) + 1 == kNotes.size());
 static_assert(static_cast<std::size_t>(RunEnd::NotStarted) + 1 == kEnds.size());
 static_assert(static_cast<std::size_t>(RunState::Damaged) + 1 == kStates.size());

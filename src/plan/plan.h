@@ -17,7 +17,7 @@
 // it, the run sends exactly it.
 namespace netdisk {
 
-inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(Check::InvalidDest) + 1;
+inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(Check::Unique) + 1;
 inline constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
 /// What the plan does with one listed row.
@@ -39,6 +39,8 @@ struct PlannedRow {
   /// its temporary name), and a second step's first step; kNoRow otherwise.
   std::size_t secondStep = kNoRow;
   std::size_t firstStep = kNoRow;
+  /// A duplicate sweep: the group of files the row belongs to (from 0), else kNoRow.
+  std::size_t group = kNoRow;
 };
 
 struct Plan {
@@ -55,6 +57,9 @@ struct Plan {
   std::optional<RuleError> ruleError;
   /// The paths of a rename table that no listed row has, in order.
   std::vector<Text> unmatchedTableLines;
+  /// A duplicate sweep: its rows carry their groups, `groups` of them.
+  bool grouped = false;
+  std::size_t groups = 0;
 };
 
 /// The plan of a rename: each row's new name by the request's chain of rules, and the checks.

@@ -11,8 +11,8 @@ namespace {
 // "<verb> N 个", the rows carried by folders, then the skipped rows counted by check.
 Text summary(const Plan& plan, const char* verb, const char* carried) {
   static const char* const shortNames[kCheckCount] = {
-      "",       "不变",     "排除",   "不含关键字", "名称不合法", "重名",
-      "已存在", "无法发送", "未选中", "文件夹",     "已筛除",     "目标无效"};
+      "",         "不变",   "排除",   "不含关键字", "名称不合法", "重名", "已存在",
+      "无法发送", "未选中", "文件夹", "已筛除",     "目标无效",   "保留", "无重复"};
   std::string text =
       std::string(verb) + " " + groupedNumber(plan.order.size() + plan.carried) + " 个";
   if (plan.carried > 0)

@@ -46,8 +46,8 @@ RowView rowView(const Listing& listing, const Plan* plan, const RowOutcome* outc
   // A row the plan leaves as it is shows its own name; so does one whose name the text model
   // could not hold (what it would become is not known), and an unticked row.
   const Check check = view.facts.check;
-  view.newName = planned && planned->newName != file.name && check != Check::Unsendable &&
-                         check != Check::NotSelected
+  view.newName = planned && givesNames(plan->operation) && planned->newName != file.name &&
+                         check != Check::Unsendable && check != Check::NotSelected
                      ? codepage::gbkToUtf8(planned->newName)
                      : view.name;
   Text reason = reasonOf(view.facts);
