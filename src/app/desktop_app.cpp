@@ -72,6 +72,9 @@ void DesktopApp::wireCommands() {
         operation == Operation::Move ? Command::Move : Command::Copy, [this, operation] {
           afterRun(placeCommand(context, window.placeRequest(operation), journalFolder));
         });
+  window.setCommand(Command::Dupes, [this] {
+    afterRun(dupesCommand(context, window.dupesRequest(), journalFolder));
+  });
   window.setCommand(Command::Delete, [this] {
     afterRun(deleteCommand(context, window.deleteRequest(), journalFolder));
   });

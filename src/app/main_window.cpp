@@ -41,9 +41,10 @@ namespace {
 // (kPlacePage) have none.
 constexpr int kDeletePage = 3;
 constexpr int kPlacePage = 5;
-constexpr std::array<std::optional<Function>, 6> kPageFunctions = {
-    Function::Replace, Function::Affix, Function::Insert,
-    std::nullopt,      Function::Rules, std::nullopt};
+constexpr int kDupesPage = 6;
+constexpr std::array<std::optional<Function>, 7> kPageFunctions = {
+    Function::Replace, Function::Affix, Function::Insert, std::nullopt,
+    Function::Rules,   std::nullopt,    std::nullopt};
 
 // A window's first size: the screen's room less its frame, at most 1600 by 1000.
 QSize firstSize(const QRect& room, const QSize& frame, const QSize& least) {
@@ -130,6 +131,11 @@ MainWindow::MainWindow(AppState& state, ui::Dialogs& dialogs, QWidget* parent)
   connect(m_dest, &FolderField::edited, this, [this] { schedulePreview(); });
   connect(m_onClash, &QComboBox::currentIndexChanged, this, [this] { schedulePreview(); });
   connect(m_placeNamed, &QCheckBox::toggled, this, [this] { schedulePreview(); });
+  connect(m_dupesBy, &QComboBox::currentIndexChanged, this, [this] { schedulePreview(); });
+  connect(m_keepRule, &QComboBox::currentIndexChanged, this, [this] {
+    m_keepRows.clear();  // the rule chooses again
+    schedulePreview();
+  });
   previewOn(m_replacement, Function::Replace);
   previewOn(m_prefix, Function::Affix);
   previewOn(m_suffix, Function::Affix);
@@ -289,6 +295,31 @@ DeleteRequest MainWindow::deleteRequest() const {
   return {m_includeFolders->isChecked(), filter()};
 }
 
+DupesRequest MainWindow::dupesRequest() const {
+  static constexpr KeepRule kRules[] = {KeepRule::Oldest, KeepRule::Newest, KeepRule::ShortestPath,
+                                        KeepRule::LongestPath, KeepRule::First};
+  DupesRequest request;
+  request.by = m_dupesBy->currentIndex() == 1 ? DupesKey::Md5Name : DupesKey::Md5;
+  request.keep = kRules[std::clamp(m_keepRule->currentIndex(), 0, 4)];
+  request.filter = filter();
+  request.keepRows = m_keepRows;
+  return request;
+}
+
+void MainWindow::keepCurrentRow() {
+  const QVariant row = m_results->currentIndex().data(ResultModel::ListIndexRole);
+  if (!row.isValid() || m_model->batch()) return;
+  const std::size_t index = row.toULongLong();
+  // One choice a group: a newer one replaces the one before in the same group.
+  const Plan plan = planDupes(m_state.listing, dupesRequest());
+  if (index >= plan.rows.size() || plan.rows[index].group == kNoRow) return;
+  std::erase_if(m_keepRows, [&](std::size_t kept) {
+    return kept < plan.rows.size() && plan.rows[kept].group == plan.rows[index].group;
+  });
+  m_keepRows.push_back(index);
+  schedulePreview();
+}
+
 PlaceRequest MainWindow::placeRequest(Operation operation) const {
   PlaceRequest request;
   request.operation = operation;
@@ -327,6 +358,14 @@ void MainWindow::showPreview() {
     m_previewLabel->clear();
     return;
   }
+  if (m_functions->currentIndex() == kDupesPage) {
+    auto plan = std::make_shared<const Plan>(planDupes(m_state.listing, dupesRequest()));
+    m_previewLabel->setText(QStringLiteral("预览：查重"));
+    m_summary->setText(fromGbk(dupesSummary(m_state.listing, *plan)));
+    m_model->showSearchRows(std::move(plan));
+    showFilterError();
+    return;
+  }
   if (m_functions->currentIndex() == kPlacePage) {
     // The destination folders are listed when the run begins: what they hold shows then.
     auto plan =
@@ -362,14 +401,22 @@ void MainWindow::showFilterError() {
 }
 
 void MainWindow::listingCleared() {
+  m_keepRows.clear();
   m_model->showSearchRows(nullptr);
   m_summary->clear();
   m_previewLabel->clear();
 }
 
 void MainWindow::batchStarted(std::shared_ptr<const Batch> batch) {
+  m_keepRows.clear();  // they named rows of the listing the run now changes
   const Plan& plan = batch->plan;
   m_previewLabel->setText(QStringLiteral("本次操作："));
+  if (plan.grouped) {
+    m_previewLabel->setText(QStringLiteral("本次操作："));
+    m_summary->setText(fromGbk(dupesSummary(batch->listing, plan)));
+    m_model->showBatch(std::move(batch));
+    return;
+  }
   m_summary->setText(fromGbk(plan.operation == Operation::Rename   ? renameSummary(plan)
                              : plan.operation == Operation::Delete ? deleteSummary(plan)
                              : placesRows(plan.operation)          ? placeSummary(plan)

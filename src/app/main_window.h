@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "plan/dupes.h"
 #include "plan/requests.h"
 #include "ports/progress.h"
 #include "search/folder_level.h"
@@ -49,9 +50,10 @@ enum class Command {
   Resume,
   Rules,
   Move,
-  Copy
+  Copy,
+  Dupes
 };
-inline constexpr int kCommandCount = 12;
+inline constexpr int kCommandCount = 13;
 
 /// The window's rename functions: the three described ones, and the chain of rules.
 enum class Function { Replace, Affix, Insert, Rules };
@@ -98,6 +100,8 @@ class MainWindow : public QWidget, public Progress {
   /// A move (Operation::Move) or a copy into the destination field's folder, named by the rules
   /// panel when 按规则改名 is ticked.
   PlaceRequest placeRequest(Operation operation) const;
+  /// The duplicate sweep the 查重 page describes, with the rows the user chose to keep.
+  DupesRequest dupesRequest() const;
   /// Recomputes the plan of the function last edited and shows it over the search's rows (not
   /// during a run); a batch's outcomes shown until then give way to it.
   void refreshPreview();
@@ -174,9 +178,13 @@ class MainWindow : public QWidget, public Progress {
   QLineEdit* m_exclusion = nullptr;
   QComboBox* m_insertPosition = nullptr;
   FolderField* m_folder = nullptr;
-  FolderField* m_dest = nullptr;      // where 移动到 and 复制到 put the rows
-  QComboBox* m_onClash = nullptr;     // 跳过 or 编号
-  QCheckBox* m_placeNamed = nullptr;  // the rules panel names the rows moved or copied
+  FolderField* m_dest = nullptr;        // where 移动到 and 复制到 put the rows
+  QComboBox* m_onClash = nullptr;       // 跳过 or 编号
+  QCheckBox* m_placeNamed = nullptr;    // the rules panel names the rows moved or copied
+  QComboBox* m_dupesBy = nullptr;       // md5 and size, or with the name too
+  QComboBox* m_keepRule = nullptr;      // which file of a group stays
+  std::vector<std::size_t> m_keepRows;  // listing rows the user chose to keep, until a new search
+  void keepCurrentRow();
   FilterBar* m_filters = nullptr;
   RulesPanel* m_rules = nullptr;
   QSpinBox* m_pages = nullptr;

@@ -200,7 +200,8 @@ QWidget* MainWindow::buildFunctions() {
   // One page per function; the preview follows the page shown.
   m_functions = named(new QTabWidget, "功能页");
   m_functions->setDocumentMode(true);
-  m_functions->setUsesScrollButtons(false);
+  // Seven pages: where the column is too narrow for every tab, the tabs scroll.
+  m_functions->setUsesScrollButtons(true);
   const auto page = [this](QLayout* content, const char* title, const char* tip) {
     auto* widget = new QWidget;
     auto* layout = new QVBoxLayout(widget);
@@ -293,6 +294,32 @@ QWidget* MainWindow::buildFunctions() {
   place->addLayout(placeButtons, 3, 1);
   page(place, "移动", "功能六：把列出的文件移动或复制到一个文件夹");
 
+  // 功能七: duplicates, one of each group kept.
+  auto* dupes = new QGridLayout;
+  dupes->addWidget(label("标签查重依据", "相同指："), 0, 0);
+  m_dupesBy = named(new QComboBox, "查重依据框");
+  m_dupesBy->addItems(
+      {QStringLiteral("内容相同（md5 和大小）"), QStringLiteral("内容和文件名都相同")});
+  m_dupesBy->setToolTip(
+      QStringLiteral("按网盘给出的 md5 和大小找出内容相同的文件；也可以要求文件名相同"
+                     "（不分英文大小写），保留有意放在别处、改了名的副本"));
+  dupes->addWidget(m_dupesBy, 0, 1);
+  dupes->addWidget(label("标签保留规则", "每组保留："), 1, 0);
+  m_keepRule = named(new QComboBox, "保留规则框");
+  m_keepRule->addItems({QStringLiteral("最早修改的"), QStringLiteral("最近修改的"),
+                        QStringLiteral("路径最短的"), QStringLiteral("路径最长的"),
+                        QStringLiteral("列表中第一个")});
+  m_keepRule->setToolTip(
+      QStringLiteral("每组重复文件中留下哪一个（一样时取路径排在前面的）；"
+                     "其余的删除到回收站"));
+  dupes->addWidget(m_keepRule, 1, 1);
+  auto* keepThis = pushButton("保留此行按钮", "改为保留选中的这一个");
+  keepThis->setToolTip(QStringLiteral("在列表中选中一行，让它所在的组改为保留这一个文件"));
+  connect(keepThis, &QPushButton::clicked, this, &MainWindow::keepCurrentRow);
+  dupes->addWidget(keepThis, 2, 1);
+  m_buttons[int(Command::Dupes)] = pushButton("查重按钮", "删除重复文件");
+  dupes->addWidget(m_buttons[int(Command::Dupes)], 3, 1);
+  page(dupes, "查重", "功能七：找出内容相同的文件，每组保留一个，其余删除到回收站");
   column->addWidget(m_functions, 1);
 
   // How every function sends: files per task and the pace.

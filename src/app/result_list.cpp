@@ -22,10 +22,11 @@ struct ColumnLook {
 // Left to right as shown: the name, its new name, the path, the size and time, the status and
 // the reason. At the window's first size every column is in view; the reason takes what is left.
 constexpr ColumnLook kShownOrder[] = {
-    {ResultModel::NameColumn, 150},  {ResultModel::NewNameColumn, 150},
-    {ResultModel::DestColumn, 120},  {ResultModel::PathColumn, 120},
-    {ResultModel::SizeColumn, 64},   {ResultModel::TimeColumn, 104},
-    {ResultModel::StatusColumn, 96}, {ResultModel::ReasonColumn, 80}};
+    {ResultModel::NameColumn, 150}, {ResultModel::NewNameColumn, 150},
+    {ResultModel::DestColumn, 120}, {ResultModel::GroupColumn, 40},
+    {ResultModel::PathColumn, 120}, {ResultModel::SizeColumn, 64},
+    {ResultModel::TimeColumn, 104}, {ResultModel::StatusColumn, 96},
+    {ResultModel::ReasonColumn, 80}};
 
 }  // namespace
 
@@ -143,7 +144,10 @@ void ResultList::fitColumns() {
   // A move's or copy's destination shows only with one, at most 200 pixels.
   const bool places = m_model.placing();
   setColumnHidden(ResultModel::DestColumn, !places);
-  const int dest = places ? std::min(want[ResultModel::DestColumn], 200) : 0;
+  const bool groups = m_model.grouping();
+  setColumnHidden(ResultModel::GroupColumn, !groups);
+  const int dest = (places ? std::min(want[ResultModel::DestColumn], 200) : 0) +
+                   (groups ? want[ResultModel::GroupColumn] : 0);
   // Within the list's width: the status as it needs and the reason at least a little; then the
   // name and the new name, which the user reads, as they need (shared in proportion when
   // they cannot); the path gets what is left, and the reason what is left after that.
@@ -183,7 +187,8 @@ void ResultList::fitColumns() {
        {ResultModel::StatusColumn, ResultModel::SizeColumn, ResultModel::TimeColumn})
     setColumnWidth(column, want[column]);
   setColumnWidth(ResultModel::ReasonColumn, std::min(rest, want[ResultModel::ReasonColumn]));
-  if (places) setColumnWidth(ResultModel::DestColumn, dest);
+  if (places) setColumnWidth(ResultModel::DestColumn, std::min(want[ResultModel::DestColumn], 200));
+  if (groups) setColumnWidth(ResultModel::GroupColumn, want[ResultModel::GroupColumn]);
   m_fitting = false;
 }
 
@@ -192,6 +197,7 @@ void ResultList::fitEmpty() {
   int together = 0;
   for (const ColumnLook& look : kShownOrder) together += look.width;
   setColumnHidden(ResultModel::DestColumn, !m_model.placing());
+  setColumnHidden(ResultModel::GroupColumn, !m_model.grouping());
   const int room = viewport()->width();
   const int least = horizontalHeader()->minimumSectionSize();
   m_fitting = true;

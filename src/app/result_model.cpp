@@ -17,8 +17,8 @@
 namespace netdisk {
 namespace {
 
-const char* const kTitles[ResultModel::ColumnCount] = {"文件名", "路径", "状态",     "新文件名",
-                                                       "原因",   "大小", "修改时间", "目标文件夹"};
+const char* const kTitles[ResultModel::ColumnCount] = {
+    "文件名", "路径", "状态", "新文件名", "原因", "大小", "修改时间", "目标文件夹", "组"};
 
 QString textOf(const RowView& row, int column) {
   switch (column) {
@@ -38,6 +38,8 @@ QString textOf(const RowView& row, int column) {
       return QString::fromStdString(row.mtime);
     case ResultModel::DestColumn:
       return QString::fromStdString(row.dest);
+    case ResultModel::GroupColumn:
+      return QString::fromStdString(row.group);
     default:
       return {};
   }
@@ -79,6 +81,11 @@ bool ResultModel::placing() const {
   return plan && placesRows(plan->operation);
 }
 
+bool ResultModel::grouping() const {
+  const Plan* plan = m_batch ? &m_batch->plan : m_plan.get();
+  return plan && plan->grouped;
+}
+
 int ResultModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : ColumnCount;
 }
@@ -116,6 +123,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
       // Folders have no size: they come before the files.
       if (column == SizeColumn) return qlonglong(file.isDir ? -1 : file.meta.size);
       if (column == TimeColumn) return qlonglong(file.meta.mtime);
+      if (column == GroupColumn)
+        return row.group.empty() ? qlonglong(-1) : qlonglong(std::stoll(row.group));
       // Names in natural order: runs of digits by their value (2 before 10).
       if (column == NameColumn) return QByteArray::fromStdString(naturalSortKey(file.name));
       return textOf(row, column);

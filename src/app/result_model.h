@@ -22,9 +22,10 @@ class ResultModel : public QAbstractTableModel {
     StatusColumn,
     NewNameColumn,
     ReasonColumn,
-    SizeColumn,  // what the service says of the file
-    TimeColumn,  // its modification time
-    DestColumn,  // a move's or copy's destination folder
+    SizeColumn,   // what the service says of the file
+    TimeColumn,   // its modification time
+    DestColumn,   // a move's or copy's destination folder
+    GroupColumn,  // a duplicate sweep's group
     ColumnCount
   };
   /// Typed data of a row, beside the texts.
@@ -55,6 +56,8 @@ class ResultModel : public QAbstractTableModel {
   const Batch* batch() const { return m_batch.get(); }
   /// Whether the plan shown moves or copies rows (its destinations are a column).
   bool placing() const;
+  /// Whether the plan shown is a duplicate sweep (its groups are a column).
+  bool grouping() const;
 
   /// Rows first .. first + count - 1 were appended to the search's rows.
   void rowsAppended(std::size_t first, std::size_t count);

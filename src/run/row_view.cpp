@@ -42,6 +42,7 @@ RowView rowView(const Listing& listing, const Plan* plan, const RowOutcome* outc
       !planned->dest.empty())
     view.path = codepage::gbkToUtf8(childOf(planned->dest, planned->newName));
   if (planned && placesRows(plan->operation)) view.dest = codepage::gbkToUtf8(planned->dest);
+  if (planned && planned->group != kNoRow) view.group = std::to_string(planned->group + 1);
   view.status = codepage::gbkToUtf8(rowStatusText(view.facts.outcome));
   // A row the plan leaves as it is shows its own name; so does one whose name the text model
   // could not hold (what it would become is not known), and an unticked row.

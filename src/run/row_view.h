@@ -23,6 +23,7 @@ struct RowView {
   std::string size;     // in human units; empty for a folder and when the service did not say
   std::string mtime;    // local "YYYY-MM-DD HH:MM"; empty when the service did not say
   std::string dest;     // a move's or copy's destination folder; empty otherwise
+  std::string group;    // a duplicate sweep's group of the row, from 1; empty otherwise
   /// The parts of `newName` that are not in `name` (UTF-16 positions); only when asked for.
   std::vector<ChangedPart> changed;
   RowFacts facts;

@@ -253,6 +253,66 @@ class FolderSourceTest : public QObject {
     list->fitColumns();
     QVERIFY(list->isColumnHidden(ResultModel::DestColumn));
   }
+
+  // 查重 over a folder's tree: the groups in a column of their own, the rule's choice changed by
+  // the user for one group, the confirmation in files and bytes, the account checked.
+  void duplicatesFoundKeptAndSwept() {
+    testing::stopProgram(m_sim, m_app);
+    QVERIFY(testing::startProgram(m_sim, m_app,
+                                  {"/相册/a.jpg\x1f"
+                                   "A",
+                                   "/相册/副本/a.jpg\x1f"
+                                   "A",
+                                   "/相册/b.jpg\x1f"
+                                   "B",
+                                   "/相册/旧/b 副本.jpg\x1f"
+                                   "B",
+                                   "/相册/c.jpg"}));
+    control<QLineEdit>("文件夹编辑框")->setText(QStringLiteral("/相册"));
+    QTest::mouseClick(window().button(Command::Search), Qt::LeftButton);
+    auto* pages = window().findChild<QTabWidget*>(QStringLiteral("功能页"));
+    pages->setCurrentIndex(6);
+    QCOMPARE(pages->tabText(6), QStringLiteral("查重"));
+    window().refreshPreview();
+    auto* list = control<ResultList>("超级列表框1");
+    list->fitColumns();
+    QVERIFY(!list->isColumnHidden(ResultModel::GroupColumn));
+    std::map<QString, std::pair<QString, QString>> shown;  // path -> (group, reason)
+    const auto read = [&] {
+      shown.clear();
+      for (int row = 0; row < window().resultModel().rowCount(); ++row)
+        shown[testing::cellText(*m_app, row, ResultModel::PathColumn)] = {
+            testing::cellText(*m_app, row, ResultModel::GroupColumn),
+            testing::cellText(*m_app, row, ResultModel::ReasonColumn)};
+    };
+    read();
+    const QString kept = QStringLiteral("保留（同组的重复文件中留下这一个）");
+    // The oldest of each kept: the later given of each content.
+    QCOMPARE(shown[QStringLiteral("/相册/副本/a.jpg")].second, kept);
+    QCOMPARE(shown[QStringLiteral("/相册/旧/b 副本.jpg")].second, kept);
+    QCOMPARE(shown[QStringLiteral("/相册/c.jpg")].second, QStringLiteral("没有重复"));
+    QCOMPARE(shown[QStringLiteral("/相册/a.jpg")].first,
+             shown[QStringLiteral("/相册/副本/a.jpg")].first);
+    QVERIFY(shown[QStringLiteral("/相册/c.jpg")].first.isEmpty());
+    // The user keeps /相册/b.jpg instead.
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+      if (list->model()->index(row, ResultModel::PathColumn).data().toString() ==
+          QStringLiteral("/相册/b.jpg"))
+        list->setCurrentIndex(list->model()->index(row, ResultModel::NameColumn));
+    QTest::mouseClick(control<QPushButton>("保留此行按钮"), Qt::LeftButton);
+    window().refreshPreview();
+    read();
+    QCOMPARE(shown[QStringLiteral("/相册/b.jpg")].second, kept);
+    QVERIFY(shown[QStringLiteral("/相册/旧/b 副本.jpg")].second != kept);
+    QVERIFY(window().grab().save(testing::screenshotPath(QStringLiteral("dupes_preview.png"))));
+
+    testing::dialogs().answerNext(testing::BoxAnswer::Yes);
+    QTest::mouseClick(window().button(Command::Dupes), Qt::LeftButton);
+    const QString question = testing::dialogs().shown.back().message;
+    QVERIFY2(question.contains(QStringLiteral("确定把 2 个重复文件")), qPrintable(question));
+    QCOMPARE(testing::filesOf(*m_sim),
+             (std::set<std::string>{"/相册/b.jpg", "/相册/c.jpg", "/相册/副本/a.jpg"}));
+  }
 };
 
 NETDISK_GUI_TEST_MAIN(FolderSourceTest)

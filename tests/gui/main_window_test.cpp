@@ -265,9 +265,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(list->showGrid());
-    // Shown left to right: name, new name, destination (a move's or copy's only), path, size,
-    // time, status, reason.
-    const char* titles[] = {"文件名", "新文件名", "目标文件夹", "路径",
+    // Shown left to right: name, new name, destination (a move's or copy's only), group (a
+    // duplicate sweep's only), path, size, time, status, reason.
+    const char* titles[] = {"文件名", "新文件名", "目标文件夹", "组",  "路径",
                             "大小",   "修改时间", "状态",       "原因"};
     QHeaderView* header = list->horizontalHeader();
     for (int place = 0; place < ResultModel::ColumnCount; ++place) {
