@@ -45,6 +45,8 @@ const char* previewTitle(Function function) {
     case Function::Move:
     case Function::Copy:
       return "预览：移动或复制";
+    case Function::Dupes:
+      return "预览：查重";
   }
   return "";
 }
@@ -272,6 +274,15 @@ Reply PageApp::preview(const nlohmann::json& body) {
     m_view.setPlan(basis.listing, std::move(plan));
     return {200, {{"title", title}, {"summary", summary}, {"number", 0}}};
   }
+  if (asked.function == Function::Dupes) {
+    m_view.showSearch();
+    const ViewSnapshot basis = m_view.snapshot();
+    auto plan = std::make_shared<const Plan>(planDupes(*basis.listing, asked.dupes));
+    const std::string summary =
+        basis.listing->empty() ? "" : utf8(dupesSummary(*basis.listing, *plan));
+    m_view.setPlan(basis.listing, std::move(plan));
+    return {200, {{"title", title}, {"summary", summary}, {"number", 0}}};
+  }
   if (asked.function == Function::Move || asked.function == Function::Copy) {
     // Made whole at once; the destination folders are listed when the run begins.
     m_view.showSearch();
@@ -358,6 +369,8 @@ Reply PageApp::run(const nlohmann::json& body) {
         const RunResult result =
             asked.function == Function::Delete
                 ? deleteCommand(m_context, asked.remove, m_options.journalFolder)
+            : asked.function == Function::Dupes
+                ? dupesCommand(m_context, asked.dupes, m_options.journalFolder)
             : asked.function == Function::Move || asked.function == Function::Copy
                 ? placeCommand(m_context, placeOf(asked), m_options.journalFolder)
                 : renameCommand(m_context, asked.rename, m_options.journalFolder);

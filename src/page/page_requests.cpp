@@ -114,6 +114,18 @@ std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body) {
   } else if (function == "delete") {
     asked.function = Function::Delete;
     asked.remove.includeFolders = flag(body, "includeFolders");
+  } else if (function == "dupes") {
+    asked.function = Function::Dupes;
+    asked.dupes.by = word(body, "by") == "md5+name" ? DupesKey::Md5Name : DupesKey::Md5;
+    const std::string keep = word(body, "keep");
+    asked.dupes.keep = keep == "newest"          ? KeepRule::Newest
+                       : keep == "shortest-path" ? KeepRule::ShortestPath
+                       : keep == "longest-path"  ? KeepRule::LongestPath
+                       : keep == "first"         ? KeepRule::First
+                                                 : KeepRule::Oldest;
+    if (const auto rows = body.find("keepRows"); rows != body.end() && rows->is_array())
+      for (const auto& row : *rows)
+        if (row.is_number_unsigned()) asked.dupes.keepRows.push_back(row.get<std::size_t>());
   } else {
     return InputError{"input", "未知的功能：" + function.substr(0, 20)};
   }
@@ -130,6 +142,7 @@ std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body) {
     return InputError{"filter", bounds};
   asked.rename.filter = filter;
   asked.remove.filter = filter;
+  asked.dupes.filter = filter;
   asked.rename.perTask = number(body, "perTask", 100);
   if (asked.rename.perTask < 1 || asked.rename.perTask > 100)
     return InputError{"input", "每个任务的文件数应在 1 到 100 之间"};

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plan/dupes.h"
 #include "plan/requests.h"
 #include "search/search_command.h"
 
@@ -20,7 +21,7 @@ struct InputError {
   std::string message;
 };
 
-enum class Function { Replace, Affix, Insert, Rules, Delete, Move, Copy };
+enum class Function { Replace, Affix, Insert, Rules, Delete, Move, Copy, Dupes };
 
 /// One batch as the page asks for it.
 struct BatchAsked {
@@ -28,6 +29,7 @@ struct BatchAsked {
   RenameRequest rename;  // all but delete
   DeleteRequest remove;  // delete
   Text dest;             // move, copy: the destination folder
+  DupesRequest dupes;    // dupes
   bool careful = false;  // 稳妥
 };
 
@@ -37,7 +39,8 @@ std::variant<SearchRequest, InputError> readSearch(const nlohmann::json& body);
 /// "suffix", "insertText", "exclusion", "position":"before|after", "rules":[rule objects],
 /// "table":"CSV text", "only":"all|files|folders", "extensions", "newer", "older", "minSize",
 /// "maxSize", "perTask", "includeFolders", "careful"}`; move and copy: `"dest"`, `"onClash":
-/// "skip|number"`, and with `"named":true` the rules and the table as for rules.
+/// "skip|number"`, and with `"named":true` the rules and the table as for rules; dupes: `"by":
+/// "md5|md5+name"`, `"keep":"oldest|newest|shortest-path|longest-path|first"`, `"keepRows"`.
 std::variant<BatchAsked, InputError> readBatch(const nlohmann::json& body);
 
 }  // namespace netdisk::page

@@ -36,7 +36,8 @@ nlohmann::json rowJson(const Listing& listing, const Plan* plan, const RowOutcom
           {"reason", view.reason},
           {"size", view.size},
           {"mtime", view.mtime},
-          {"dest", view.dest}};
+          {"dest", view.dest},
+          {"group", view.group}};
 }
 
 }  // namespace
@@ -243,6 +244,7 @@ nlohmann::json PageView::rowsLocked(std::size_t from, std::size_t count, const P
           {"from", from},
           {"batch", m_batch != nullptr},
           {"placing", plan && placesRows(plan->operation)},
+          {"grouping", plan && plan->grouped},
           {"rows", std::move(rows)}};
 }
 

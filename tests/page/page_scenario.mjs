@@ -4,7 +4,9 @@
 // 1366×768 and at 200 % zoom go to $SCREENSHOT_DIR.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import {
   endAll, logIn, simLogin, simState, startBrowser, startPage, startSim, waitUntil,
 } from './harness.mjs';
@@ -395,6 +397,52 @@ async function main() {
       assert.equal(now.path, `/树/按类/${file.name.split('.').pop().toLowerCase()}/${file.name}`, file.path);
     }
     await page3.context().close();
+  });
+
+  await step('查重: groups shown, one kept by the rule or by a double-click, the rest swept', async () => {
+    // Files of one content ("PATH\u001fCONTENT") share md5 and size; the first given is newest.
+    const data = join(mkdtempSync(join(tmpdir(), 'netdisk-dupes-')), 'paths.json');
+    writeFileSync(data, JSON.stringify(['/相册/a.jpg\u001fA', '/相册/副本/a.jpg\u001fA', '/相册/b.jpg\u001fB',
+      '/相册/旧/b 副本.jpg\u001fB', '/相册/c.jpg']));
+    const dupesSim = await startSim(['--data', data]);
+    const fourth = await startPage(dupesSim);
+    homes.push(fourth.stateHome);
+    const page4 = await (await browser.newContext({ viewport: { width: 1366, height: 768 } })).newPage();
+    current = page4;
+    page4.on('pageerror', (error) => { failed = true; console.log(`FAIL page error: ${error}`); });
+    await page4.goto(fourth.address);
+    await logIn(page4, dupesSim);
+    await page4.fill(id('文件夹编辑框'), '/相册');
+    await page4.click(id('查找按钮2'));
+    await waitUntil(page4, () => document.getElementById('标签提示').textContent.startsWith('查找完毕'));
+    await page4.click(`${id('功能页')} [data-page=dupes]`);
+    const lines = () => page4.evaluate(() => Object.fromEntries([...document.querySelectorAll('[id="超级列表框1"] .line')]
+      .map((line) => [line.querySelector('.path').textContent.replaceAll('\u200e', ''),
+        { group: line.querySelector('.group').textContent, reason: line.children[line.children.length - 1].textContent }])));
+    const keptReason = '保留（同组的重复文件中留下这一个）';
+    await waitUntil(page4, (reason) => document.getElementById('计划摘要标签').textContent.startsWith('将删除 2 个重复文件')
+      && [...document.querySelectorAll('[id="超级列表框1"] .line')].filter((line) => line.children[line.children.length - 1].textContent === reason).length === 2,
+    keptReason);
+    let shown = await lines();
+    assert.equal(shown['/相册/副本/a.jpg'].reason, keptReason);
+    assert.equal(shown['/相册/旧/b 副本.jpg'].reason, keptReason);
+    assert.equal(shown['/相册/a.jpg'].group, shown['/相册/副本/a.jpg'].group);
+    assert.equal(shown['/相册/c.jpg'].group, '');
+    assert.equal(shown['/相册/c.jpg'].reason, '没有重复');
+    // A double-click keeps /相册/b.jpg instead.
+    await page4.dblclick(`${id('超级列表框1')} .line:has-text("/相册/b.jpg") span.path`);
+    await waitUntil(page4, (reason) => [...document.querySelectorAll('[id="超级列表框1"] .line')]
+      .some((line) => line.querySelector('.path').textContent.includes('/相册/b.jpg')
+        && line.children[line.children.length - 1].textContent === reason), keptReason);
+    await page4.screenshot({ path: `${shots}/page-dupes-preview.png` });
+    await page4.click(id('查重按钮'));
+    const question = await confirm(page4);
+    assert.match(question, /确定把 2 个重复文件（共 .+）删除到回收站吗/);
+    await idle(page4);
+    const state = await simState(dupesSim);
+    assert.deepEqual(state.files.map((file) => file.path).sort(), ['/相册/b.jpg', '/相册/c.jpg', '/相册/副本/a.jpg']);
+    assert.deepEqual(state.recycle.map((entry) => entry.path).sort(), ['/相册/a.jpg', '/相册/旧/b 副本.jpg']);
+    await page4.context().close();
   });
 
   await browser.close();

@@ -13,6 +13,7 @@ let pending = false;
 let inFlight = false;
 let asked = 0;  // the number of the newest preview asked for
 let made = null;  // the newest whole plan told (it may come before its preview's answer)
+const kept = new Map();  // a duplicate sweep's group -> the listing row the user keeps
 
 export function currentPage() { return page; }
 
@@ -39,6 +40,11 @@ export function request(name = page) {
   }
   if (name === 'delete') asked.includeFolders = $('包括文件夹复选框').checked;
   if (name === 'rules') Object.assign(asked, rulesRequest());
+  if (name === 'dupes') {
+    asked.by = $('查重依据框').value;
+    asked.keep = $('保留规则框').value;
+    asked.keepRows = [...kept.values()];
+  }
   if (name === 'move' || name === 'copy' || name === 'place') {
     asked.function = name === 'place' ? 'move' : name;
     asked.dest = $('目标文件夹框').value;
@@ -120,16 +126,26 @@ export function showBatch(text) {
   summary.textContent = text || '';
 }
 
+// The rows a sweep keeps by the user's choice name rows of the listing as it is: forgotten with it.
+export function forgetKept() { kept.clear(); }
+
 export function wire() {
+  // The rule chooses again.
+  $('保留规则框').addEventListener('input', () => { kept.clear(); schedulePreview(); });
+  document.getElementById('超级列表框1').addEventListener('keep', (event) => {
+    if (page !== 'dupes') return;
+    kept.set(event.detail.group, event.detail.row);
+    schedulePreview();
+  });
   for (const tab of document.querySelectorAll('#功能页 [role=tab]'))
     tab.addEventListener('click', () => showPage(tab.dataset.page));
   const inputs = ['查找编辑框', '替换编辑框', '编辑框前缀', '编辑框后缀', '组合框前后插入', '编辑框前后插入',
     '编辑框排除', '包括文件夹复选框', '筛选类型框', '扩展名框', '每个任务文件数框', '晚于编辑框', '早于编辑框',
-    '最小大小编辑框', '最大大小编辑框', '目标文件夹框', '重名处理框', '按规则改名复选框'];
+    '最小大小编辑框', '最大大小编辑框', '目标文件夹框', '重名处理框', '按规则改名复选框', '查重依据框'];
   for (const id of inputs) $(id).addEventListener('input', schedulePreview);
   const buttons = {
     替换按钮3: 'replace', 按钮添加前后缀: 'affix', 按钮前后插入: 'insert', 按钮删除: 'delete',
-    移动到按钮: 'move', 复制到按钮: 'copy',
+    移动到按钮: 'move', 复制到按钮: 'copy', 查重按钮: 'dupes',
   };
   for (const [id, name] of Object.entries(buttons)) $(id).addEventListener('click', () => run(name));
   // Focus on a function's inputs previews that function.

@@ -53,11 +53,13 @@ function lineOf(row, position) {
   tick.disabled = batch || busy;
   tick.title = '只有勾选的行会被处理';
   tick.addEventListener('change', () => select([row.row], tick.checked));
+  // In a duplicate sweep a row double-clicked is the one its group keeps.
+  if (row.group) line.addEventListener('dblclick', () => element.dispatchEvent(new CustomEvent('keep', { detail: row })));
   const box = document.createElement('span');
   box.append(tick);
   const reasonClass = row.check !== 'ok' && (row.state === 'waiting' || row.state === 'skipped')
     ? (row.mend ? 'mend' : 'skip') : '';
-  line.append(box, cell(row.name), newNameCell(row), cell(row.dest, 'dest'),
+  line.append(box, cell(row.name), newNameCell(row), cell(row.dest, 'dest'), cell(row.group, 'group'),
     cell(`\u200E${row.path}\u200E`, 'path'),
     cell(row.size, 'size'), cell(row.mtime), cell(row.status, `st-${row.state}`),
     cell(row.reason, reasonClass));
@@ -77,7 +79,7 @@ function render() {
     if (old && old.dataset.generation === String(row.generation)) continue;
     // A row that says what its line shows already keeps its line (a plan that changed nothing
     // in view costs no layout).
-    const key = `${row.row}|${row.selected}|${row.status}|${row.newName}|${row.dest}|${row.changed}|${row.check}|${row.reason}|${batch || busy}`;
+    const key = `${row.row}|${row.selected}|${row.status}|${row.newName}|${row.dest}|${row.group}|${row.changed}|${row.check}|${row.reason}|${batch || busy}`;
     if (old && old.dataset.key === key) { old.dataset.generation = row.generation; continue; }
     const line = lineOf(row, position);
     line.dataset.generation = row.generation;
@@ -101,6 +103,7 @@ async function fetchVisible() {
       shown = answer.shown;
       batch = answer.batch;
       box.classList.toggle('placing', Boolean(answer.placing));
+      box.classList.toggle('grouping', Boolean(answer.grouping));
       spacer.style.height = `${shown * ROW}px`;
       answer.rows.forEach((row, i) => { row.generation = asked; cache.set(from + i, row); });
     } while (wanted);

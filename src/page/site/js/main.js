@@ -55,6 +55,8 @@ function listen() {
   on('busy', (data) => setBusy(true, data.command));
   on('idle', (data) => {
     setBusy(false);
+    // Rows a sweep kept by choice were rows of the listing a search or a batch has changed.
+    functions.forgetKept();
     // A search's rows show the preview; a batch's outcomes stay until the user edits.
     if ((running === 'search' || running === 'login') && !data.batch) functions.schedulePreview();
     else functions.commandEnded();
