@@ -1,5 +1,7 @@
 #include "app/result_model.h"
 
+#include <limits>
+
 #include <QApplication>
 #include <QBrush>
 #include <QPoint>
@@ -123,8 +125,10 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
       // Folders have no size: they come before the files.
       if (column == SizeColumn) return qlonglong(file.isDir ? -1 : file.meta.size);
       if (column == TimeColumn) return qlonglong(file.meta.mtime);
+      // Rows in no group after the groups.
       if (column == GroupColumn)
-        return row.group.empty() ? qlonglong(-1) : qlonglong(std::stoll(row.group));
+        return row.group.empty() ? std::numeric_limits<qlonglong>::max()
+                                 : qlonglong(std::stoll(row.group));
       // Names in natural order: runs of digits by their value (2 before 10).
       if (column == NameColumn) return QByteArray::fromStdString(naturalSortKey(file.name));
       return textOf(row, column);

@@ -434,6 +434,7 @@ Reply PageApp::arrange(const nlohmann::json& body) {
                        : key == "newName" ? SortKey::NewName
                        : key == "size"    ? SortKey::Size
                        : key == "mtime"   ? SortKey::Time
+                       : key == "group"   ? SortKey::Group
                                           : SortKey::List;
   const auto filter = body.find("filter");
   m_view.arrange(sort, body.value("descending", false),

@@ -151,7 +151,7 @@ bool PageView::setPlan(const std::shared_ptr<const Listing>& basis,
   std::lock_guard lock(m_mutex);
   if (basis != m_search || m_batch) return false;
   m_plan = std::move(plan);
-  if (m_key == SortKey::NewName) arrangeLocked();
+  if (m_key == SortKey::NewName || m_key == SortKey::Group) arrangeLocked();
   return true;
 }
 
@@ -175,6 +175,8 @@ void PageView::arrangeLocked() {
   const auto newName = [&](std::size_t i) -> const Text& {
     return plan ? plan->rows[i].newName : listing.row(i).name;
   };
+  // A duplicate sweep's groups in their order, the rows in no group after them.
+  const auto group = [&](std::size_t i) { return plan ? plan->rows[i].group : kNoRow; };
   // Folders have no size: they come before the files.
   const auto size = [&](std::size_t i) {
     return listing.row(i).isDir ? FileMeta::kUnknown : listing.row(i).meta.size;
@@ -199,6 +201,8 @@ void PageView::arrangeLocked() {
         return size(a) < size(b);
       case SortKey::Time:
         return listing.row(a).meta.mtime < listing.row(b).meta.mtime;
+      case SortKey::Group:
+        return group(a) < group(b);
       case SortKey::List:
         break;
     }

@@ -18,7 +18,7 @@
 // and by the page's requests; read by the page a window of rows at a time.
 namespace netdisk::page {
 
-enum class SortKey { List, Name, Path, Status, NewName, Size, Time };
+enum class SortKey { List, Name, Path, Status, NewName, Size, Time, Group };
 
 /// The search's rows as they stand, and the order shown: what a plan is made over.
 struct ViewSnapshot {

@@ -277,6 +277,12 @@ class FolderSourceTest : public QObject {
     auto* list = control<ResultList>("超级列表框1");
     list->fitColumns();
     QVERIFY(!list->isColumnHidden(ResultModel::GroupColumn));
+    // Each group's rows together, the groups first.
+    QStringList groupsShown;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+      groupsShown << list->model()->index(row, ResultModel::GroupColumn).data().toString();
+    QCOMPARE(groupsShown.mid(0, 4), QStringList({QStringLiteral("1"), QStringLiteral("1"),
+                                                 QStringLiteral("2"), QStringLiteral("2")}));
     std::map<QString, std::pair<QString, QString>> shown;  // path -> (group, reason)
     const auto read = [&] {
       shown.clear();

@@ -423,6 +423,10 @@ async function main() {
     await waitUntil(page4, (reason) => document.getElementById('计划摘要标签').textContent.startsWith('将删除 2 个重复文件')
       && [...document.querySelectorAll('[id="超级列表框1"] .line')].filter((line) => line.children[line.children.length - 1].textContent === reason).length === 2,
     keptReason);
+    // Each group's rows together, the groups first.
+    const groupsInOrder = await page4.evaluate(() => [...document.querySelectorAll('[id="超级列表框1"] .line')]
+      .sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top)).map((line) => line.querySelector('.group').textContent));
+    assert.deepEqual(groupsInOrder.slice(0, 4), ['1', '1', '2', '2']);
     let shown = await lines();
     assert.equal(shown['/相册/副本/a.jpg'].reason, keptReason);
     assert.equal(shown['/相册/旧/b 副本.jpg'].reason, keptReason);

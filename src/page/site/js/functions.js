@@ -1,7 +1,7 @@
 // The four described functions and the rules: their inputs make one request, which the server
 // previews over the listed rows as the user types and runs when its button is clicked.
 import { post } from './api.js';
-import { refresh, showRows, visibleWindow } from './list.js';
+import { refresh, showRows, sortBy, visibleWindow } from './list.js';
 import { say } from './status.js';
 import { rulesRequest, showExplained } from './rules.js';
 
@@ -99,6 +99,8 @@ export function planned(event) {
 }
 
 export function showPage(name) {
+  // A sweep's groups are shown together.
+  if (name === 'dupes' && page !== 'dupes') sortBy('group');
   page = name;
   for (const tab of document.querySelectorAll('#功能页 [role=tab]'))
     tab.setAttribute('aria-selected', String(tab.dataset.page === name));

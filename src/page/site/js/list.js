@@ -162,17 +162,28 @@ async function arrange(filter) {
   refresh();
 }
 
+let filterField = null;
+
+// Sorts the rows by `key` (a header's data-sort), descending when asked.
+export function sortBy(key, descending = false) {
+  sort = { key, descending };
+  for (const other of box.querySelectorAll('.head span')) other.classList.remove('sorted', 'down');
+  const head = box.querySelector(`.head span[data-sort="${key}"]`);
+  if (head) {
+    head.classList.add('sorted');
+    head.classList.toggle('down', descending);
+  }
+  return arrange(filterField ? filterField.value : '').then(() => box.dispatchEvent(new CustomEvent('selection')));
+}
+
 export function wire(filterBox) {
+  filterField = filterBox;
   body.addEventListener('scroll', () => requestAnimationFrame(render), { passive: true });
   new ResizeObserver(() => render()).observe(body);
   for (const head of box.querySelectorAll('.head span[data-sort]')) {
     head.addEventListener('click', () => {
       const key = head.dataset.sort;
-      sort = { key, descending: sort.key === key ? !sort.descending : false };
-      for (const other of box.querySelectorAll('.head span')) other.classList.remove('sorted', 'down');
-      head.classList.add('sorted');
-      head.classList.toggle('down', sort.descending);
-      arrange(filterBox.value).then(() => box.dispatchEvent(new CustomEvent('selection')));
+      sortBy(key, sort.key === key ? !sort.descending : false);
     });
   }
   filterBox.addEventListener('input', () => arrange(filterBox.value));
