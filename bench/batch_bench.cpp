@@ -126,16 +126,16 @@ void BM_QueriesForATwoSecondTask(benchmark::State& state) {
 }
 BENCHMARK(BM_QueriesForATwoSecondTask)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Search and replace of 2 000 files, 100 a task, at a tenth of the service's pace against a
+// Search and a batch of 2 000 files, 100 a task, at a tenth of the service's pace against a
 // simulator whose times are scaled alike: tasks of two steps of 50 ms (a task of 100 files
 // takes 595 ms: 20 of them, 11.9 s, are the service's own time), 60 requests at once then 10 a
-// second, 111 while a task runs. Side by side: the service's pace (arg 0) and the careful
-// pace (arg 1). The refusals the simulator gave are read from /__state.
-void BM_ReplaceOfTwoThousandAtATenthOfThePace(benchmark::State& state) {
-  const int files = 2000;
-  const PaceMode mode = state.range(0) == 0 ? PaceMode::Service : PaceMode::Careful;
-  SimClient client(numberedFiles(files), {"--quiet", "--task-steps", "2", "--task-step-ms", "50",
-                                          "--rate-limit", "60:10", "--busy-while-running"});
+// second, 111 while a task runs. `batch` runs the batch over the listed files and gives its
+// successes, counted as `done`. The refusals the simulator gave are read from /__state.
+template <typename RunBatch>
+void atATenthOfThePace(benchmark::State& state, PaceMode mode, const char* done,
+                       const RunBatch& batch) {
+  SimClient client(numberedFiles(2000), {"--quiet", "--task-steps", "2", "--task-step-ms", "50",
+                                         "--rate-limit", "60:10", "--busy-while-running"});
   RealPacer pacer(0.1);
   CommandContext ctx{client.state,    pacer,       client.prompts, client.login,
                      client.progress, client.http, client.hosts};
@@ -147,10 +147,7 @@ void BM_ReplaceOfTwoThousandAtATenthOfThePace(benchmark::State& state) {
     client.state.pace = RequestPace();
     const auto start = std::chrono::steady_clock::now();
     searchCommand(ctx, {codepage::utf8ToGbk("文件"), 0});
-    RenameRequest request =
-        replaceRequest(codepage::utf8ToGbk("文件"), codepage::utf8ToGbk("报告"));
-    request.perTask = 100;
-    succeeded = renameCommand(ctx, request).totals.succeeded;
+    succeeded = batch(ctx);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     refusals = client.sim.state()["refusals"];
@@ -163,9 +160,20 @@ void BM_ReplaceOfTwoThousandAtATenthOfThePace(benchmark::State& state) {
   state.counters["service_s"] = serviceSeconds;
   state.counters["times_service"] = perRun / serviceSeconds;
   state.counters["real_pace_min"] = perRun / 0.1 / 60;
-  state.counters["renamed"] = static_cast<double>(succeeded);
+  state.counters[done] = static_cast<double>(succeeded);
   state.counters["refused_31034"] = refusals.value("31034", -1);
   state.counters["refused_111"] = refusals.value("111", -1);
+}
+
+// A replace, side by side at the service's pace (arg 0) and the careful pace (arg 1).
+void BM_ReplaceOfTwoThousandAtATenthOfThePace(benchmark::State& state) {
+  const PaceMode mode = state.range(0) == 0 ? PaceMode::Service : PaceMode::Careful;
+  atATenthOfThePace(state, mode, "renamed", [](CommandContext& ctx) {
+    RenameRequest request =
+        replaceRequest(codepage::utf8ToGbk("文件"), codepage::utf8ToGbk("报告"));
+    request.perTask = 100;
+    return renameCommand(ctx, request).totals.succeeded;
+  });
 }
 BENCHMARK(BM_ReplaceOfTwoThousandAtATenthOfThePace)
     ->ArgName("careful")
@@ -175,43 +183,16 @@ BENCHMARK(BM_ReplaceOfTwoThousandAtATenthOfThePace)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-// The same 2 000 files moved into a folder that does not exist yet (it is made first, and the
-// destination listed before the plan), 100 a task, at a tenth of the service's pace against the
-// same simulator: the service's own time is the same 20 tasks of 595 ms.
+// The same files moved into a folder that does not exist yet (it is made first, and the
+// destination listed before the plan), at the service's pace.
 void BM_MoveOfTwoThousandAtATenthOfThePace(benchmark::State& state) {
-  const int files = 2000;
-  SimClient client(numberedFiles(files), {"--quiet", "--task-steps", "2", "--task-step-ms", "50",
-                                          "--rate-limit", "60:10", "--busy-while-running"});
-  RealPacer pacer(0.1);
-  CommandContext ctx{client.state,    pacer,       client.prompts, client.login,
-                     client.progress, client.http, client.hosts};
-  double wall = 0;
-  size_t succeeded = 0;
-  nlohmann::json refusals;
-  for (auto _ : state) {
-    client.state.paceMode = PaceMode::Service;
-    client.state.pace = RequestPace();
-    const auto start = std::chrono::steady_clock::now();
-    searchCommand(ctx, {codepage::utf8ToGbk("文件"), 0});
+  atATenthOfThePace(state, PaceMode::Service, "moved", [](CommandContext& ctx) {
     PlaceRequest request;
     request.operation = Operation::Move;
     request.dest = codepage::utf8ToGbk("/整理/${ext}");
     request.naming.perTask = 100;
-    succeeded = placeCommand(ctx, request).totals.succeeded;
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.PauseTiming();
-    refusals = client.sim.state()["refusals"];
-    client.sim.reset(/*keepSessions=*/true);
-    state.ResumeTiming();
-  }
-  const double perRun = wall / static_cast<double>(state.iterations());
-  const double serviceSeconds = 20 * 2 * 0.050 * (1 + 99 / 20.0);
-  state.counters["wall_s"] = perRun;
-  state.counters["service_s"] = serviceSeconds;
-  state.counters["times_service"] = perRun / serviceSeconds;
-  state.counters["moved"] = static_cast<double>(succeeded);
-  state.counters["refused_31034"] = refusals.value("31034", -1);
-  state.counters["refused_111"] = refusals.value("111", -1);
+    return placeCommand(ctx, request).totals.succeeded;
+  });
 }
 BENCHMARK(BM_MoveOfTwoThousandAtATenthOfThePace)
     ->Iterations(1)

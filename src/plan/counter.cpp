@@ -8,6 +8,8 @@
 #include "plan/rename_rules.h"
 #include "platform/platform.h"
 #include "text/codepage.h"
+#include "text/compiled_pattern.h"
+#include "text/replacement_template.h"
 
 namespace netdisk {
 namespace {
@@ -294,6 +296,31 @@ std::optional<CountedText> parseCounters(std::string_view text, bool keepDollars
     ++i;
   }
   return counted;
+}
+
+bool readRegexTemplate(const CountedText& counted, const CompiledPattern& pattern,
+                       ReplacementTemplate& replacement, std::vector<NameToken>& holes,
+                       RuleError& error) {
+  for (std::size_t part = 0; part < counted.literals.size(); ++part) {
+    TemplateFault fault;
+    if (!replacement.append(codepage::gbkToUtf16(counted.literals[part]), TemplateDialect::Rules,
+                            pattern, &fault)) {
+      if (fault.kind == TemplateFault::Kind::GroupNumber) {
+        error.fault = RuleFault::GroupNumber;
+        error.at = fault.group;
+        error.groups = pattern.groupCount();
+      } else {
+        error.fault = RuleFault::GroupName;
+        error.detail = codepage::gbkToUtf8(codepage::utf16ToGbk(fault.name));
+      }
+      return false;
+    }
+    if (part < counted.tokens.size()) {
+      holes.push_back(counted.tokens[part]);
+      replacement.appendHole();
+    }
+  }
+  return true;
 }
 
 }  // namespace netdisk

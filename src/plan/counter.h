@@ -18,7 +18,9 @@
 // ${date:FIELD:FORMAT}, the row's folder ${parent} and its extension ${ext}.
 namespace netdisk {
 
+class CompiledPattern;
 class MatchLease;
+class ReplacementTemplate;
 
 struct Counter {
   long long start = 1;
@@ -97,5 +99,12 @@ struct CountedText {
 std::optional<CountedText> parseCounters(
     std::string_view text, bool keepDollars, RuleError& error,
     const std::function<bool(std::string_view)>& isGroup = nullptr);
+
+/// Reads a regex template cut at its tokens into `replacement` against `pattern`, each token a
+/// hole (appended to `holes`); false with `error` (GroupNumber or GroupName) when it names a group
+/// the pattern lacks.
+bool readRegexTemplate(const CountedText& counted, const CompiledPattern& pattern,
+                       ReplacementTemplate& replacement, std::vector<NameToken>& holes,
+                       RuleError& error);
 
 }  // namespace netdisk

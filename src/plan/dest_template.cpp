@@ -48,25 +48,8 @@ std::optional<DestTemplate> DestTemplate::make(const Text& dest, const std::vect
     parts.text = std::move(*counted);
     return made;
   }
-  for (std::size_t part = 0; part < counted->literals.size(); ++part) {
-    TemplateFault fault;
-    if (!parts.replacement.append(codepage::gbkToUtf16(counted->literals[part]),
-                                  TemplateDialect::Rules, *pattern, &fault)) {
-      if (fault.kind == TemplateFault::Kind::GroupNumber) {
-        error.fault = RuleFault::GroupNumber;
-        error.at = fault.group;
-        error.groups = pattern->groupCount();
-      } else {
-        error.fault = RuleFault::GroupName;
-        error.detail = codepage::gbkToUtf8(codepage::utf16ToGbk(fault.name));
-      }
-      return std::nullopt;
-    }
-    if (part < counted->tokens.size()) {
-      parts.holes.push_back(counted->tokens[part]);
-      parts.replacement.appendHole();
-    }
-  }
+  if (!readRegexTemplate(*counted, *pattern, parts.replacement, parts.holes, error))
+    return std::nullopt;
   return made;
 }
 

@@ -66,31 +66,6 @@ struct RuleChain::Step {
            text.countsPerFolder() || holdsCounter(holes, true);
   }
 
-  // The template of a regex rule, its tokens as holes; false with `error` when it names a
-  // group the pattern lacks.
-  bool readTemplate(const CountedText& counted, RuleError& error) {
-    for (std::size_t part = 0; part < counted.literals.size(); ++part) {
-      TemplateFault fault;
-      if (!replacement.append(codepage::gbkToUtf16(counted.literals[part]), TemplateDialect::Rules,
-                              *pattern, &fault)) {
-        if (fault.kind == TemplateFault::Kind::GroupNumber) {
-          error.fault = RuleFault::GroupNumber;
-          error.at = fault.group;
-          error.groups = pattern->groupCount();
-        } else {
-          error.fault = RuleFault::GroupName;
-          error.detail = codepage::gbkToUtf8(codepage::utf16ToGbk(fault.name));
-        }
-        return false;
-      }
-      if (part < counted.tokens.size()) {
-        holes.push_back(counted.tokens[part]);
-        replacement.appendHole();
-      }
-    }
-    return true;
-  }
-
   Text regex(std::string_view part, const TokenRow& row, bool& limitHit,
              std::optional<DateField>& missing) const {
     const std::u16string subject = codepage::gbkToUtf16(part);
@@ -211,7 +186,9 @@ std::optional<RuleChain> RuleChain::make(const std::vector<Rule>& rules, RuleErr
     if (!read(rules[i].with, step->with, regex) || !read(rules[i].prefix, step->prefix, false) ||
         !read(rules[i].suffix, step->suffix, false) || !read(rules[i].text, step->text, false))
       return std::nullopt;
-    if (regex && !step->readTemplate(step->with, error)) return std::nullopt;
+    if (regex &&
+        !readRegexTemplate(step->with, *step->pattern, step->replacement, step->holes, error))
+      return std::nullopt;
     chain.m_steps.push_back(std::move(step));
   }
   return chain;

@@ -44,6 +44,23 @@ int journalLines(const std::string& folder, const std::string& type) {
   return n;
 }
 
+// Kills `pid` with SIGKILL once `now` holds (asked every few milliseconds, for 30 s at most)
+// and waits for it; whether it was killed so.
+bool killWhen(pid_t pid, const std::function<bool()>& now) {
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  bool killed = false;
+  while (!killed && std::chrono::steady_clock::now() < end) {
+    if (now()) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    std::this_thread::sleep_for(3ms);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return killed && WIFSIGNALED(status);
+}
+
 struct KillPoint {
   const char* what;
   // When to kill, from what the simulator has answered and what the journal holds.
@@ -84,19 +101,7 @@ TEST(CliResume, AKilledRunResumedEndsAsAnUninterruptedOne) {
                                "0.2", "replace", "KW", "--with", "KWKW", "--per-task", "1"},
                               "/dev/null", "/dev/null", {"XDG_STATE_HOME=" + state});
     ASSERT_GT(pid, 0);
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    bool killed = false;
-    while (!killed && std::chrono::steady_clock::now() < end) {
-      if (point.now(sim.requests(), folder)) {
-        kill(pid, SIGKILL);
-        killed = true;
-      }
-      std::this_thread::sleep_for(3ms);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(killed);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(killWhen(pid, [&] { return point.now(sim.requests(), folder); }));
 
     setenv("XDG_STATE_HOME", state.c_str(), 1);
     std::ostringstream out, err;
@@ -146,18 +151,9 @@ TEST(CliResume, ASwapAndARotationKilledBetweenTheirStepsEndExactOnResumeAndOnUnd
          "--in", "/", "--only", "files", "--mapping", table, "--per-task", "1"},
         "/dev/null", "/dev/null", {"XDG_STATE_HOME=" + state});
     ASSERT_GT(pid, 0);
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    bool killed = false;
-    while (!killed && std::chrono::steady_clock::now() < end) {
-      if (journalLines(folder, "done") == 5 && count(sim.requests(), "/api/filemanager") == 5) {
-        kill(pid, SIGKILL);
-        killed = true;
-      }
-      std::this_thread::sleep_for(3ms);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(killed);
+    ASSERT_TRUE(killWhen(pid, [&] {
+      return journalLines(folder, "done") == 5 && count(sim.requests(), "/api/filemanager") == 5;
+    }));
     // Between the steps every file has its temporary name.
     std::set<std::string> between;
     for (const auto& [path, id] : idsByPath(sim)) between.insert(path);
